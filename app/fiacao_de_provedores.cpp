@@ -5,6 +5,8 @@
 #include "ui/comum/aviso_flutuante.h"
 #include "core/ferramentas/busca_em_projeto.h"
 #include "core/terminal/terminal.h"
+#include "data/base/console.h"
+#include "llm/fornecedores/regras_oficiais.h"
 #include "llm/fornecedores/runtime_oficial_transport.h"
 #include "llm/raciocinio.h"
 #include "ui/provedores/atualizacao_dos_provedores.h"
@@ -95,6 +97,8 @@ void ligarProvedores(Vizinhos &v) {
 }
 
 void ligarTelasDosProvedores(GanchosDosProvedores &g, std::function<AppState &()> estado) {
+  for (const QString &r : RuntimeOficial::definirInstaladoresDoAmbiente(RuntimeOficial::ambienteDoProcesso()))
+    console::escrever(QStringLiteral("provedores"), QStringLiteral("endereço recusado: ") + r);
   g.estado = std::move(estado);
   g.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
 }

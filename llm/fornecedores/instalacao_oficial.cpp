@@ -60,6 +60,30 @@ EnderecosOficiais &RuntimeOficial::enderecos() {
   return e;
 }
 
+QStringList RuntimeOficial::definirInstaladoresDoAmbiente(const QProcessEnvironment &ambiente) {
+  EnderecosOficiais &e = enderecos();
+  const std::pair<const char *, QString *> nomes[] = {{"VEXORA_INSTALADOR_CODEX", &e.codexSh},
+                                                      {"VEXORA_INSTALADOR_CLAUDE", &e.claudeSh},
+                                                      {"VEXORA_INSTALADOR_COPILOT", &e.copilotSh},
+                                                      {"VEXORA_INSTALADOR_QWEN", &e.qwenSh},
+                                                      {"VEXORA_INSTALADOR_MUSE", &e.museSh}};
+  QStringList recusados;
+  for (const auto &[nome, destino] : nomes) {
+    const QString valor = ambiente.value(QString::fromLatin1(nome)).trimmed();
+    if (valor.isEmpty()) continue;
+    const QUrl u(valor, QUrl::StrictMode);
+    const QString host = u.host().toLower();
+    const bool local = host == u"127.0.0.1" || host == u"::1" || host == u"localhost";
+    // The script runs as the person: fetched over TLS, or from this computer.
+    if (!u.isValid() || host.isEmpty() || !(u.scheme() == u"https" || (u.scheme() == u"http" && local))) {
+      recusados << QString::fromLatin1(nome) + QStringLiteral(": não é https nem http deste computador");
+      continue;
+    }
+    *destino = u.toString(QUrl::FullyEncoded);
+  }
+  return recusados;
+}
+
 QString RuntimeOficial::plataformaAtual() { return plataformaDoPrograma(); }
 
 QString RuntimeOficial::versaoNumerica(const QString &t) {

@@ -33,8 +33,6 @@ LoginCodex &pendente() {
   return l;
 }
 
-constexpr int expiracaoDoLoginMs = 900000;
-
 QString aspasPowerShell(const QString &t) {
   // PowerShell ends a single-quoted string at any of these five.
   QString r;
@@ -163,6 +161,11 @@ QCoro::Task<void> RuntimeOficial::_abrirClienteInterativo(QString programa, QStr
 #endif
 }
 
+PrazosDoLoginCodex &RuntimeOficial::prazosDoLoginCodex() {
+  static PrazosDoLoginCodex p;
+  return p;
+}
+
 qint64 RuntimeOficial::pidDoLoginCodex() { return pendente().filho ? pendente().filho->pid() : 0; }
 
 void RuntimeOficial::_encerrarLoginCodex() {
@@ -210,13 +213,15 @@ QCoro::Task<InicioLoginOficial> RuntimeOficial::_iniciarLoginCodex(QString execu
   };
   filho->escrever(AppServerCodex::mensagemDeInicio());
   bool esgotou = false;
-  const auto inicio = co_await esperarResposta(*filho, 1, 8000, esgotou);
+  const PrazosDoLoginCodex prazos = prazosDoLoginCodex();
+  const auto inicio = co_await esperarResposta(*filho, 1, int(prazos.inicio.count()), esgotou);
   if (!inicio) throw falhar(QStringLiteral("O Codex não respondeu ao início em 8 s."));
   filho->escrever(AppServerCodex::mensagemIniciado());
   const PedidoAoAppServer pedido{QStringLiteral("account/login/start"),
-                                 Json{{"type", "chatgpt"}, {"useHostedLoginSuccessPage", true}}, 12000};
+                                 Json{{"type", "chatgpt"}, {"useHostedLoginSuccessPage", true}},
+                                 int(prazos.pedido.count())};
   filho->escrever(AppServerCodex::mensagemDoPedido(pedido));
-  const auto resposta = co_await esperarResposta(*filho, 2, 12000, esgotou);
+  const auto resposta = co_await esperarResposta(*filho, 2, int(prazos.pedido.count()), esgotou);
   if (!resposta) {
     if (esgotou) throw falhar(QStringLiteral("O Codex não abriu o OAuth em 12 s."));
     throw falhar(QStringLiteral("O cliente Codex encerrou antes de abrir o OAuth."));
@@ -230,12 +235,14 @@ QCoro::Task<InicioLoginOficial> RuntimeOficial::_iniciarLoginCodex(QString execu
   const QUrl url(texto, QUrl::StrictMode);
   if (texto.size() > 8192 || !url.isValid() || url.scheme() != u"https" || url.host().isEmpty())
     throw falhar(QStringLiteral("O Codex devolveu uma URL OAuth inválida."));
+  // Another start ended this one while it waited.
+  if (pendente().geracao != geracao) throw LlmException(QStringLiteral("Outro login do Codex começou."));
   l.expira = new QTimer;
   l.expira->setSingleShot(true);
   QObject::connect(l.expira, &QTimer::timeout, [geracao] {
     if (pendente().geracao == geracao) _encerrarLoginCodex();
   });
-  l.expira->start(expiracaoDoLoginMs);
+  l.expira->start(prazos.expiracao);
   ouvirLoginCodex(filho, geracao);
   co_return InicioLoginOficial{false, QStringLiteral("Autenticação oficial aberta no navegador. Ao concluir, volte e toque em Testar."), url};
 }

@@ -131,6 +131,14 @@ struct ResultadoLogoutRuntime {
 
 // The addresses the plans and the registry query reach: settings whose
 // values are the vendors' own; tests point them at loopback stand-ins.
+// The pending Codex sign-in's waits: the initialize answer, the sign-in
+// answer, and how long the browser sign-in may take.
+struct PrazosDoLoginCodex {
+  std::chrono::milliseconds inicio{8000};
+  std::chrono::milliseconds pedido{12000};
+  std::chrono::milliseconds expiracao{900000};
+};
+
 struct EnderecosOficiais {
   QString registroNpm = QStringLiteral("https://registry.npmjs.org");
   QString codexPs1 = QStringLiteral("https://chatgpt.com/codex/install.ps1");
@@ -206,6 +214,11 @@ public:
   // ---- versions, plans and updates (versoes_oficiais.cpp; the pure rules
   // in instalacao_oficial.cpp) ----
   static EnderecosOficiais &enderecos();
+  // The vendors' install-script addresses from the environment
+  // ("VEXORA_INSTALADOR_CODEX", "_CLAUDE", "_COPILOT", "_QWEN", "_MUSE"): an
+  // https address, or http on this computer's loopback. The refused, each
+  // with its reason.
+  static QStringList definirInstaladoresDoAmbiente(const QProcessEnvironment &ambiente);
   // "windows" or this system's name; only "windows" selects the Windows plans.
   static QString plataformaAtual();
   // The tool's own "--version" text, cut; empty when missing, failed or silent.
@@ -255,6 +268,8 @@ public:
   // The one pending Codex sign-in: its app server runs until the sign-in
   // completes, expires (900 s), or another start or a sign-out ends it.
   static QCoro::Task<InicioLoginOficial> _iniciarLoginCodex(QString executavel);
+  // Tests shorten them.
+  static PrazosDoLoginCodex &prazosDoLoginCodex();
   static void _encerrarLoginCodex();
   // The pending sign-in's app server, 0 when none.
   static qint64 pidDoLoginCodex();

@@ -110,7 +110,9 @@ Item {
                 Item {
                     id: acao
                     anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
-                    width: pagina.estado.ocupado ? 28 : botaoDaConta.visible ? botaoDaConta.implicitWidth : 0
+                    width: pagina.estado.ocupado ? 28
+                           : (botaoDaConta.visible ? botaoDaConta.implicitWidth : 0)
+                             + (sairSemEstado.visible ? sairSemEstado.implicitWidth + 8 : 0)
                     height: 36
                     BusyIndicator {
                         visible: pagina.estado.ocupado
@@ -131,6 +133,15 @@ Item {
                             if (caixa.face === "conectado") confirmarDesconexao.open()
                             else pagina.estado.conectarContaOficial()
                         }
+                    }
+                    Botao {
+                        id: sairSemEstado
+                        objectName: "desconectarSemEstado"
+                        anchors { right: botaoDaConta.left; rightMargin: 8 }
+                        visible: !pagina.estado.ocupado && pagina.estado.desconectarSemEstado
+                        flat: true
+                        text: Idioma.t("Desconectar")
+                        onClicked: confirmarDesconexao.open()
                     }
                 }
             }

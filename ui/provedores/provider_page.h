@@ -66,6 +66,7 @@ class ProviderPageState : public QObject {
   // "conectado", "desk", "conectar" or "instalar": the status box's face.
   Q_PROPERTY(QString faceDoEstado READ faceDoEstado NOTIFY mudou)
   Q_PROPERTY(bool clienteInstalado READ clienteInstalado NOTIFY mudou)
+  Q_PROPERTY(bool desconectarSemEstado READ desconectarSemEstado NOTIFY mudou)
   Q_PROPERTY(QString runtimeId READ runtimeId NOTIFY mudou)
   Q_PROPERTY(QString versaoInstalada READ versaoInstalada NOTIFY mudou)
   Q_PROPERTY(QVariantList modelosDaConta READ modelosDaConta NOTIFY mudou)
@@ -145,6 +146,12 @@ public:
   QString detalheDoEstado() const;
   QString faceDoEstado() const;
   bool clienteInstalado() const { return _estadoConta && _estadoConta->instalado; }
+  // A tool that never says whether it is signed in (Gemini CLI, Copilot CLI,
+  // Qwen Code) is offered its sign-out beside "Conectar": its status box
+  // never reaches "Conectado", where the sign-out otherwise sits.
+  bool desconectarSemEstado() const {
+    return suportado() && _estadoConta && _estadoConta->instalado && !_estadoConta->conectado && !_estadoConta->verificavel;
+  }
   QString runtimeId() const { return _p.runtimeId; }
   QString versaoInstalada() const { return _versao; }
   QVariantList modelosDaConta() const;

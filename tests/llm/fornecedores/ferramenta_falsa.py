@@ -31,8 +31,14 @@ if args and args[0] == "app-server":
         except ValueError:
             continue
         if m.get("method") == "initialize":
+            # "mudo": reads on and never answers; "sair_apos_inicio": ends
+            # right after its answer to the initialize.
+            if app.get("mudo"):
+                continue
             linha(json.dumps({"method": "configWarning", "params": {}}))
             linha(json.dumps({"id": 1, "result": {"userAgent": "falso"}}))
+            if app.get("sair_apos_inicio"):
+                sys.exit(0)
         elif m.get("id") == 2:
             anotar({"app_server": m})
             padrao = {"account": {"type": "apiKey"}} if m.get("method") == "account/read" else {}

@@ -351,6 +351,30 @@ TEST_F(Instalacao, InstaladorDoFabricante) {
   (void)destino;
 }
 
+// The install-script addresses a run may be pointed at: https, or http on
+// this computer's loopback; anything else is refused and the vendor's stays.
+TEST(VersoesOficiais, InstaladoresDoAmbiente) {
+  const EnderecosOficiais antes = RuntimeOficial::enderecos();
+  QProcessEnvironment env;
+  env.insert(QStringLiteral("VEXORA_INSTALADOR_CLAUDE"), QStringLiteral(" http://127.0.0.1:8123/install.sh "));
+  env.insert(QStringLiteral("VEXORA_INSTALADOR_CODEX"), QStringLiteral("https://espelho.exemplo/codex.sh"));
+  env.insert(QStringLiteral("VEXORA_INSTALADOR_COPILOT"), QStringLiteral("http://exemplo.com/copilot.sh"));
+  env.insert(QStringLiteral("VEXORA_INSTALADOR_QWEN"), QStringLiteral("file:///etc/passwd"));
+  env.insert(QStringLiteral("VEXORA_INSTALADOR_MUSE"), QStringLiteral("javascript:alert(1)"));
+  const QStringList recusados = RuntimeOficial::definirInstaladoresDoAmbiente(env);
+  const EnderecosOficiais &e = RuntimeOficial::enderecos();
+  EXPECT_EQ(e.claudeSh, QStringLiteral("http://127.0.0.1:8123/install.sh"));
+  EXPECT_EQ(e.codexSh, QStringLiteral("https://espelho.exemplo/codex.sh"));
+  EXPECT_EQ(e.copilotSh, antes.copilotSh);
+  EXPECT_EQ(e.qwenSh, antes.qwenSh);
+  EXPECT_EQ(e.museSh, antes.museSh);
+  EXPECT_EQ(recusados.size(), 3) << recusados.join(u'|').toStdString();
+  EXPECT_TRUE(RuntimeOficial::planoDeInstalacao(QStringLiteral("claude"), QStringLiteral("linux"))
+                  .argumentos.last()
+                  .contains(QStringLiteral("'http://127.0.0.1:8123/install.sh'")));
+  RuntimeOficial::enderecos() = antes;
+}
+
 // Gemini CLI through the real npm, its registry the stand-in and its prefix
 // the test's folder: installed from nothing, then updated.
 TEST_F(Instalacao, GeminiPeloNpmDeVerdade) {

@@ -10,6 +10,7 @@
 #include "ui/provedores/provider_page.h"
 #include "ui/provedores/servicos_dos_provedores.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -108,6 +109,49 @@ TEST_F(ContaOficial, CaixaDeEstadoDeCadaCliente) {
   EXPECT_FALSE(gemini->ocupado());
 }
 
+// Gemini CLI, Copilot CLI and Qwen Code never say whether they are signed
+// in: their page offers "Desconectar" beside "Conectar". Copilot's opens its
+// window with the sentence; a Qwen profile's deletes its two folders only.
+TEST_F(ContaOficial, SairDosClientesQueNaoDizemSeEstaoConectados) {
+  // A terminal that writes down what it was asked to run.
+  const QString janelas = QDir(raiz.path()).filePath(QStringLiteral("janelas.txt"));
+  {
+    QFile t(QDir(bin()).filePath(QStringLiteral("x-terminal-emulator")));
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("#!/bin/sh\necho \"$@\" >> '" + janelas.toUtf8() + "'\n");
+    t.close();
+    t.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  auto lidas = [&] {
+    QFile f(janelas);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+  };
+  auto copilot = pagina("conta-copilot");
+  EXPECT_EQ(copilot->faceDoEstado(), QStringLiteral("conectar"));
+  EXPECT_TRUE(copilot->desconectarSemEstado());
+  rodar(copilot->_desconectarContaOficial());
+  EXPECT_TRUE(copilot->mensagemDeSucesso());
+  EXPECT_EQ(copilot->mensagem(),
+            QStringLiteral("O Copilot oficial foi aberto. Digite /logout para desconectar a conta e depois volte ao Vexora."));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lidas().size() == 1; }, 5000));
+  EXPECT_EQ(lidas().first(), QStringLiteral("-e ") + QDir(bin()).filePath(QStringLiteral("copilot")));
+
+  rodar(RuntimeOficial::_prepararAmbiente(QStringLiteral("qwen-zai")));
+  auto qwen = pagina("conta-qwen");
+  EXPECT_TRUE(qwen->desconectarSemEstado());
+  ASSERT_TRUE(QFileInfo::exists(suporte(QStringLiteral("runtimes/qwen/home"))));
+  rodar(qwen->_desconectarContaOficial());
+  EXPECT_EQ(qwen->mensagem(), QStringLiteral("Conta desconectada deste perfil do Qwen Code no Vexora."));
+  EXPECT_FALSE(QFileInfo::exists(suporte(QStringLiteral("runtimes/qwen/home"))));
+  EXPECT_FALSE(QFileInfo::exists(suporte(QStringLiteral("runtimes/qwen/runtime"))));
+  EXPECT_TRUE(QFileInfo::exists(suporte(QStringLiteral("runtimes/qwen-zai/home"))));
+  EXPECT_EQ(lidas().size(), 1) << "Qwen signs out without a window";
+
+  // Claude Code and Codex say it: their sign-out sits on "Conectado" only.
+  EXPECT_FALSE(pagina("conta-claude")->desconectarSemEstado());
+  EXPECT_FALSE(pagina("conta-codex")->desconectarSemEstado());
+}
+
 // Codex: the sign-in address goes to the browser opener, the watch polls
 // until the account connects, a second start ends the first app server,
 // and signing out ends the pending one and runs "codex logout".
@@ -157,6 +201,67 @@ TEST_F(ContaOficial, CodexComEnderecoRuimNaoAbreNada) {
     EXPECT_EQ(RuntimeOficial::pidDoLoginCodex(), 0) << ruim;
   }
   EXPECT_TRUE(abertos.isEmpty());
+}
+
+// The pending sign-in's app server that ends after its initialize answer,
+// never answers it, or never answers the sign-in; and the browser sign-in
+// that never completes: each ends with its sentence and no app server left.
+// The limits are shortened (8 s, 12 s and 900 s in the program).
+TEST_F(ContaOficial, AppServerDoLoginQueSaiOuSeCala) {
+  const PrazosDoLoginCodex antes = RuntimeOficial::prazosDoLoginCodex();
+  RuntimeOficial::prazosDoLoginCodex() = {std::chrono::milliseconds(400), std::chrono::milliseconds(600),
+                                          std::chrono::milliseconds(500)};
+  const QString codex = QDir(bin()).filePath(QStringLiteral("codex"));
+  struct Caso {
+    const char *nome;
+    Json app;
+    const char *mensagem;
+  } casos[] = {
+      {"sai depois do início", {{"sair_apos_inicio", true}}, "O cliente Codex encerrou antes de abrir o OAuth."},
+      {"não responde ao início", {{"mudo", true}}, "O Codex não respondeu ao início em 8 s."},
+      {"não abre o OAuth", {{"silencio", true}}, "O Codex não abriu o OAuth em 12 s."},
+  };
+  for (const Caso &c : casos) {
+    roteiro({{"codex", {{"app_server", c.app}}}});
+    std::optional<QString> falha;
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+      rodar(RuntimeOficial::_iniciarLoginCodex(codex));
+    } catch (const LlmException &e) {
+      falha = e.mensagem;
+    }
+    EXPECT_EQ(falha.value_or(QStringLiteral("(sem falha)")), QString::fromUtf8(c.mensagem)) << c.nome;
+    EXPECT_LT(relogio.elapsed(), 5000) << c.nome;
+    EXPECT_EQ(RuntimeOficial::pidDoLoginCodex(), 0) << c.nome;
+  }
+  // Every app server the stand-in started is gone.
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    QDir proc(QStringLiteral("/proc"));
+    for (const QString &p : proc.entryList(QDir::Dirs))
+      if (QFile f(QStringLiteral("/proc/%1/cmdline").arg(p)); f.open(QIODevice::ReadOnly) && f.readAll().contains(codex.toUtf8() + '\0' + "app-server") && vivo(p.toLongLong()))
+        return false;
+    return true;
+  }, 5000));
+
+  // On the page: the sentence in the failure colour, nothing opened, no watch.
+  roteiro({{"codex", {{"app_server", {{"sair_apos_inicio", true}}}}}});
+  auto p = pagina("conta-codex");
+  rodar(p->_conectarContaOficial());
+  EXPECT_FALSE(p->mensagemDeSucesso());
+  EXPECT_EQ(p->mensagem(), QStringLiteral("O cliente Codex encerrou antes de abrir o OAuth."));
+  EXPECT_FALSE(p->vigiando());
+  EXPECT_TRUE(abertos.isEmpty());
+
+  // A browser sign-in that never completes ends at the expiry.
+  roteiro({{"codex", {{"app_server", {{"resultado", {{"authUrl", "https://auth.exemplo/entrar"}}}}}}}});
+  const InicioLoginOficial inicio = rodar(RuntimeOficial::_iniciarLoginCodex(codex));
+  EXPECT_EQ(inicio.endereco, QUrl(QStringLiteral("https://auth.exemplo/entrar")));
+  const qint64 pid = RuntimeOficial::pidDoLoginCodex();
+  ASSERT_TRUE(vivo(pid));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return RuntimeOficial::pidDoLoginCodex() == 0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !vivo(pid); }, 5000));
+  RuntimeOficial::prazosDoLoginCodex() = antes;
 }
 
 // The dialog's figures while the installer runs (a download that never

@@ -133,6 +133,20 @@ TEST_P(ProvedoresNaTela, PaginaOficialDeCadaEstado) {
   foto(QStringLiteral("conta_oficial_desk"));
   controle.abrirPagina(QString());
 
+  // Gemini CLI, which never says whether it is signed in: its sign-out
+  // beside "Conectar".
+  abrirPreset(QStringLiteral("conta-gemini"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texto("tituloDoEstado") == u"Conta não conectada"; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("desconectarSemEstado"); }, 5000));
+  EXPECT_EQ(lido("desconectarSemEstado"), QStringLiteral("Desconectar"));
+  EXPECT_EQ(texto("acaoDaContaOficial"), QStringLiteral("Conectar"));
+  foto(QStringLiteral("conta_oficial_sem_estado"));
+  ASSERT_TRUE(clicar("desconectarSemEstado"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("confirmarDesconexao")));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("confirmarDesconexao"))->property("visible").toBool(); }, 3000));
+  controle.abrirPagina(QString());
+
   // Gemini CLI absent: "Instalar" opens the dialog; its installer fails.
   ASSERT_TRUE(QFile::remove(QDir(bin()).filePath(QStringLiteral("gemini"))));
   QProcessEnvironment env = RuntimeOficial::ambienteDoProcesso();
