@@ -18,8 +18,6 @@ import subprocess
 import sys
 import time
 
-import pyatspi
-
 from barramento import aplicativo, esperar, mostrados, no_chamado
 
 bin_, arquivo_de_pids, dados, captura, pid = sys.argv[1:6]
@@ -65,23 +63,28 @@ def caixa_de_estado():
                  any(n.name.startswith(t + ". ") for t in titulos)), None)
 
 
-def habilitado(no):
-    estado = no.getState()
-    return estado.contains(pyatspi.STATE_ENABLED) and estado.contains(pyatspi.STATE_SENSITIVE)
-
-
 def voltar():
     """The page's own "Voltar", not the window's history button."""
     botoes = [n for n in mostrados(app) if n.name == "Voltar" and n.getRoleName() == "push button"]
     if len(botoes) < 2:
         sair("a página não tem o seu 'Voltar'")
     apertar(botoes[-1])
-    if not esperar(lambda: no_chamado(app, "Tenho a chave de outro provedor")):
+    if not esperar(lambda: no_chamado(app, "Tenho a chave de outro provedor") or not no_chamado(app, "Assinaturas oficiais")):
         sair("'Voltar' não fechou a página")
 
 
 def abrir_do_seletor(nome):
-    passo("Tenho a chave de outro provedor")
+    """From the welcome screen, or once a provider is saved from the settings."""
+    if esperar(lambda: no_chamado(app, "Tenho a chave de outro provedor"), 2):
+        passo("Tenho a chave de outro provedor")
+    else:
+        passo("Configurações")
+        passo("Provedores", "list item")
+        adicionar = esperar(lambda: next((n for n in mostrados(app) if n.getRoleName() in ("push button", "list item") and
+                                          n.name.startswith("Adicionar provedor")), None))
+        if not adicionar:
+            sair("os ajustes não oferecem 'Adicionar provedor'")
+        apertar(adicionar)
     folha = esperar(lambda: no_chamado(app, "Escolha o provedor", "dialog"))
     if not folha:
         sair("a escolha do provedor não abriu")
@@ -170,9 +173,15 @@ def fase_muse():
     for nome in ("Conectar", "Instalar", "Desconectar"):
         if no_chamado(app, nome, "push button"):
             falhas.append("Muse Code oferece %r" % nome)
+    # Qt 6.4 reads a disabled button as enabled over the bus: what a press
+    # of it does is what tells (the Desk sentence, were it to run).
     testar = no_chamado(app, "Testar Code", "push button")
-    if not testar or habilitado(testar):
-        falhas.append("'Testar Code' de Muse Code não está desligado")
+    if not testar:
+        sair("Muse Code sem 'Testar Code'")
+    apertar(testar)
+    time.sleep(1)  # the absence of an answer cannot be waited for
+    if any(t.startswith("Contas de provedores rodam") for t in nomes()[nomes().index("Testar Code"):]):
+        falhas.append("'Testar Code' de Muse Code rodou pelo leitor de tela: %r" % nomes())
     voltar()
 
 
@@ -190,7 +199,8 @@ def fase_claude_conectado():
 
 
 def janela_do_cliente(nome, comando, aberta, saida, foto=None):
-    """Its page's "Conectar" opens a window running it, then "Desconectar" does."""
+    """Its page's "Conectar" opens a window running it; on the page opened
+    again, "Desconectar" does too."""
     abrir_do_seletor(nome)
     if not esperar_caixa("Conta não conectada. ", 40):
         sair("%s não mostra 'Conta não conectada': %r" % (nome, caixa_de_estado()))
@@ -207,6 +217,10 @@ def janela_do_cliente(nome, comando, aberta, saida, foto=None):
     fechar_janelas()
     if saida is None:
         return
+    voltar()
+    abrir_do_seletor(nome)
+    if not esperar_caixa("Conta não conectada. ", 40):
+        sair("%s aberto de novo não mostra 'Conta não conectada': %r" % (nome, caixa_de_estado()))
     antes = janelas_agora()
     passo("Desconectar")
     confirmar_desconexao()
@@ -301,6 +315,7 @@ def fase_instalar_claude():
         return r
     if not esperar(lambda: not vivos(), 10):
         falhas.append("'Cancelar' deixou processos do instalador: %r" % vivos())
+    voltar()
 
 
 app = esperar(lambda: (lambda a: a if a and no_chamado(a, "Começar a conversar") else None)(aplicativo()), 60)
@@ -310,15 +325,16 @@ if not app:
 janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", pid],
                         capture_output=True, text=True, check=True).stdout.split()[-1]
 subprocess.run(["xdotool", "windowsize", janela, "1280", "800"], check=True)
+# Those that store no profile first: the welcome screen stays until one is.
 fase_muse()
 fase_claude_conectado()
+fase_copilot()
+fase_instalar_claude()
 janela_do_cliente("Google Gemini (minha conta)", "gemini",
                   "O Gemini oficial foi aberto. Escolha “Sign in with Google”; ao concluir, volte e toque em Testar.",
                   "O Gemini oficial foi aberto. Digite /logout para desconectar a conta e depois volte ao Vexora.",
                   "contas_oficiais_janela_do_gemini.png")
 fase_qwen()
-fase_copilot()
-fase_instalar_claude()
 fechar_janelas()
 if falhas:
     print("contas oficiais:\n" + "\n".join(falhas))

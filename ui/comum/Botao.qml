@@ -12,8 +12,10 @@ Button {
     font.pixelSize: Tema.tamanho(13)
     Accessible.name: text
     // Pressed by a screen reader as by a click: focus moves to it, so that
-    // a dialog it opens gives the focus back here.
+    // a dialog it opens gives the focus back here. A disabled one does
+    // nothing, as for a click (the toolkit still offers it the action).
     Accessible.onPressAction: {
+        if (!botao.enabled) return
         if (botao.focusPolicy !== Qt.NoFocus) botao.forceActiveFocus()
         botao.clicked()
     }

@@ -169,6 +169,7 @@ Item {
                     Repeater {
                         model: pagina.estado.modelosDaConta
                         delegate: Rectangle {
+                            id: ficha
                             required property var modelData
                             objectName: "ficha-" + modelData.id
                             height: rotuloDaFicha.implicitHeight + 10
@@ -181,7 +182,7 @@ Item {
                             Label {
                                 id: rotuloDaFicha
                                 anchors.centerIn: parent
-                                text: modelData.rotulo
+                                text: ficha.modelData.rotulo
                                 textFormat: Text.PlainText
                                 color: Tema.sobreSuperficie
                                 font.family: Tema.familia

@@ -236,11 +236,12 @@ TEST_F(ContaOficial, AppServerDoLoginQueSaiOuSeCala) {
     EXPECT_EQ(RuntimeOficial::pidDoLoginCodex(), 0) << c.nome;
   }
   // Every app server the stand-in started is gone.
+  const QByteArray servidor = codex.toUtf8() + QByteArray(1, '\0') + QByteArray("app-server");
   EXPECT_TRUE(QTest::qWaitFor([&] {
-    QDir proc(QStringLiteral("/proc"));
-    for (const QString &p : proc.entryList(QDir::Dirs))
-      if (QFile f(QStringLiteral("/proc/%1/cmdline").arg(p)); f.open(QIODevice::ReadOnly) && f.readAll().contains(codex.toUtf8() + '\0' + "app-server") && vivo(p.toLongLong()))
-        return false;
+    for (const QString &p : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+      QFile f(QStringLiteral("/proc/%1/cmdline").arg(p));
+      if (f.open(QIODevice::ReadOnly) && f.readAll().contains(servidor) && vivo(p.toLongLong())) return false;
+    }
     return true;
   }, 5000));
 

@@ -130,6 +130,12 @@ TEST_P(ProvedoresNaTela, PaginaOficialDeCadaEstado) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return texto("tituloDoEstado") == u"Desk necessário"; }, 10000));
   EXPECT_FALSE(item("acaoDaContaOficial"));
   EXPECT_FALSE(item("testarCode")->isEnabled());
+  // A screen reader's press of the disabled button does nothing either.
+  QAccessibleInterface *testar = QAccessible::queryAccessibleInterface(item("testarCode"));
+  ASSERT_TRUE(testar && testar->actionInterface());
+  testar->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  tela::assentar(janela);
+  EXPECT_FALSE(item("mensagemDaContaOficial")) << texto("textoDaMensagemDaContaOficial").toStdString();
   foto(QStringLiteral("conta_oficial_desk"));
   controle.abrirPagina(QString());
 
