@@ -17,6 +17,7 @@
 #include "ui/zade/servicos_do_zade.h"
 
 #include <QAccessible>
+#include <QCoroSignal>
 #include <cmath>
 #include <QQmlApplicationEngine>
 #include <QTcpServer>
@@ -24,12 +25,32 @@
 
 namespace {
 
+// The in-memory vault whose reads wait while held.
+class CofreQueSegura : public QObject, public CofreSeguro {
+  Q_OBJECT
+public:
+  QCoro::Task<std::optional<QString>> ler(QString nome) override {
+    if (segurar) co_await qCoro(this, &CofreQueSegura::soltou);
+    co_return co_await base.ler(nome);
+  }
+  QCoro::Task<void> gravar(QString nome, QString valor) override { return base.gravar(nome, valor); }
+  QCoro::Task<void> apagar(QString nome) override { return base.apagar(nome); }
+  void soltar() {
+    segurar = false;
+    Q_EMIT soltou();
+  }
+  CofreEmMemoria base;
+  bool segurar = false;
+Q_SIGNALS:
+  void soltou();
+};
+
 class ProvedoresNaTela : public ComFerramentas, public ::testing::WithParamInterface<const char *> {
 protected:
   void SetUp() override {
     ComFerramentas::SetUp();
     tela::prepararGraficos();
-    cofre = std::make_shared<CofreEmMemoria>();
+    cofre = std::make_shared<CofreQueSegura>();
     store = std::make_unique<Store>(pastas.suporte, cofre);
     rodar(store->init());
     db = std::make_unique<Db>(pastas.suporte);
@@ -90,7 +111,7 @@ protected:
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("SeletorDeProvedor"))->property("visible").toBool(); }, 3000));
   }
 
-  std::shared_ptr<CofreEmMemoria> cofre;
+  std::shared_ptr<CofreQueSegura> cofre;
   std::unique_ptr<Store> store;
   std::unique_ptr<Db> db;
   std::unique_ptr<AppState> estado;
@@ -264,6 +285,44 @@ TEST_P(ProvedoresNaTela, FormularioEditandoEDaCasa) {
   foto(QStringLiteral("formulario_da_casa"));
 }
 
+// An existing provider opened while the vault is slow to give its key:
+// "Testar" and "Salvar" wait for it, by click and by a screen reader's
+// press alike, and the key survives; then a vault that refuses the write
+// says so on the form.
+TEST_P(ProvedoresNaTela, FormularioEsperaAChaveGuardada) {
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  ProviderProfile meu = presetById(QStringLiteral("custom"))->toProfile(QStringLiteral("meu"));
+  meu.name = QStringLiteral("Meu servidor");
+  meu.baseUrl = servidor.urlV1();
+  rodar(estado->saveProvider(meu, QStringLiteral("sk-guardada")));
+  cofre->segurar = true;
+  controle.abrirPagina(QStringLiteral("provedor-meu"));
+  ASSERT_TRUE(esperarItem("salvarProvedor"));
+  for (const char *botao : {"salvarProvedor", "testarProvedor"}) {
+    EXPECT_FALSE(item(botao)->isEnabled()) << botao;
+    tela::clicar(janela, item(botao));
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(botao));
+    ASSERT_TRUE(a && a->actionInterface());
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  }
+  tela::assentar(janela);
+  EXPECT_TRUE(servidor.pedidos().isEmpty());
+  EXPECT_EQ(cofre->base.entradas.at(QStringLiteral("apikey_meu")), QStringLiteral("sk-guardada"));
+  foto(QStringLiteral("formulario_lendo_a_chave"));
+  cofre->soltar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("salvarProvedor")->isEnabled(); }, 5000));
+  EXPECT_TRUE(item("testarProvedor")->isEnabled());
+
+  cofre->base.recusarGravacoes = true;
+  ASSERT_TRUE(clicar("salvarProvedor"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lido("textoDaMensagemDoProvedor") == u"O cofre de senhas do sistema não respondeu — a chave não foi guardada."; }, 5000))
+      << lido("textoDaMensagemDoProvedor").toStdString();
+  EXPECT_EQ(texto("tituloDoProvedor"), QStringLiteral("Editar provedor"));
+  EXPECT_EQ(cofre->base.entradas.at(QStringLiteral("apikey_meu")), QStringLiteral("sk-guardada"));
+  foto(QStringLiteral("formulario_cofre_recusou"));
+}
+
 // "Testar" certifies the default model against the compliant stand-in: the
 // message's "Code: " line, the matrix complete, declared once the address
 // changes, failed with proofs absent, and its one and two columns.
@@ -383,3 +442,5 @@ TEST_P(ProvedoresNaTela, MatrizNaPaginaOficial) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, ProvedoresNaTela, ::testing::Values("claro", "escuro"));
+
+#include "tela_test.moc"
