@@ -11,6 +11,7 @@
 #include "ui/provedores/servicos_dos_provedores.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -186,7 +187,11 @@ TEST_F(ContaOficial, CodexEntraPeloNavegadorESai) {
   EXPECT_EQ(p->faceDoEstado(), QStringLiteral("conectar"));
   EXPECT_EQ(RuntimeOficial::pidDoLoginCodex(), 0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !vivo(segundo); }, 5000));
-  EXPECT_EQ(registros().back()["args"], Json::array({"logout"}));
+  // The account's model list, read once it connected, may still be writing
+  // its own record down after the sign-out's.
+  const std::vector<Json> r = registros();
+  EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const Json &j) { return j.value("args", Json()) == Json::array({"logout"}); }), 1)
+      << json::texto(Json(r));
 }
 
 TEST_F(ContaOficial, CodexComEnderecoRuimNaoAbreNada) {
