@@ -28,6 +28,10 @@ janelas_abertas = []
 def sair(texto):
     print("contas oficiais: " + texto, flush=True)
     try:
+        print("contas oficiais: a caixa diz %r" % caixa_de_estado(), flush=True)
+    except Exception:
+        pass
+    try:
         print("contas oficiais: na tela: %r" % [(n.getRoleName(), n.name) for n in mostrados(app) if n.name][:160])
     except Exception:
         pass
@@ -99,8 +103,21 @@ def abrir_do_seletor(nome):
         sair("%r não abriu 'Assinaturas oficiais'" % nome)
 
 
+ANTES_DO_ESTADO = "A assinatura e o token permanecem no cliente oficial deste computador."
+
+
 def esperar_caixa(inicio, segundos=30):
-    return esperar(lambda: (lambda c: c if c and c.startswith(inicio) else None)(caixa_de_estado()), segundos)
+    """The status box once the tool's state is read (before, it says
+    ANTES_DO_ESTADO). A node tool's "--version" may pass its 8 s on a loaded
+    two-core machine: "Atualizar status" reads it again, as a person would."""
+    for _ in range(3):
+        c = esperar(lambda: (lambda c: c if c and not c.endswith(ANTES_DO_ESTADO) else None)(caixa_de_estado()), segundos)
+        if c and " não respondeu em " in c:
+            passo("Atualizar status")
+            esperar(lambda: caixa_de_estado() != c, segundos)
+            continue
+        return esperar(lambda: (lambda c: c if c and c.startswith(inicio) else None)(caixa_de_estado()), 5)
+    return None
 
 
 def descendentes(raiz):
