@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+struct SondaDoFilho;
+
 // Whether the tool ran what was asked (an alias resolving to its dated id,
 // a dotted version written with dashes).
 bool modeloRodouComoPedido(const QString &pedido, const QString &rodou);
@@ -223,6 +225,9 @@ public:
   static QString plataformaAtual();
   // The tool's own "--version" text, cut; empty when missing, failed or silent.
   static QCoro::Task<QString> versaoInstalada(QString id);
+  // The executable's "--version" (8 s), one run shared by the callers that
+  // ask while it runs. Throws FalhaDoFilho.
+  static QCoro::Task<SondaDoFilho> _sondarVersao(QString executavel, QProcessEnvironment ambiente);
   // The first "d.d.d" in the text, or empty.
   static QString versaoNumerica(const QString &texto);
   // -1, 0 or 1; 0 when either side is not a three-part version.

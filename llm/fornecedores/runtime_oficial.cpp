@@ -5,6 +5,7 @@
 #include "llm/fornecedores/regras_oficiais.h"
 
 #include "data/base/pastas.h"
+#include "data/base/proximo_sinal.h"
 #include "data/base/texto.h"
 #include "llm/texto_json.h"
 
@@ -13,6 +14,8 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
+#include <QPointer>
 #include <QStandardPaths>
 #include <mutex>
 
@@ -34,7 +37,70 @@ QCoro::Task<Sonda> sondar(QString programa, QStringList argumentos, QProcessEnvi
   return sondarFilho(std::move(programa), std::move(argumentos), std::move(ambiente), limiteMs);
 }
 
+struct DesfechoDaVersao {
+  bool feita = false;
+  Sonda sonda;
+  std::optional<QString> falha;
+};
+
 } // namespace
+
+// One "--version" run of an executable at a time, shared by whoever asks
+// meanwhile.
+class VersaoEmVoo : public QObject {
+  Q_OBJECT
+public:
+  std::shared_ptr<DesfechoDaVersao> desfecho = std::make_shared<DesfechoDaVersao>();
+Q_SIGNALS:
+  void pronta();
+};
+
+namespace {
+
+QHash<QString, QPointer<VersaoEmVoo>> &versoesEmVoo() {
+  static QHash<QString, QPointer<VersaoEmVoo>> h;
+  return h;
+}
+
+QCoro::Task<void> rodarVersao(QString chave, QString exe, QProcessEnvironment amb, VersaoEmVoo *v) {
+  QPointer<VersaoEmVoo> voo(v);
+  const std::shared_ptr<DesfechoDaVersao> d = v->desfecho;
+  try {
+    const QStringList args{QStringLiteral("--version")};
+    const Sonda s = co_await sondar(exe, args, amb, 8000);
+    d->sonda = s;
+  } catch (const FalhaDoFilho &f) {
+    d->falha = f.texto;
+  }
+  d->feita = true;
+  if (versoesEmVoo().value(chave) == voo) versoesEmVoo().remove(chave);
+  if (!voo) co_return;
+  Q_EMIT voo->pronta();
+  voo->deleteLater();
+}
+
+} // namespace
+
+QCoro::Task<SondaDoFilho> RuntimeOficial::_sondarVersao(QString executavel, QProcessEnvironment ambiente) {
+  // The page reads the state and the version together and its version block
+  // a third time; a node tool takes seconds to start, and on two cores three
+  // runs at once each passed their 8 s.
+  const QString chave = executavel + QLatin1Char('\n') + ambiente.value(QStringLiteral("QWEN_HOME"));
+  QPointer<VersaoEmVoo> v = versoesEmVoo().value(chave);
+  if (!v) {
+    v = new VersaoEmVoo;
+    versoesEmVoo().insert(chave, v);
+    rodarVersao(chave, executavel, ambiente, v.data());
+  }
+  const std::shared_ptr<DesfechoDaVersao> d = v->desfecho;
+  if (!d->feita) {
+    ProximoSinal espera(v.data(), &VersaoEmVoo::pronta);
+    co_await espera;
+  }
+  if (!d->feita) throw FalhaDoFilho(QStringLiteral("a consulta da versão foi interrompida."));
+  if (d->falha) throw FalhaDoFilho(*d->falha);
+  co_return Sonda(d->sonda);
+}
 
 QProcessEnvironment RuntimeOficial::ambienteDoProcesso() {
   return ambienteDefinido().value_or(QProcessEnvironment::systemEnvironment());
@@ -132,9 +198,12 @@ QCoro::Task<EstadoRuntimeOficial> RuntimeOficial::estado(QString id) {
   Sonda s;
   try {
     const QProcessEnvironment amb = co_await _prepararAmbiente(id);
-    const QStringList args = id == QLatin1String("claude") ? QStringList{QStringLiteral("auth"), QStringLiteral("status")}
-                                                           : QStringList{QStringLiteral("--version")};
-    s = co_await sondar(*exe, args, amb, 8000);
+    if (id == QLatin1String("claude")) {
+      const QStringList args{QStringLiteral("auth"), QStringLiteral("status")};
+      s = co_await sondar(*exe, args, amb, 8000);
+    } else {
+      s = co_await _sondarVersao(*exe, amb);
+    }
   } catch (const FalhaDoFilho &f) {
     falha = f.texto;
   }
@@ -218,3 +287,5 @@ QCoro::Task<QStringList> RuntimeOficial::modelos(PerfilDoTransporte &perfil) {
   if (lista.isEmpty()) lista = !perfil.models.isEmpty() ? perfil.models : QStringList{perfil.model};
   co_return lista;
 }
+
+#include "runtime_oficial.moc"

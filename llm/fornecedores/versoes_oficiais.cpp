@@ -123,9 +123,7 @@ QCoro::Task<QString> RuntimeOficial::versaoInstalada(QString id) {
   QString t;
   try {
     const QProcessEnvironment amb = co_await _prepararAmbiente(id);
-    // Named, not built inside the co_await (a GCC 12 trap, docs/desenvolvimento.md).
-    const QStringList args{QStringLiteral("--version")};
-    const SondaDoFilho s = co_await sondarFilho(*exe, args, amb, 8000);
+    const SondaDoFilho s = co_await _sondarVersao(*exe, amb);
     if (s.codigo == 0) t = QString(s.saida + s.erro).trimmed();
   } catch (const FalhaDoFilho &) {
   }

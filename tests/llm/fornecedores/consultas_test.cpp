@@ -5,6 +5,7 @@
 #include "support/rodar.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -29,6 +30,28 @@ TEST_F(Consultas, PastasDoQwenSobOSuporte) {
   EXPECT_TRUE(QFileInfo(suporte(QStringLiteral("runtimes/qwen-zai/home"))).isDir());
   EXPECT_TRUE(QFileInfo(suporte(QStringLiteral("runtimes/qwen-zai/runtime"))).isDir());
   EXPECT_EQ(env.value(QStringLiteral("FERRAMENTA_ROTEIRO")), caminhoDoRoteiro());
+}
+
+// The state and the version asked together, as the official page does, and
+// the version block's own ask: one "--version" run among them; asked again
+// once it ended, a run of its own.
+TEST_F(Consultas, UmaVersaoParaQuemPerguntaJunto) {
+  roteiro({{"gemini", {{"--version", {{"saida", "0.61.0\n"}, {"anotar", true}, {"demora", 0.3}}}}}});
+  auto sondas = [&] {
+    const std::vector<Json> r = registros();
+    return std::count_if(r.begin(), r.end(), [](const Json &j) { return j.contains("sonda"); });
+  };
+  auto estado = RuntimeOficial::estado(QStringLiteral("gemini"));
+  auto versao = RuntimeOficial::versaoInstalada(QStringLiteral("gemini"));
+  auto outra = RuntimeOficial::versaoInstalada(QStringLiteral("gemini"));
+  const EstadoRuntimeOficial e = rodar(std::move(estado));
+  EXPECT_TRUE(e.instalado);
+  EXPECT_EQ(e.detalhe, QStringLiteral("0.61.0"));
+  EXPECT_EQ(rodar(std::move(versao)), QStringLiteral("0.61.0"));
+  EXPECT_EQ(rodar(std::move(outra)), QStringLiteral("0.61.0"));
+  EXPECT_EQ(sondas(), 1);
+  EXPECT_EQ(rodar(RuntimeOficial::versaoInstalada(QStringLiteral("gemini"))), QStringLiteral("0.61.0"));
+  EXPECT_EQ(sondas(), 2);
 }
 
 TEST_F(Consultas, EstadoDeCadaFerramenta) {

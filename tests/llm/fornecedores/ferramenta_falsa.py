@@ -57,6 +57,9 @@ modo = " ".join(args[:2])
 for chave, padrao in sondas.items():
     if modo.startswith(chave):
         r = roteiro.get(chave, padrao)
+        if r.get("anotar"):
+            anotar({"sonda": chave, "pid": os.getpid()})
+        time.sleep(r.get("demora", 0))
         sys.stdout.write(r.get("saida", ""))
         sys.exit(r.get("codigo", 0))
 
