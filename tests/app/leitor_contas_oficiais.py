@@ -29,6 +29,7 @@ def sair(texto):
     print("contas oficiais: " + texto, flush=True)
     try:
         print("contas oficiais: a caixa diz %r" % caixa_de_estado(), flush=True)
+        print("contas oficiais: processos do programa: %r" % [linha_de_comando(d)[:120] for d in descendentes(pid)], flush=True)
     except Exception:
         pass
     try:
@@ -249,6 +250,13 @@ def janela_do_cliente(nome, comando, aberta, saida, foto=None):
     voltar()
 
 
+def fase_gemini():
+    janela_do_cliente("Google Gemini (minha conta)", "gemini",
+                      "O Gemini oficial foi aberto. Escolha “Sign in with Google”; ao concluir, volte e toque em Testar.",
+                      "O Gemini oficial foi aberto. Digite /logout para desconectar a conta e depois volte ao Vexora.",
+                      "contas_oficiais_janela_do_gemini.png")
+
+
 def fase_qwen():
     if not shutil.which("qwen", path=bin_):
         print("contas oficiais: sem Qwen Code em tools/clis/npm, a sua janela fica de fora", flush=True)
@@ -343,15 +351,10 @@ janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid"
                         capture_output=True, text=True, check=True).stdout.split()[-1]
 subprocess.run(["xdotool", "windowsize", janela, "1280", "800"], check=True)
 # Those that store no profile first: the welcome screen stays until one is.
-fase_muse()
-fase_claude_conectado()
-fase_copilot()
-fase_instalar_claude()
-janela_do_cliente("Google Gemini (minha conta)", "gemini",
-                  "O Gemini oficial foi aberto. Escolha “Sign in with Google”; ao concluir, volte e toque em Testar.",
-                  "O Gemini oficial foi aberto. Digite /logout para desconectar a conta e depois volte ao Vexora.",
-                  "contas_oficiais_janela_do_gemini.png")
-fase_qwen()
+inicio = time.monotonic()
+for fase in (fase_muse, fase_claude_conectado, fase_copilot, fase_instalar_claude, fase_gemini, fase_qwen):
+    fase()
+    print("contas oficiais: %s em %.0f s" % (fase.__name__, time.monotonic() - inicio), flush=True)
 fechar_janelas()
 if falhas:
     print("contas oficiais:\n" + "\n".join(falhas))
