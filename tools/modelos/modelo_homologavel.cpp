@@ -28,6 +28,8 @@ struct Lido {
   // What a coding tool's own tools gave back, in order.
   std::vector<std::string> resultados;
   std::vector<std::string> nomesDasFerramentas;
+  // The working folder a coding tool states in its prompt, if any.
+  std::string pasta;
 };
 
 std::string textoDeConteudo(const Json &c) {
@@ -59,6 +61,12 @@ void acharResultados(const Json &v, Lido &l) {
 
 void usuario(Lido &l, const std::string &t) {
   if (t.empty()) return;
+  static const std::string aqui = "I'm currently working in the directory: ";
+  if (const size_t i = t.find(aqui); i != std::string::npos && l.pasta.empty()) {
+    const size_t a = i + aqui.size();
+    const size_t z = t.find('\n', a);
+    l.pasta = t.substr(a, z == std::string::npos ? std::string::npos : z - a);
+  }
   l.textosDoUsuario.push_back(t);
   l.ultimoDoUsuario = t;
   l.caracteres += qint64(QString::fromStdString(t).size());
@@ -308,7 +316,10 @@ std::optional<Roteiro> ModeloHomologavel::responder(const PedidoGravado &pedido)
   }
 
   // A coding tool's runs: its own tools write and read the marker files by
-  // relative path, one call a turn.
+  // relative path (or under its stated folder), one call a turn.
+  auto arquivo = [&](const FerramentaDeArquivo &f, const std::string &nome) {
+    return f.absoluto && !l.pasta.empty() ? l.pasta + "/" + nome : nome;
+  };
   auto ferramentaDoCliente = [&](std::string nome, Json args) {
     return roteiroDe(f, chamadasNoFormato(f, {{"toolu_cliente_" + std::to_string(l.resultados.size() + 1), std::move(args),
                                                std::move(nome)}}),
@@ -345,16 +356,16 @@ std::optional<Roteiro> ModeloHomologavel::responder(const PedidoGravado &pedido)
   if (u.find("Crie na pasta atual o arquivo .vexora-homologacao-code.txt contendo somente ") != std::string::npos) {
     if (!l.resultados.empty()) return texto({QStringLiteral("Arquivo gravado.")});
     const std::string marcador = depoisDe(u, "contendo somente ", ". ");
-    return ferramentaDoCliente(escrita.nome, Json{{escrita.caminho, ".vexora-homologacao-code.txt"},
+    return ferramentaDoCliente(escrita.nome, Json{{escrita.caminho, arquivo(escrita, ".vexora-homologacao-code.txt")},
                                                   {escrita.conteudo, falhas.perdeOMarcador ? "outro" : marcador}});
   }
   if (u.find("Leia .vexora-homologacao-code.txt e crie .vexora-homologacao-retomada.txt") != std::string::npos) {
     if (l.resultados.empty())
-      return ferramentaDoCliente(leitura.nome, Json{{leitura.caminho, ".vexora-homologacao-code.txt"}});
+      return ferramentaDoCliente(leitura.nome, Json{{leitura.caminho, arquivo(leitura, ".vexora-homologacao-code.txt")}});
     if (l.resultados.size() == 1) {
       static const QRegularExpression marca(QStringLiteral("vexora-[0-9a-z]+"));
       const QString lido = marca.match(QString::fromStdString(l.resultados.front())).captured(0);
-      return ferramentaDoCliente(escrita.nome, Json{{escrita.caminho, ".vexora-homologacao-retomada.txt"},
+      return ferramentaDoCliente(escrita.nome, Json{{escrita.caminho, arquivo(escrita, ".vexora-homologacao-retomada.txt")},
                                                     {escrita.conteudo, lido.toStdString()}});
     }
     return texto({QStringLiteral("Arquivo copiado.")});
@@ -388,7 +399,8 @@ std::optional<Roteiro> ModeloHomologavel::responder(const PedidoGravado &pedido)
       return roteiroDe(f, e, true);
     }
     QList<Json> e = textoNoFormato(f, {QStringLiteral("1\n2\n")}, false);
-    const QList<Json> chamada = chamadasNoFormato(f, {{"toolu_contagem", Json{{leitura.caminho, "contagem.txt"}}, leitura.nome}});
+    const QList<Json> chamada =
+        chamadasNoFormato(f, {{"toolu_contagem", Json{{leitura.caminho, arquivo(leitura, "contagem.txt")}}, leitura.nome}});
     if (f == Formato::anthropic) {
       e << Json{{"type", "content_block_stop"}, {"index", 0}};
       for (Json ev : chamada.mid(1)) {

@@ -35,6 +35,10 @@ public:
   // A coding tool's own file tools, as its model calls them.
   struct FerramentaDeArquivo {
     std::string nome, caminho, conteudo;
+    // A tool that refuses relative paths (Qwen Code: "File path must be
+    // absolute"): the file is named under the working folder the tool
+    // states in its prompt.
+    bool absoluto = false;
   };
   FerramentaDeArquivo escrita{"Write", "file_path", "content"};
   FerramentaDeArquivo leitura{"Read", "file_path", ""};

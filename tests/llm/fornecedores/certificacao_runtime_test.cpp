@@ -1,4 +1,4 @@
-// The coding certification through the real Claude Code of tools/clis/npm,
+// The coding certification through the real vendor tools of tools/clis/npm,
 // against the compliant stand-in model: the tool writes and reads the marker
 // files in a throwaway folder, and nothing of its process tree is left.
 #include "llm/fornecedores/certificacao_modelo.h"
@@ -102,6 +102,26 @@ protected:
     modelo.escrita = {"write_file", "file_path", "content"};
     modelo.leitura = {"read_file", "file_path", ""};
   }
+  // Qwen Code signed in to the stand-in as an OpenAI-compatible provider,
+  // in the profile's own home as its "/auth" leaves it; false when the
+  // tool is not installed.
+  bool prepararQwen(const QString &runtime = QStringLiteral("qwen")) {
+    const QString bin = QDir(aoLadoDoTeste(VEXORA_CLIS)).filePath(QStringLiteral("node_modules/.bin/qwen"));
+    if (!QFileInfo(bin).isExecutable()) return false;
+    const QString casa = suporte(QStringLiteral("runtimes/") + runtime + QStringLiteral("/home"));
+    QDir().mkpath(casa);
+    QFile s(QDir(casa).filePath(QStringLiteral("settings.json")));
+    if (!s.open(QIODevice::WriteOnly)) return false;
+    s.write(QByteArray::fromStdString(Json{{"security", {{"auth", {{"selectedType", "openai"}, {"apiKey", "sk-teste"},
+                                                                    {"baseUrl", servidor.urlV1().toStdString()}}}}},
+                                           {"model", {{"name", "modelo-teste"}}}}
+                                          .dump()));
+    s.close();
+    // Its file tools take absolute paths only.
+    modelo.escrita = {"write_file", "file_path", "content", true};
+    modelo.leitura = {"read_file", "file_path", "", true};
+    return true;
+  }
   // The processes whose environment holds this test's home.
   QList<qint64> processosDoTeste() const {
     QList<qint64> r;
@@ -128,15 +148,29 @@ protected:
   Pastas original;
 };
 
-TEST_F(CertificacaoPeloCliente, ClaudeCodeCumpreAsSeisProvas) {
-  ProviderProfile p = perfil(200000);
-  const CertificacaoCode c = sondar(p, QStringLiteral("2.1.328"));
+// Each installed tool of tools/clis/npm, signed in to the stand-in.
+struct Cliente {
+  const char *runtime, *modelo, *versao;
+};
+
+class CadaCliente : public CertificacaoPeloCliente, public testing::WithParamInterface<Cliente> {};
+
+TEST_P(CadaCliente, CumpreAsSeisProvas) {
+  const QString runtime = QString::fromLatin1(GetParam().runtime);
+  const QString modeloDoPerfil = QString::fromLatin1(GetParam().modelo);
+  const QString versao = QString::fromLatin1(GetParam().versao);
+  if (runtime == u"codex") entrarNoCodex();
+  if (runtime == u"gemini") prepararGemini();
+  if (runtime == u"qwen" && !prepararQwen()) GTEST_SKIP() << "Qwen Code não está instalado em tools/clis/npm (scripts/setup)";
+  ProviderProfile p = perfil(200000, runtime, modeloDoPerfil);
+  const CertificacaoCode c = sondar(p, versao);
   for (const auto &[k, v] : c.provas) EXPECT_TRUE(v.aprovado) << nomeDe(k).toStdString() << ": " << v.detalhe.toStdString();
   EXPECT_EQ(c.estado, EstadoCertificacaoCode::aprovado) << c.motivo.toStdString();
   EXPECT_EQ(c.motivo, "Matriz Code do cliente oficial aprovada.");
-  const Json &cc = p.modelInfo["sonnet"]["certificacao_code"];
-  EXPECT_EQ(json::texto(cc["ambiente"]),
-            R"({"contrato":1,"sistema":"windows","runtime":"claude","versao_runtime":"2.1.328"})");
+  const Json &cc = p.modelInfo[json::u8(modeloDoPerfil)]["certificacao_code"];
+  EXPECT_EQ(json::texto(cc["ambiente"]), QStringLiteral(R"({"contrato":1,"sistema":"windows","runtime":"%1","versao_runtime":"%2"})")
+                                             .arg(runtime, versao)
+                                             .toStdString());
   std::vector<std::string> ordem;
   for (auto it = cc["provas"].begin(); it != cc["provas"].end(); ++it) ordem.push_back(it.key());
   EXPECT_EQ(ordem, (std::vector<std::string>{"ferramentas", "streaming", "timeout", "contextoLongo", "retomada", "cancelamento"}));
@@ -148,59 +182,16 @@ TEST_F(CertificacaoPeloCliente, ClaudeCodeCumpreAsSeisProvas) {
     if (pedido.corpo.contains(cabeca) && pedido.corpo.size() > 175000 && pedido.corpo.contains("MARCADOR_FINAL=vexora-"))
       inteiro = true;
   EXPECT_TRUE(inteiro);
-  // Its folder is gone and nothing of the tool runs on.
+  // Its folder is gone and nothing of the tool's tree runs on (npm's codex
+  // launcher and its native binary, Gemini CLI's relaunched child).
   EXPECT_TRUE(pastasTemporarias().isEmpty()) << pastasTemporarias().join(u' ').toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return processosDoTeste().isEmpty(); }, 3000)) << processosDoTeste().size();
   // Another installed version turns the approval into a claim.
-  EXPECT_EQ(CertificacaoDeModelo::avaliar(p, QStringLiteral("sonnet"),
-                                          CertificacaoDeModelo::assinaturaAmbiente(QStringLiteral("sonnet"), p,
-                                                                                   QStringLiteral("2.1.329")))
+  EXPECT_EQ(CertificacaoDeModelo::avaliar(p, modeloDoPerfil,
+                                          CertificacaoDeModelo::assinaturaAmbiente(modeloDoPerfil, p, versao + u".1"))
                 .estado,
             EstadoCertificacaoCode::declarado);
-}
-
-TEST_F(CertificacaoPeloCliente, GeminiCliCumpreAsSeisProvas) {
-  prepararGemini();
-  ProviderProfile p = perfil(200000, QStringLiteral("gemini"), QStringLiteral("pro"));
-  const CertificacaoCode c = sondar(p, QStringLiteral("0.61.0"));
-  for (const auto &[k, v] : c.provas) EXPECT_TRUE(v.aprovado) << nomeDe(k).toStdString() << ": " << v.detalhe.toStdString();
-  EXPECT_EQ(c.estado, EstadoCertificacaoCode::aprovado) << c.motivo.toStdString();
-  EXPECT_TRUE(pastasTemporarias().isEmpty()) << pastasTemporarias().join(u' ').toStdString();
-  // Its relaunched child goes with it.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return processosDoTeste().isEmpty(); }, 3000)) << processosDoTeste().size();
-}
-
-// Gemini CLI relaunches itself as a child: after the cancellation proof
-// and after the timeout proof nothing of its tree is left.
-TEST_F(CertificacaoPeloCliente, CancelarEPrazoEncerramAArvoreDoGemini) {
-  prepararGemini();
-  const ProviderProfile p = perfil(200000, QStringLiteral("gemini"), QStringLiteral("pro"));
-  const PerfilDoTransporte t = PerfilDoTransporte::deJson(p.toJson());
-  const QString pasta = QDir(raiz.path()).filePath(QStringLiteral("pasta"));
-  QDir().mkpath(pasta);
-  ZadeOptions o = CertificacaoDeModelo::opcoesPadrao();
-  o.modoCodigo = true;
-  o.pasta = pasta;
-  const ResultadoProvaCode cancelar = rodar(CertificacaoDeModelo::_provarCancelamento(
-      QString(), QStringLiteral("pro"), t, runtimeOficialTransport(), o, QStringLiteral("Homologacao.")));
-  EXPECT_TRUE(cancelar.aprovado) << cancelar.detalhe.toStdString();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return processosDoTeste().isEmpty(); }, 2000)) << processosDoTeste().size();
-  const ResultadoProvaCode prazo = rodar(CertificacaoDeModelo::_provarTimeoutReal(
-      QString(), QStringLiteral("pro"), t, runtimeOficialTransport(), o, QStringLiteral("Homologacao.")));
-  EXPECT_TRUE(prazo.aprovado) << prazo.detalhe.toStdString();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return processosDoTeste().isEmpty(); }, 2000)) << processosDoTeste().size();
-}
-
-TEST_F(CertificacaoPeloCliente, CodexCumpreAsSeisProvas) {
-  entrarNoCodex();
-  ProviderProfile p = perfil(200000, QStringLiteral("codex"), QStringLiteral("modelo-teste"));
-  const CertificacaoCode c = sondar(p, QStringLiteral("0.169.0"));
-  for (const auto &[k, v] : c.provas) EXPECT_TRUE(v.aprovado) << nomeDe(k).toStdString() << ": " << v.detalhe.toStdString();
-  EXPECT_EQ(c.estado, EstadoCertificacaoCode::aprovado) << c.motivo.toStdString();
-  EXPECT_TRUE(pastasTemporarias().isEmpty()) << pastasTemporarias().join(u' ').toStdString();
-  // npm's launcher and its native binary both go.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return processosDoTeste().isEmpty(); }, 3000)) << processosDoTeste().size();
-  if (!c.completa())
+  if (runtime == u"codex" && !c.completa())
     for (const auto &pedido : servidor.pedidos())
       if (pedido.rota == u"responses") {
         QStringList nomes;
@@ -210,6 +201,41 @@ TEST_F(CertificacaoPeloCliente, CodexCumpreAsSeisProvas) {
         break;
       }
 }
+
+INSTANTIATE_TEST_SUITE_P(Clientes, CadaCliente,
+                         testing::Values(Cliente{"claude", "sonnet", "2.1.328"}, Cliente{"codex", "modelo-teste", "0.169.0"},
+                                         Cliente{"gemini", "pro", "0.61.0"}, Cliente{"qwen", "modelo-teste", "0.24.4"}),
+                         [](const testing::TestParamInfo<Cliente> &i) { return std::string(i.param.runtime); });
+
+// Gemini CLI and Qwen Code relaunch themselves as a child: after the
+// cancellation proof and after the timeout proof nothing of the tree is left.
+class ClienteQueSeRelanca : public CertificacaoPeloCliente, public testing::WithParamInterface<Cliente> {};
+
+TEST_P(ClienteQueSeRelanca, CancelarEPrazoEncerramAArvore) {
+  const QString runtime = QString::fromLatin1(GetParam().runtime);
+  const QString modeloDoPerfil = QString::fromLatin1(GetParam().modelo);
+  if (runtime == u"gemini") prepararGemini();
+  if (runtime == u"qwen" && !prepararQwen()) GTEST_SKIP() << "Qwen Code não está instalado em tools/clis/npm (scripts/setup)";
+  const ProviderProfile p = perfil(200000, runtime, modeloDoPerfil);
+  const PerfilDoTransporte t = PerfilDoTransporte::deJson(p.toJson());
+  const QString pasta = QDir(raiz.path()).filePath(QStringLiteral("pasta"));
+  QDir().mkpath(pasta);
+  ZadeOptions o = CertificacaoDeModelo::opcoesPadrao();
+  o.modoCodigo = true;
+  o.pasta = pasta;
+  const ResultadoProvaCode cancelar = rodar(CertificacaoDeModelo::_provarCancelamento(
+      QString(), modeloDoPerfil, t, runtimeOficialTransport(), o, QStringLiteral("Homologacao.")));
+  EXPECT_TRUE(cancelar.aprovado) << cancelar.detalhe.toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return processosDoTeste().isEmpty(); }, 2000)) << processosDoTeste().size();
+  const ResultadoProvaCode prazo = rodar(CertificacaoDeModelo::_provarTimeoutReal(
+      QString(), modeloDoPerfil, t, runtimeOficialTransport(), o, QStringLiteral("Homologacao.")));
+  EXPECT_TRUE(prazo.aprovado) << prazo.detalhe.toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return processosDoTeste().isEmpty(); }, 2000)) << processosDoTeste().size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clientes, ClienteQueSeRelanca,
+                         testing::Values(Cliente{"gemini", "pro", "0.61.0"}, Cliente{"qwen", "modelo-teste", "0.24.4"}),
+                         [](const testing::TestParamInfo<Cliente> &i) { return std::string(i.param.runtime); });
 
 TEST_F(CertificacaoPeloCliente, MarcadorErradoEJanelaCurta) {
   // A tool that writes another value fails the tool and context proofs.

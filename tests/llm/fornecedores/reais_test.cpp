@@ -262,4 +262,61 @@ TEST_F(FerramentasDeVerdade, GeminiNoModoCodeEscreveSemContainer) {
   EXPECT_EQ(r.cartoes, QStringList{QStringLiteral("Criou marca.txt +1 -0")});
 }
 
+// Qwen Code signed in to the stand-in as an OpenAI-compatible provider in
+// one profile's home: that profile answers, streams its text before the
+// message is whole, and writes in code mode; another profile of the same
+// command, whose home holds no sign-in, gets the tool's own refusal.
+TEST_F(FerramentasDeVerdade, QwenCodeNaCasaDeCadaPerfil) {
+  const QString bin = QDir(aoLadoDoTeste(VEXORA_CLIS)).filePath(QStringLiteral("node_modules/.bin/qwen"));
+  if (!QFileInfo(bin).isExecutable()) GTEST_SKIP() << "Qwen Code não está instalado em tools/clis/npm (scripts/setup)";
+  const QString casa = suporte(QStringLiteral("runtimes/qwen/home"));
+  QDir().mkpath(casa);
+  QFile s(QDir(casa).filePath(QStringLiteral("settings.json")));
+  ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+  s.write(QByteArray::fromStdString(Json{{"security", {{"auth", {{"selectedType", "openai"}, {"apiKey", "sk-teste"},
+                                                                  {"baseUrl", servidor.urlV1().toStdString()}}}}},
+                                         {"model", {{"name", "modelo-teste"}}}}
+                                        .dump()));
+  s.close();
+  const EstadoRuntimeOficial e = rodar(RuntimeOficial::estado(QStringLiteral("qwen")));
+  EXPECT_FALSE(e.recusa()) << e.detalhe.toStdString();
+
+  servidor.definirPadrao(QStringLiteral("chat"),
+                         modelos::Roteiro::eventos({modelos::pedacoDoChat(Json{{"role", "assistant"}, {"content", "Do "}},
+                                                                           nullptr, "modelo-teste"),
+                                                    modelos::pedacoDoChat(Json{{"content", "Qwen."}}, nullptr, "modelo-teste"),
+                                                    modelos::pedacoDoChat(Json::object(), "stop", "modelo-teste")}));
+  const Resposta r = pedir(QStringLiteral("qwen"), QStringLiteral("diga & | % ^ \""), QStringLiteral("auto"));
+  EXPECT_EQ(r.fim, QStringLiteral("done")) << r.erro.toStdString();
+  EXPECT_EQ(r.texto, QStringLiteral("Do Qwen."));
+  EXPECT_EQ(r.modelo, QStringLiteral("modelo-teste"));
+  ASSERT_FALSE(servidor.pedidos().isEmpty());
+  EXPECT_EQ(servidor.pedidos().first().cabecalho("Authorization"), "Bearer sk-teste");
+
+  // In code mode its own write tool writes into the project, by an absolute
+  // path only ("File path must be absolute" for a relative one).
+  const QString projeto = QDir(raiz.path()).filePath(QStringLiteral("projeto"));
+  QDir().mkpath(projeto);
+  const Json argumentos{{"file_path", QDir(projeto).filePath(QStringLiteral("marca.txt")).toStdString()}, {"content", "feito"}};
+  const Json chamada{{"index", 0},
+                     {"id", "call_1"},
+                     {"type", "function"},
+                     {"function", {{"name", "write_file"}, {"arguments", argumentos.dump()}}}};
+  servidor.enfileirar(QStringLiteral("chat"),
+                      modelos::Roteiro::eventos({modelos::pedacoDoChat(Json{{"role", "assistant"}, {"tool_calls", {chamada}}}),
+                                                 modelos::pedacoDoChat(Json::object(), "tool_calls")}));
+  const Resposta c = pedir(QStringLiteral("qwen"), QStringLiteral("crie marca.txt"), QStringLiteral("auto"), code(projeto));
+  EXPECT_EQ(c.fim, QStringLiteral("done")) << c.erro.toStdString();
+  EXPECT_EQ(c.cartoes, QStringList{QStringLiteral("Criou marca.txt +1 -0")});
+  QFile f(QDir(projeto).filePath(QStringLiteral("marca.txt")));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("feito"));
+
+  // The Z.ai profile has a home of its own, with no sign-in in it.
+  const Resposta z = pedir(QStringLiteral("qwen-zai"), QStringLiteral("diga oi"), QStringLiteral("auto"));
+  EXPECT_EQ(z.fim, QStringLiteral("error"));
+  EXPECT_TRUE(z.erro.contains(QStringLiteral("No auth type is selected"))) << z.erro.toStdString();
+  EXPECT_TRUE(QFileInfo(suporte(QStringLiteral("runtimes/qwen-zai/home"))).isDir());
+}
+
 } // namespace

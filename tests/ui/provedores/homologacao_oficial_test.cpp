@@ -1,7 +1,7 @@
-// "Testar Code" of a Claude Code profile with the real tool of tools/clis/npm
-// against the compliant stand-in model: the account answers once, the four
-// runs pass in a throwaway folder, and the profile is stored with the
-// installed version in its certification.
+// "Testar Code" of a Claude Code or Qwen Code profile with the real tool of
+// tools/clis/npm against the compliant stand-in model: the account answers
+// once, the four runs pass in a throwaway folder, and the profile is stored
+// with the installed version in its certification.
 #include "core/conversa/app_state.h"
 #include "data/base/pastas.h"
 #include "data/preferencias/cofre_seguro.h"
@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,13 +85,39 @@ protected:
 
 } // namespace
 
-TEST_F(TestarCodeDeVerdade, ClaudeCodeHomologadoPelaPagina) {
+// A vendor tool's preset, the default model its profile keeps and the
+// version of tools/clis/npm.
+struct Cliente {
+  const char *preset, *modelo, *versao;
+};
+
+class CadaCliente : public TestarCodeDeVerdade, public testing::WithParamInterface<Cliente> {};
+
+TEST_P(CadaCliente, HomologadoPelaPagina) {
+  const Cliente cliente = GetParam();
+  ProviderProfile perfil = presetById(QString::fromLatin1(cliente.preset))->toProfile(QStringLiteral("perfil1"));
+  if (perfil.runtimeId == u"qwen") {
+    if (!QFileInfo(QDir(aoLadoDoTeste(VEXORA_CLIS)).filePath(QStringLiteral("node_modules/.bin/qwen"))).isExecutable())
+      GTEST_SKIP() << "Qwen Code não está instalado em tools/clis/npm (scripts/setup)";
+    // Signed in to the stand-in as its "/auth" leaves the profile's home.
+    const QString casa = suporte(QStringLiteral("runtimes/qwen/home"));
+    QDir().mkpath(casa);
+    QFile s(QDir(casa).filePath(QStringLiteral("settings.json")));
+    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+    s.write(QByteArray::fromStdString(Json{{"security", {{"auth", {{"selectedType", "openai"}, {"apiKey", "sk-teste"},
+                                                                    {"baseUrl", servidor.urlV1().toStdString()}}}}},
+                                           {"model", {{"name", "modelo-teste"}}}}
+                                          .dump()));
+    s.close();
+    // Its file tools take absolute paths only.
+    modelo.escrita = {"write_file", "file_path", "content", true};
+    modelo.leitura = {"read_file", "file_path", "", true};
+  }
   // The model's entry carries its window, as no listing of the tool does.
-  ProviderProfile claude = presetById(QStringLiteral("conta-claude"))->toProfile(QStringLiteral("claude1"));
-  claude.modelInfo = Json{{"sonnet", {{"context_window", 200000}}}};
-  rodar(estado->saveProvider(claude));
+  perfil.modelInfo = Json{{cliente.modelo, {{"context_window", 200000}}}};
+  rodar(estado->saveProvider(perfil));
   ProviderPageState p;
-  p.iniciarComPerfil(QStringLiteral("claude1"));
+  p.iniciarComPerfil(QStringLiteral("perfil1"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return p.estadoDaConta().has_value(); }, 30000));
   rodar(p._test());
   ASSERT_TRUE(p.mensagemDeSucesso()) << p.mensagem().toStdString();
@@ -98,14 +125,25 @@ TEST_F(TestarCodeDeVerdade, ClaudeCodeHomologadoPelaPagina) {
       << p.mensagem().toStdString();
   EXPECT_TRUE(p.mensagem().endsWith(QStringLiteral("Code: homologação completa — Matriz Code do cliente oficial aprovada.")))
       << p.mensagem().toStdString();
-  EXPECT_EQ(p.detalheDoEstado(), claude.name);
+  EXPECT_EQ(p.detalheDoEstado(), perfil.name);
   EXPECT_EQ(p.matrizCode().value("pilula").toString(), QStringLiteral("6/6"));
   EXPECT_TRUE(p.matrizCode().value("completa").toBool());
+  // The account was validated by one real request.
+  EXPECT_TRUE(std::any_of(servidor.pedidos().begin(), servidor.pedidos().end(), [](const auto &pedido) {
+    return pedido.corpo.contains("Responda somente com a palavra OK.");
+  }));
   // Stored with the tool's version, and its folder is gone.
   ASSERT_EQ(estado->providers.size(), 1);
-  const Json &cc = estado->providers.first().modelInfo["sonnet"]["certificacao_code"];
+  const Json &cc = estado->providers.first().modelInfo[cliente.modelo]["certificacao_code"];
   EXPECT_EQ(cc["estado"], "aprovado");
   EXPECT_EQ(cc["ambiente"]["versao_runtime"], json::u8(p.versaoInstalada().trimmed()));
-  EXPECT_TRUE(QString::fromStdString(cc["ambiente"]["versao_runtime"].get<std::string>()).startsWith(u"2.1.328"));
+  EXPECT_TRUE(QString::fromStdString(cc["ambiente"]["versao_runtime"].get<std::string>()).startsWith(QString::fromLatin1(cliente.versao)));
   EXPECT_TRUE(QDir(Pastas::atuais().temporaria).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Clientes, CadaCliente,
+                         testing::Values(Cliente{"conta-claude", "sonnet", "2.1.328"}, Cliente{"conta-qwen", "auto", "0.24.4"}),
+                         [](const testing::TestParamInfo<Cliente> &i) {
+                           std::string n = i.param.preset;
+                           return n.substr(n.find('-') + 1);
+                         });
