@@ -1,7 +1,7 @@
 // The coding certification's wall time in one run: `sondarCompleta` over the
 // three model API transports against the compliant stand-in, with context
 // limits of 65,536 and 1,000,000, and `sondarRuntimeOficialCompleta` over
-// Claude Code when tools/clis/npm has it; each beside its floor, the same
+// Claude Code and Qwen Code when tools/clis/npm has them; each beside its floor, the same
 // requests sent back to back through the same transport with no proof
 // logic, plus the timeout proof's 3 s deadline. Then the peak memory of the
 // 1,000,000 runs against the filler's own size, and the filler against
@@ -17,6 +17,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -209,17 +210,19 @@ int main(int argc, char **argv) {
   std::printf("_contextoParaLimite(1000000) %.3f ms   QString(%lld) %.3f ms   razão %.2f   (%lld)\n",
               enchimento / kVezes, (long long)tamanho, preencher / kVezes, enchimento / preencher, (long long)soma);
 
-  // Claude Code of tools/clis/npm, when installed.
-  // tools/clis/npm of the source tree (the build folder sits inside it), or
-  // VEXORA_CLIS.
+  // The vendor tools of tools/clis/npm that are installed: the source
+  // tree's (the build folder sits inside it), or VEXORA_CLIS.
   QString clis = qEnvironmentVariable("VEXORA_CLIS");
   if (clis.isEmpty()) clis = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../../tools/clis/npm"));
   const QString bin = QDir(clis).filePath(QStringLiteral("node_modules/.bin"));
-  if (!QFileInfo(QDir(bin).filePath(QStringLiteral("claude"))).isExecutable() ||
-      QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()) {
-    std::printf("Claude Code não está instalado em tools/clis/npm: sem a rodada do cliente oficial\n");
+  if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()) {
+    std::printf("Node.js ausente: sem as rodadas dos clientes oficiais\n");
     return 0;
   }
+  // Qwen Code's profile home lives under the support folder: a throwaway one.
+  QTemporaryDir suporte;
+  pastas.suporte = suporte.path();
+  Pastas::definir(pastas);
   QTemporaryDir casa;
   QProcessEnvironment env;
   env.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/local/bin:/usr/bin:/bin"));
@@ -230,22 +233,55 @@ int main(int argc, char **argv) {
   env.insert(QStringLiteral("CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC"), QStringLiteral("1"));
   env.insert(QStringLiteral("DISABLE_AUTOUPDATER"), QStringLiteral("1"));
   RuntimeOficial::definirAmbienteDoProcesso(env);
+  // Qwen Code signed in to the stand-in as an OpenAI-compatible provider.
+  {
+    const QString q = QDir(suporte.path()).filePath(QStringLiteral("runtimes/qwen/home"));
+    QDir().mkpath(q);
+    QFile f(QDir(q).filePath(QStringLiteral("settings.json")));
+    if (f.open(QIODevice::WriteOnly))
+      f.write(QByteArray::fromStdString(Json{{"security", {{"auth", {{"selectedType", "openai"}, {"apiKey", "sk-bench"},
+                                                                      {"baseUrl", servidor.urlV1().toStdString()}}}}},
+                                             {"model", {{"name", "modelo-bench"}}}}
+                                            .dump()));
+  }
   modelo.contagemEmDuasMensagens = true;
-  ProviderProfile p;
-  p.id = QStringLiteral("claude-bench");
-  p.access = ProviderAccess::contaOficial;
-  p.runtimeId = QStringLiteral("claude");
-  p.model = QStringLiteral("sonnet");
-  p.modelInfo = Json{{"sonnet", {{"context_window", 200000}}}};
-  const PerfilDoTransporte t = PerfilDoTransporte::deJson(p.toJson());
-  CertificacaoCode c;
-  const double projeto = medir([&] {
-    c = esperar(CertificacaoDeModelo::sondarRuntimeOficialCompleta(QStringLiteral("sonnet"), p, runtimeOficialTransport(),
-                                                                   QStringLiteral("2.1.328")));
-  });
-  if (!c.completa()) std::printf("  (claude não aprovado: %s)\n", qPrintable(c.motivo));
-  QTemporaryDir pasta;
-  const double limiteMs = medir([&] { esperar(pisoDoCliente(runtimeOficialTransport(), t, pasta.path())); });
-  linha("claude 200000", projeto, limiteMs);
+  struct Cliente {
+    const char *runtime, *comando, *modelo, *versao;
+    modelos::ModeloHomologavel::FerramentaDeArquivo escrita, leitura;
+  };
+  const Cliente clientes[] = {
+      {"claude", "claude", "sonnet", "2.1.328", {"Write", "file_path", "content"}, {"Read", "file_path", ""}},
+      // Its file tools take absolute paths only.
+      {"qwen", "qwen", "modelo-bench", "0.24.4", {"write_file", "file_path", "content", true},
+       {"read_file", "file_path", "", true}}};
+  for (const Cliente &cl : clientes) {
+    if (!QFileInfo(QDir(bin).filePath(QString::fromLatin1(cl.comando))).isExecutable()) {
+      std::printf("%s não está instalado em tools/clis/npm: sem a sua rodada\n", cl.runtime);
+      continue;
+    }
+    modelo.escrita = cl.escrita;
+    modelo.leitura = cl.leitura;
+    ProviderProfile p;
+    p.id = QString::fromLatin1(cl.runtime) + QStringLiteral("-bench");
+    p.access = ProviderAccess::contaOficial;
+    p.runtimeId = QString::fromLatin1(cl.runtime);
+    p.model = QString::fromLatin1(cl.modelo);
+    p.modelInfo = Json{{cl.modelo, {{"context_window", 200000}}}};
+    const PerfilDoTransporte t = PerfilDoTransporte::deJson(p.toJson());
+    CertificacaoCode c;
+    const double projeto = medir([&] {
+      c = esperar(CertificacaoDeModelo::sondarRuntimeOficialCompleta(p.model, p, runtimeOficialTransport(),
+                                                                     QString::fromLatin1(cl.versao)));
+    });
+    if (!c.completa()) {
+      std::printf("  (%s não aprovado: %s)\n", cl.runtime, qPrintable(c.motivo));
+      for (const auto &[k, v] : c.provas)
+        if (!v.aprovado) std::printf("    %s: %s\n", qPrintable(nomeDe(k)), qPrintable(v.detalhe));
+    }
+    QTemporaryDir pasta;
+    const double limiteMs = medir([&] { esperar(pisoDoCliente(runtimeOficialTransport(), t, pasta.path())); });
+    const QByteArray nome = QByteArray(cl.runtime) + " 200000";
+    linha(nome.constData(), projeto, limiteMs);
+  }
   return 0;
 }
