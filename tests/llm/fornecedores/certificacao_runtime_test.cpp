@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -174,14 +175,16 @@ TEST_P(CadaCliente, CumpreAsSeisProvas) {
   std::vector<std::string> ordem;
   for (auto it = cc["provas"].begin(); it != cc["provas"].end(); ++it) ordem.push_back(it.key());
   EXPECT_EQ(ordem, (std::vector<std::string>{"ferramentas", "streaming", "timeout", "contextoLongo", "retomada", "cancelamento"}));
-  // The whole filler reached the model, through standard input.
+  // The whole filler reached the model, through standard input: the first
+  // request that carries it carries it to its last line.
   const QString filler = CertificacaoDeModelo::_contextoParaLimite(200000, QStringLiteral("x"));
+  ASSERT_EQ(filler.size(), 175000);
   const QByteArray cabeca = filler.left(filler.indexOf(u'\n')).toUtf8();
-  bool inteiro = false;
-  for (const auto &pedido : servidor.pedidos())
-    if (pedido.corpo.contains(cabeca) && pedido.corpo.size() > 175000 && pedido.corpo.contains("MARCADOR_FINAL=vexora-"))
-      inteiro = true;
-  EXPECT_TRUE(inteiro);
+  const auto primeiro = std::find_if(servidor.pedidos().begin(), servidor.pedidos().end(),
+                                     [&](const auto &pedido) { return pedido.corpo.contains(cabeca); });
+  ASSERT_NE(primeiro, servidor.pedidos().end());
+  EXPECT_GT(primeiro->corpo.size(), 175000);
+  EXPECT_TRUE(primeiro->corpo.contains("MARCADOR_FINAL=vexora-"));
   // Its folder is gone and nothing of the tool's tree runs on (npm's codex
   // launcher and its native binary, Gemini CLI's relaunched child).
   EXPECT_TRUE(pastasTemporarias().isEmpty()) << pastasTemporarias().join(u' ').toStdString();
