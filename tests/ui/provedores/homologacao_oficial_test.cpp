@@ -147,3 +147,25 @@ INSTANTIATE_TEST_SUITE_P(Clientes, CadaCliente,
                            std::string n = i.param.preset;
                            return n.substr(n.find('-') + 1);
                          });
+
+// Qwen Code's state cannot tell a signed-in profile from another, so a
+// profile whose home holds no sign-in gets as far as the account's
+// validation: the tool's own refusal is the message, and nothing is
+// certified or run in a throwaway folder.
+TEST_F(TestarCodeDeVerdade, QwenSemEntrarParaNaValidacao) {
+  if (!QFileInfo(QDir(aoLadoDoTeste(VEXORA_CLIS)).filePath(QStringLiteral("node_modules/.bin/qwen"))).isExecutable())
+    GTEST_SKIP() << "Qwen Code não está instalado em tools/clis/npm (scripts/setup)";
+  ProviderProfile zai = presetById(QStringLiteral("conta-zai"))->toProfile(QStringLiteral("zai1"));
+  zai.modelInfo = Json{{"auto", {{"context_window", 200000}}}};
+  rodar(estado->saveProvider(zai));
+  ProviderPageState p;
+  p.iniciarComPerfil(QStringLiteral("zai1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.estadoDaConta().has_value(); }, 30000));
+  rodar(p._test());
+  EXPECT_FALSE(p.mensagemDeSucesso());
+  EXPECT_TRUE(p.mensagem().contains(QStringLiteral("No auth type is selected"))) << p.mensagem().toStdString();
+  ASSERT_EQ(estado->providers.size(), 1);
+  EXPECT_FALSE(estado->providers.first().modelInfo["auto"].contains("certificacao_code"));
+  EXPECT_TRUE(servidor.pedidos().isEmpty());
+  EXPECT_TRUE(QDir(Pastas::atuais().temporaria).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
