@@ -1,7 +1,7 @@
 #pragma once
 
-// The vendors' own coding tools (Claude Code, OpenAI Codex, Gemini CLI;
-// npm, installed by scripts/setup in tools/clis/npm) run in a home folder of
+// The vendors' own coding tools (Claude Code, OpenAI Codex, Gemini CLI, Qwen
+// Code; npm, installed by scripts/setup in tools/clis/npm) run in a home folder of
 // the test's own against the model stand-in: each writes its real chat
 // history there, with no account and no network. A target that includes
 // this links vexora_tools_modelos and names the npm folder with
@@ -153,6 +153,18 @@ public:
   }
   static modelos::Roteiro respostaGemini(const std::string &texto) {
     return modelos::Roteiro::eventos({pedacoGemini(texto)}, false);
+  }
+
+  // Qwen Code signed in to the model stand-in at `urlV1` as an
+  // OpenAI-compatible provider, as its "/auth" leaves a profile's home
+  // folder `casa` (its QWEN_HOME); false when that cannot be written.
+  static bool entrarNoQwen(const QString &casa, const QString &urlV1, const std::string &modelo = "modelo-teste") {
+    QDir().mkpath(casa);
+    QFile s(QDir(casa).filePath(QStringLiteral("settings.json")));
+    if (!s.open(QIODevice::WriteOnly)) return false;
+    const Json auth{{"selectedType", "openai"}, {"apiKey", "sk-teste"}, {"baseUrl", urlV1.toStdString()}};
+    const Json ajustes{{"security", {{"auth", auth}}}, {"model", {{"name", modelo}}}};
+    return s.write(QByteArray::fromStdString(ajustes.dump())) > 0;
   }
 
 private:

@@ -109,15 +109,9 @@ protected:
   bool prepararQwen(const QString &runtime = QStringLiteral("qwen")) {
     const QString bin = QDir(aoLadoDoTeste(VEXORA_CLIS)).filePath(QStringLiteral("node_modules/.bin/qwen"));
     if (!QFileInfo(bin).isExecutable()) return false;
-    const QString casa = suporte(QStringLiteral("runtimes/") + runtime + QStringLiteral("/home"));
-    QDir().mkpath(casa);
-    QFile s(QDir(casa).filePath(QStringLiteral("settings.json")));
-    if (!s.open(QIODevice::WriteOnly)) return false;
-    s.write(QByteArray::fromStdString(Json{{"security", {{"auth", {{"selectedType", "openai"}, {"apiKey", "sk-teste"},
-                                                                    {"baseUrl", servidor.urlV1().toStdString()}}}}},
-                                           {"model", {{"name", "modelo-teste"}}}}
-                                          .dump()));
-    s.close();
+    if (!HistoricosReais::entrarNoQwen(suporte(QStringLiteral("runtimes/") + runtime + QStringLiteral("/home")),
+                                       servidor.urlV1()))
+      return false;
     // Its file tools take absolute paths only.
     modelo.escrita = {"write_file", "file_path", "content", true};
     modelo.leitura = {"read_file", "file_path", "", true};

@@ -269,15 +269,7 @@ TEST_F(FerramentasDeVerdade, GeminiNoModoCodeEscreveSemContainer) {
 TEST_F(FerramentasDeVerdade, QwenCodeNaCasaDeCadaPerfil) {
   const QString bin = QDir(aoLadoDoTeste(VEXORA_CLIS)).filePath(QStringLiteral("node_modules/.bin/qwen"));
   if (!QFileInfo(bin).isExecutable()) GTEST_SKIP() << "Qwen Code não está instalado em tools/clis/npm (scripts/setup)";
-  const QString casa = suporte(QStringLiteral("runtimes/qwen/home"));
-  QDir().mkpath(casa);
-  QFile s(QDir(casa).filePath(QStringLiteral("settings.json")));
-  ASSERT_TRUE(s.open(QIODevice::WriteOnly));
-  s.write(QByteArray::fromStdString(Json{{"security", {{"auth", {{"selectedType", "openai"}, {"apiKey", "sk-teste"},
-                                                                  {"baseUrl", servidor.urlV1().toStdString()}}}}},
-                                         {"model", {{"name", "modelo-teste"}}}}
-                                        .dump()));
-  s.close();
+  ASSERT_TRUE(HistoricosReais::entrarNoQwen(suporte(QStringLiteral("runtimes/qwen/home")), servidor.urlV1()));
   const EstadoRuntimeOficial e = rodar(RuntimeOficial::estado(QStringLiteral("qwen")));
   EXPECT_FALSE(e.recusa()) << e.detalhe.toStdString();
 

@@ -7,6 +7,7 @@
 #include "data/preferencias/cofre_seguro.h"
 #include "data/registros/presets.h"
 #include "llm/fornecedores/runtime_oficial_transport.h"
+#include "support/historicos_reais.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 #include "tools/modelos/modelo_homologavel.h"
@@ -100,15 +101,7 @@ TEST_P(CadaCliente, HomologadoPelaPagina) {
     if (!QFileInfo(QDir(aoLadoDoTeste(VEXORA_CLIS)).filePath(QStringLiteral("node_modules/.bin/qwen"))).isExecutable())
       GTEST_SKIP() << "Qwen Code não está instalado em tools/clis/npm (scripts/setup)";
     // Signed in to the stand-in as its "/auth" leaves the profile's home.
-    const QString casa = suporte(QStringLiteral("runtimes/qwen/home"));
-    QDir().mkpath(casa);
-    QFile s(QDir(casa).filePath(QStringLiteral("settings.json")));
-    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
-    s.write(QByteArray::fromStdString(Json{{"security", {{"auth", {{"selectedType", "openai"}, {"apiKey", "sk-teste"},
-                                                                    {"baseUrl", servidor.urlV1().toStdString()}}}}},
-                                           {"model", {{"name", "modelo-teste"}}}}
-                                          .dump()));
-    s.close();
+    ASSERT_TRUE(HistoricosReais::entrarNoQwen(suporte(QStringLiteral("runtimes/qwen/home")), servidor.urlV1()));
     // Its file tools take absolute paths only.
     modelo.escrita = {"write_file", "file_path", "content", true};
     modelo.leitura = {"read_file", "file_path", "", true};
