@@ -11,13 +11,13 @@
 #include "data/base/pastas.h"
 #include "llm/fornecedores/certificacao_modelo.h"
 #include "llm/fornecedores/runtime_oficial_transport.h"
+#include "tests/support/historicos_reais.h"
 #include "tools/modelos/modelo_homologavel.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -234,16 +234,8 @@ int main(int argc, char **argv) {
   env.insert(QStringLiteral("DISABLE_AUTOUPDATER"), QStringLiteral("1"));
   RuntimeOficial::definirAmbienteDoProcesso(env);
   // Qwen Code signed in to the stand-in as an OpenAI-compatible provider.
-  {
-    const QString q = QDir(suporte.path()).filePath(QStringLiteral("runtimes/qwen/home"));
-    QDir().mkpath(q);
-    QFile f(QDir(q).filePath(QStringLiteral("settings.json")));
-    if (f.open(QIODevice::WriteOnly))
-      f.write(QByteArray::fromStdString(Json{{"security", {{"auth", {{"selectedType", "openai"}, {"apiKey", "sk-bench"},
-                                                                      {"baseUrl", servidor.urlV1().toStdString()}}}}},
-                                             {"model", {{"name", "modelo-bench"}}}}
-                                            .dump()));
-  }
+  HistoricosReais::entrarNoQwen(QDir(suporte.path()).filePath(QStringLiteral("runtimes/qwen/home")), servidor.urlV1(),
+                                "modelo-bench");
   modelo.contagemEmDuasMensagens = true;
   struct Cliente {
     const char *runtime, *comando, *modelo, *versao;
