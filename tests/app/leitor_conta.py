@@ -112,8 +112,15 @@ for _ in range(6):
     if esperar(tem_uso, 3):
         break
     subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
-    if not esperar(lambda: not no_chamado(app, "Meu perfil", "list item"), 5):
-        sair("o menu da conta não fechou com Escape")
+    fechado = lambda: not no_chamado(app, "Meu perfil", "list item")
+    if not esperar(fechado, 3):
+        # Opened by the bus, the menu may not hold the keyboard: a click
+        # beside it closes it, as it does for a person.
+        janela = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid],
+                                capture_output=True, text=True).stdout.split()[-1]
+        subprocess.run(["xdotool", "mousemove", "--window", janela, "900", "300", "click", "1"], check=True)
+        if not esperar(fechado, 5):
+            sair("o menu da conta não fechou")
     apertar(menu)
 if not tem_uso():
     sair("o menu da conta não lê o uso")
