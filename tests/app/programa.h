@@ -168,7 +168,12 @@ inline QImage capturarTela(const QString &nome) {
 // session has, for the program and a reader client.
 class BarramentoAcessivel {
 public:
-  BarramentoAcessivel() {
+  // `pastaPropria`: for several buses on one display (several programs side
+  // by side). The launcher puts its socket in the runtime folder (else one
+  // per user, the next launcher's over it) and names it on the display's
+  // root window (one for the whole display): with this, in the folder
+  // given, and found through the session bus alone.
+  explicit BarramentoAcessivel(const QString &pastaPropria = {}) {
     if (sessao.endereco.isEmpty()) return;
     env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessao.endereco);
@@ -176,8 +181,19 @@ public:
     // The launcher's socket in a folder of this bus: in the shared cache
     // folder it is named by the display alone, and another run's bus on the
     // same display number unlinks it as it ends.
-    if (_pasta.isValid()) env.insert(QStringLiteral("XDG_RUNTIME_DIR"), _pasta.path());
-    _lancador.setProcessEnvironment(env);
+    QProcessEnvironment doLancador = env;
+    if (!pastaPropria.isEmpty()) {
+      QDir().mkpath(pastaPropria);
+      QFile::setPermissions(pastaPropria, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      doLancador.insert(QStringLiteral("XDG_RUNTIME_DIR"), pastaPropria);
+      // A second bus on the same display: without the display its launcher
+      // leaves the display's bus property to the first one's.
+      doLancador.remove(QStringLiteral("DISPLAY"));
+    } else if (_pasta.isValid()) {
+      env.insert(QStringLiteral("XDG_RUNTIME_DIR"), _pasta.path());
+      doLancador = env;
+    }
+    _lancador.setProcessEnvironment(doLancador);
     _lancador.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
     if (!_lancador.waitForStarted(5000)) return;
     // The program registers with the bus's registry once, at its start: on a

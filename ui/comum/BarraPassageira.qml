@@ -14,6 +14,10 @@ Rectangle {
     border.color: Qt.rgba(Tema.contornoVariante.r, Tema.contornoVariante.g, Tema.contornoVariante.b, 0.8)
     width: rotulo.implicitWidth + 32
     height: rotulo.implicitHeight + 20
+    // The bar itself is the alert: a Label takes back its own text role
+    // once a screen reader connects, so a role given to it is never read.
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: rotulo.text
     Label {
         id: rotulo
         objectName: "textoDaBarra"
@@ -22,7 +26,7 @@ Rectangle {
         color: Tema.sobreSuperficie
         font.family: Tema.familia
         font.pixelSize: Tema.tamanho(13)
-        Accessible.role: Accessible.AlertMessage
+        Accessible.ignored: true
     }
     Behavior on opacity { NumberAnimation { duration: 150 } }
     Timer { id: some; interval: barra.duracao; onTriggered: barra.opacity = 0 }

@@ -1,0 +1,384 @@
+// The account's other data in the shipped program, on two computers of one
+// account: two runs of the program side by side under the virtual display,
+// each with its own folders, session bus, accessibility bus and credential
+// vault, both signed into one account of the account service's stand-in,
+// which runs as its own program and is stopped and started again on the same
+// port and state. A screen reader (tests/app/leitor_dados.py) acts on each.
+#include "programa.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kEmail = QStringLiteral("ana@ex.com");
+const QString kSenha = QStringLiteral("segredo123");
+
+// vexora-servico-local as its own process; its state survives a stop.
+class ServicoLocal {
+public:
+  explicit ServicoLocal(QString pasta) : _pasta(std::move(pasta)) {}
+  ~ServicoLocal() { parar(); }
+  // The first start takes a free port, the later ones the same again.
+  bool iniciar() {
+    _p = std::make_unique<QProcess>();
+    _p->setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(_p.get(), &QProcess::readyRead, [this] { saida += QString::fromUtf8(_p->readAll()); });
+    const qsizetype desde = saida.size();
+    _p->start(aoLadoDoTeste(VEXORA_SERVICO_LOCAL),
+              {QStringLiteral("--porta"), QString::number(_porta), QStringLiteral("--pasta"), _pasta,
+               QStringLiteral("--conta"), kEmail + u':' + kSenha + QStringLiteral(":Ana")});
+    const QRegularExpression ouvindo(QStringLiteral("ouvindo em (http://127\\.0\\.0\\.1:(\\d+)/v1)"));
+    QRegularExpressionMatch m;
+    if (!QTest::qWaitFor([&] { return (m = ouvindo.match(saida, desde)).hasMatch(); }, 15000)) return false;
+    base = m.captured(1);
+    _porta = m.captured(2).toUShort();
+    chave = QRegularExpression(QStringLiteral("conta ana@ex\\.com[^:]*: chave (\\S+)")).match(saida).captured(1);
+    return true;
+  }
+  void parar() {
+    if (!_p || _p->state() == QProcess::NotRunning) return;
+    _p->terminate();
+    if (!QTest::qWaitFor([&] { return _p->state() == QProcess::NotRunning; }, 10000)) _p->kill();
+  }
+  // The account as the stand-in last wrote it.
+  QJsonObject conta() const {
+    QFile f(QDir(_pasta).filePath(QStringLiteral("estado.json")));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    for (const QJsonValue &c : QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("contas")).toArray())
+      if (c.toObject().value(QStringLiteral("email")).toString() == kEmail) return c.toObject();
+    return {};
+  }
+  // The account's state changed while the stand-in is stopped, as another
+  // device's writes would have left it.
+  bool mudarConta(const std::function<void(QJsonObject &)> &mudar) {
+    QFile f(QDir(_pasta).filePath(QStringLiteral("estado.json")));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    QJsonArray contas = doc.value(QStringLiteral("contas")).toArray();
+    for (qsizetype i = 0; i < contas.size(); ++i) {
+      QJsonObject c = contas[i].toObject();
+      if (c.value(QStringLiteral("email")).toString() != kEmail) continue;
+      mudar(c);
+      contas[i] = c;
+    }
+    doc[QStringLiteral("contas")] = contas;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(QJsonDocument(doc).toJson()) > 0;
+  }
+  // One request as another device of the account sends it; its status.
+  int pedir(const QString &metodo, const QString &caminho) const {
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                        QStringLiteral("-w"), QStringLiteral("%{http_code}"), QStringLiteral("-X"), metodo,
+                                        QStringLiteral("-H"), QStringLiteral("Authorization: Bearer ") + chave, base + caminho});
+    if (!curl.waitForFinished(15000)) return 0;
+    return curl.readAllStandardOutput().toInt();
+  }
+  QStringList textosDasMemorias() const {
+    QStringList t;
+    for (const QJsonValue &m : conta().value(QStringLiteral("memorias")).toArray())
+      t << m.toObject().value(QStringLiteral("texto")).toString(m.toObject().value(QStringLiteral("text")).toString());
+    t.sort();
+    return t;
+  }
+  QString base, chave, saida;
+
+private:
+  QString _pasta;
+  quint16 _porta = 0;
+  std::unique_ptr<QProcess> _p;
+};
+
+// One computer: the program in its own folders, on its own buses with its
+// own vault.
+class Aparelho {
+public:
+  Aparelho(const QString &pasta, const QString &servico) : a11y(QDir(pasta).filePath(QStringLiteral("a11y"))), p(pasta, aoLadoDoTeste(VEXORA_PROGRAMA)) {
+    for (const char *d : {"home", "dados", "config", "run", "tmp"}) QDir(pasta).mkpath(QString::fromLatin1(d));
+    QFile::setPermissions(QDir(pasta).filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    pronto = a11y.pronto && a11y.abrirCofre(QDir(pasta).filePath(QStringLiteral("cofre")));
+    // Two accessibility buses on one display: each computer's reader is
+    // given its own by name (the program finds it through its session bus;
+    // Qt 6.4 given the name never shows on it).
+    QString endereco;
+    const QRegularExpression aspas(QStringLiteral("'([^']+)'"));
+    pronto = pronto && QTest::qWaitFor([&] {
+      endereco = aspas.match(a11y.sessao.chamar(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                QStringLiteral("org.a11y.Bus.GetAddress"), {}))
+                     .captured(1);
+      return !endereco.isEmpty();
+    }, 15000);
+    a11y.env.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), endereco);
+    a11y.ligar(p);
+    QProcessEnvironment e = p.processo().processEnvironment();
+    e.insert(QStringLiteral("VEXORA_SERVICO"), servico);
+    p.processo().setProcessEnvironment(e);
+  }
+  bool iniciar() {
+    const qsizetype desde = p.saida.size();
+    p.iniciar();
+    return p.esperarDepois(desde, QStringLiteral("[arranque] raiz desenhada"), 30000);
+  }
+  // Closed as the desktop closes it at log-out.
+  void fechar() {
+    p.processo().terminate();
+    if (!QTest::qWaitFor([&] { return p.processo().state() == QProcess::NotRunning; }, 20000)) p.processo().kill();
+  }
+  // The reader's steps (tests/app/leitor_dados.py); whether it ended well,
+  // its output in `lido`.
+  bool ler(const QStringList &passos) {
+    lido = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_DADOS),
+                            QStringList{QString::number(p.processo().processId())} + passos, 150000);
+    return lido.contains(QStringLiteral("dados: ok"));
+  }
+  std::string relato() const { return QString(lido + QStringLiteral("\n--- programa:\n") + p.saida.right(6000)).toStdString(); }
+  // Its window on top of the other's, for a screenshot.
+  void aFrente() {
+    QProcess x;
+    x.setProcessEnvironment(a11y.env);
+    x.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("w=$(xdotool search --onlyvisible --pid %1 | tail -1) && "
+                                                                        "xdotool windowraise $w windowfocus --sync $w")
+                                                             .arg(p.processo().processId())});
+    x.waitForFinished(10000);
+  }
+
+  BarramentoAcessivel a11y;
+  Programa p;
+  bool pronto = false;
+  QString lido;
+};
+
+class DadosDaConta : public ProgramaReal {
+protected:
+  void SetUp() override {
+    ProgramaReal::SetUp();
+    if (IsSkipped()) return;
+    if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xkbcomp")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+      GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool, xkbcomp ou gnome-keyring";
+    ASSERT_TRUE(tecladoComAcento());
+    servico = std::make_unique<ServicoLocal>(raiz.filePath(QStringLiteral("servico")));
+    ASSERT_TRUE(servico->iniciar()) << servico->saida.toStdString();
+    for (const char *nome : {"primeiro", "segundo"}) {
+      auto a = std::make_unique<Aparelho>(raiz.filePath(QString::fromLatin1(nome)), servico->base);
+      ASSERT_TRUE(a->pronto) << nome << ": sem barramento ou cofre";
+      aparelhos.push_back(std::move(a));
+    }
+  }
+  // The virtual keyboard's "<>" key (beside the left shift) gives "é", as
+  // a Portuguese keyboard has a key for it: the reader then types it with
+  // a real key. A key the keyboard lacks, xdotool maps for an instant,
+  // which the program may read after the mapping is gone.
+  bool tecladoComAcento() {
+    const QString mapa = raiz.filePath(QStringLiteral("teclado.xkb"));
+    QProcess x;
+    x.start(QStringLiteral("xkbcomp"), {TelaVirtual::instance().display, mapa});
+    if (!x.waitForFinished(10000)) return false;
+    QFile f(mapa);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QString texto = QString::fromUtf8(f.readAll());
+    f.close();
+    const QRegularExpression tecla(QStringLiteral("less,\\s*greater,\\s*bar,\\s*brokenbar"));
+    if (!texto.contains(tecla)) return texto.contains(QStringLiteral("eacute,"));
+    texto.replace(tecla, QStringLiteral("eacute, Eacute, eacute, Eacute"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    f.write(texto.toUtf8());
+    f.close();
+    x.start(QStringLiteral("xkbcomp"), {mapa, TelaVirtual::instance().display});
+    return x.waitForFinished(10000) && x.exitCode() == 0;
+  }
+  Aparelho &primeiro() { return *aparelhos[0]; }
+  Aparelho &segundo() { return *aparelhos[1]; }
+  void foto(Aparelho &a, const QString &nome) {
+    a.aFrente();
+    EXPECT_FALSE(capturarTela(nome + QStringLiteral(".png")).isNull()) << nome.toStdString();
+  }
+
+  std::unique_ptr<ServicoLocal> servico;
+  std::vector<std::unique_ptr<Aparelho>> aparelhos;
+};
+
+const QString kCurtas = QStringLiteral("Prefiro respostas curtas");
+const QString kCafeDoPrimeiro = QStringLiteral("Gosto de café!");
+const QString kCafeDoSegundo = QStringLiteral("gosto de   café");
+const QString kNaConta = QStringLiteral("sincronizada na sua conta");
+
+} // namespace
+
+// Memories both ways: one typed on the first shows on the second's page as
+// it opens; the same fact typed on both while the account was away ends as
+// one, with the text of the device that linked it; forgetting it with the
+// account away keeps it and the page says so, and once the account is back
+// it goes from the second and, at its next merge, from the first.
+TEST_F(DadosDaConta, MemoriasNosDoisSentidos) {
+  ASSERT_TRUE(primeiro().iniciar()) << primeiro().relato();
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("entrar"), kEmail, kSenha, QStringLiteral("memoria"), QStringLiteral("lembrar"),
+                              kCurtas, QStringLiteral("ver"), kCurtas, kNaConta}))
+      << primeiro().relato();
+  EXPECT_EQ(servico->textosDasMemorias(), QStringList{kCurtas});
+
+  ASSERT_TRUE(segundo().iniciar()) << segundo().relato();
+  ASSERT_TRUE(segundo().ler({QStringLiteral("entrar"), kEmail, kSenha, QStringLiteral("memoria"), QStringLiteral("ver"),
+                             kCurtas, kNaConta}))
+      << segundo().relato();
+
+  // The account goes away; each computer writes the same fact its own way.
+  servico->parar();
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("lembrar"), kCafeDoPrimeiro, QStringLiteral("ver"), kCafeDoPrimeiro, QString()}))
+      << primeiro().relato();
+  ASSERT_TRUE(segundo().ler({QStringLiteral("lembrar"), kCafeDoSegundo, QStringLiteral("ver"), kCafeDoSegundo, QString()}))
+      << segundo().relato();
+  // The second is closed while the account is away; the first merges first
+  // once it is back, so the second is the one that links the fact.
+  segundo().fechar();
+  ASSERT_TRUE(servico->iniciar()) << servico->saida.toStdString();
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("sincronizar"), QStringLiteral("ver"), kCafeDoPrimeiro, kNaConta}))
+      << primeiro().relato();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return servico->textosDasMemorias().size() == 2; }, 10000))
+      << servico->textosDasMemorias().join(u'|').toStdString();
+  ASSERT_TRUE(segundo().iniciar()) << segundo().relato();
+  ASSERT_TRUE(segundo().ler({QStringLiteral("memoria"), QStringLiteral("ver"), kCafeDoSegundo, kNaConta, QStringLiteral("sem"),
+                             kCafeDoPrimeiro, QStringLiteral("ler")}))
+      << segundo().relato();
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("sincronizar"), QStringLiteral("ver"), kCafeDoSegundo, kNaConta,
+                              QStringLiteral("sem"), kCafeDoPrimeiro, QStringLiteral("ler")}))
+      << primeiro().relato();
+  EXPECT_EQ(servico->textosDasMemorias(), (QStringList{kCurtas, kCafeDoSegundo}));
+  EXPECT_EQ(primeiro().lido.count(QStringLiteral("dados: memória ")), 2) << primeiro().relato();
+  EXPECT_EQ(segundo().lido.count(QStringLiteral("dados: memória ")), 2) << segundo().relato();
+  EXPECT_TRUE(segundo().lido.contains(QStringLiteral("ativa ligada")));
+  foto(primeiro(), QStringLiteral("dados_memoria_conta_claro"));
+
+  // Forgotten with the account away: kept, and the page says why.
+  servico->parar();
+  ASSERT_TRUE(segundo().ler({QStringLiteral("esquecer"), kCafeDoSegundo, QStringLiteral("aviso"),
+                             QStringLiteral("Não foi possível apagar esta lembrança da conta."), QStringLiteral("ver"),
+                             kCafeDoSegundo, QString()}))
+      << segundo().relato();
+  ASSERT_TRUE(servico->iniciar()) << servico->saida.toStdString();
+  EXPECT_EQ(servico->textosDasMemorias(), (QStringList{kCurtas, kCafeDoSegundo}));
+  ASSERT_TRUE(segundo().ler({QStringLiteral("esquecer"), kCafeDoSegundo, QStringLiteral("sem"), kCafeDoSegundo}))
+      << segundo().relato();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return servico->textosDasMemorias() == QStringList{kCurtas}; }, 10000))
+      << servico->textosDasMemorias().join(u'|').toStdString();
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("sincronizar"), QStringLiteral("sem"), kCafeDoSegundo, QStringLiteral("ver"),
+                              kCurtas, kNaConta}))
+      << primeiro().relato();
+}
+
+// MCP servers through the account: one added by address with a token on the
+// first reaches the second's list at its next sync while the account holds
+// only "token_no_cofre"; one removed on the first while the account was away
+// goes from the second once the first is back. The house server "Vexora
+// Casa" is there on both for the signed-in person.
+TEST_F(DadosDaConta, ServidoresMcpPelaConta) {
+  const QString nome = QStringLiteral("Planilhas");
+  const QString url = servico->base.chopped(3) + QStringLiteral("/mcp/casa");
+  ASSERT_FALSE(servico->chave.isEmpty()) << servico->saida.toStdString();
+  ASSERT_TRUE(primeiro().iniciar()) << primeiro().relato();
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("entrar"), kEmail, kSenha, QStringLiteral("mcp"), QStringLiteral("mcp_remoto"), nome,
+                              url, servico->chave, QStringLiteral("mcp_ver"), nome, QString(), QStringLiteral("mcp_ver"),
+                              QStringLiteral("Vexora Casa"), QString(), QStringLiteral("mcp_ler")}))
+      << primeiro().relato();
+  const auto doServidor = [&]() -> QJsonObject {
+    for (const QJsonValue &v : servico->conta().value(QStringLiteral("mcps")).toArray())
+      if (v.toObject().value(QStringLiteral("nome")).toString() == nome ||
+          v.toObject().value(QStringLiteral("name")).toString() == nome)
+        return v.toObject();
+    return {};
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !doServidor().isEmpty(); }, 15000))
+      << QJsonDocument(servico->conta().value(QStringLiteral("mcps")).toArray()).toJson().toStdString();
+  const QJsonObject guardado = doServidor();
+  EXPECT_TRUE(guardado.value(QStringLiteral("token_no_cofre")).toBool()) << QJsonDocument(guardado).toJson().toStdString();
+  EXPECT_FALSE(guardado.contains(QStringLiteral("token")));
+  EXPECT_FALSE(QJsonDocument(servico->conta().value(QStringLiteral("mcps")).toArray()).toJson().contains(servico->chave.toUtf8()));
+  foto(primeiro(), QStringLiteral("dados_habilidades_mcp_conta_claro"));
+
+  ASSERT_TRUE(segundo().iniciar()) << segundo().relato();
+  ASSERT_TRUE(segundo().ler({QStringLiteral("entrar"), kEmail, kSenha, QStringLiteral("mcp"), QStringLiteral("mcp_sincronizar"),
+                             QStringLiteral("mcp_ver"), nome, QString(), QStringLiteral("mcp_ler")}))
+      << segundo().relato();
+
+  // Removed on the first while the account is away.
+  servico->parar();
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("mcp_remover"), nome, QStringLiteral("mcp_sem"), nome})) << primeiro().relato();
+  ASSERT_TRUE(servico->iniciar()) << servico->saida.toStdString();
+  EXPECT_FALSE(doServidor().isEmpty());
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("mcp_sincronizar"), QStringLiteral("mcp_sem"), nome})) << primeiro().relato();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return doServidor().isEmpty(); }, 15000));
+  ASSERT_TRUE(segundo().ler({QStringLiteral("mcp_sincronizar"), QStringLiteral("mcp_sem"), nome, QStringLiteral("mcp_ler")}))
+      << segundo().relato();
+}
+
+// A "vexora://conversa/<id>" link given to a second launch: a conversation
+// only the account holds is fetched and opened in the running program; once
+// another device has deleted it, the same link opens nothing.
+TEST_F(DadosDaConta, LinkAbreConversaQueSoAContaTem) {
+  ASSERT_TRUE(primeiro().iniciar()) << primeiro().relato();
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("entrar"), kEmail, kSenha})) << primeiro().relato();
+  const QString id = QStringLiteral("3f2b8c1e-4d5a-4e6f-9a7b-1c2d3e4f5a6b");
+  const QString pergunta = QStringLiteral("Qual é o ponto da calda de caramelo?");
+  const QString resposta = QStringLiteral("Quando fica cor de âmbar, tire do fogo.");
+  // Written by another device some time ago: older than anything this
+  // computer has synced, so only a link brings it.
+  servico->parar();
+  ASSERT_TRUE(servico->mudarConta([&](QJsonObject &c) {
+    const qint64 agora = QDateTime::currentSecsSinceEpoch() - 3600;
+    const auto mensagem = [&](const char *mid, const char *papel, const QString &texto) {
+      return QJsonObject{{QStringLiteral("id"), QString::fromLatin1(mid)}, {QStringLiteral("role"), QString::fromLatin1(papel)},
+                         {QStringLiteral("content"), texto}, {QStringLiteral("created_at"), agora}};
+    };
+    QJsonArray conversas = c.value(QStringLiteral("conversas")).toArray();
+    conversas.append(QJsonObject{{QStringLiteral("id"), id},
+                                 {QStringLiteral("title"), QStringLiteral("Calda de caramelo")},
+                                 {QStringLiteral("model"), QStringLiteral("vexora-zade")},
+                                 {QStringLiteral("created_at"), agora},
+                                 {QStringLiteral("updated_at"), agora},
+                                 {QStringLiteral("pinned"), false},
+                                 {QStringLiteral("origem"), QString()},
+                                 {QStringLiteral("client_id"), QString()},
+                                 {QStringLiteral("revision"), 1},
+                                 {QStringLiteral("message_count"), 2},
+                                 {QStringLiteral("messages"), QJsonArray{mensagem("m-calda-1", "user", pergunta),
+                                                                          mensagem("m-calda-2", "assistant", resposta)}}});
+    c[QStringLiteral("conversas")] = conversas;
+  }));
+  ASSERT_TRUE(servico->iniciar()) << servico->saida.toStdString();
+  ASSERT_EQ(servico->pedir(QStringLiteral("GET"), QStringLiteral("/qb/conversations/") + id), 200);
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("nao_mostra"), resposta})) << primeiro().relato();
+
+  const auto lancar = [&] {
+    Programa outra(raiz.filePath(QStringLiteral("primeiro")), aoLadoDoTeste(VEXORA_PROGRAMA));
+    primeiro().a11y.ligar(outra);
+    outra.iniciar({QStringLiteral("vexora://conversa/") + id});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outra.processo().state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(outra.processo().exitCode(), 0) << outra.saida.toStdString();
+  };
+  const qsizetype antes = servico->saida.size();
+  lancar();
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("aviso"), QStringLiteral("Conversa aberta no Vexora."), QStringLiteral("mostra"),
+                              resposta, QStringLiteral("mostra"), pergunta}))
+      << primeiro().relato();
+  EXPECT_TRUE(servico->saida.indexOf(QStringLiteral("GET /v1/qb/conversations/") + id, antes) >= 0)
+      << servico->saida.mid(antes).toStdString();
+  foto(primeiro(), QStringLiteral("dados_link_conversa_claro"));
+
+  // Another device deletes it: it goes from here too, and the link then
+  // opens nothing.
+  ASSERT_EQ(servico->pedir(QStringLiteral("DELETE"), QStringLiteral("/qb/conversations/") + id), 200);
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("nao_mostra"), resposta})) << primeiro().relato();
+  lancar();
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("aviso"), QStringLiteral("Entre na conta que recebeu este link"),
+                              QStringLiteral("nao_mostra"), resposta}))
+      << primeiro().relato();
+}
