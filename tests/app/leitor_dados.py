@@ -257,7 +257,8 @@ def mcp():
 
 
 def campo(nome):
-    no = esperar(lambda: next((n for n in mostrados(app) if n.name == nome and n.getRoleName() in ("text", "entry")), None), 10)
+    no = esperar(lambda: next((n for n in mostrados(app) if n.name == nome and
+                               n.getRoleName() in ("text", "entry", "password text")), None), 10)
     if not no:
         sair("sem o campo %r" % nome)
     return no

@@ -278,16 +278,16 @@ TEST_F(DadosDaConta, MemoriasNosDoisSentidos) {
 // MCP servers through the account: one added by address with a token on the
 // first reaches the second's list at its next sync while the account holds
 // only "token_no_cofre"; one removed on the first while the account was away
-// goes from the second once the first is back. The house server "Vexora
-// Casa" is there on both for the signed-in person.
+// goes from the second once the first is back. The server is the
+// stand-in's own tool endpoint, which checks the token: its two tools list.
 TEST_F(DadosDaConta, ServidoresMcpPelaConta) {
   const QString nome = QStringLiteral("Planilhas");
   const QString url = servico->base.chopped(3) + QStringLiteral("/mcp/casa");
   ASSERT_FALSE(servico->chave.isEmpty()) << servico->saida.toStdString();
   ASSERT_TRUE(primeiro().iniciar()) << primeiro().relato();
   ASSERT_TRUE(primeiro().ler({QStringLiteral("entrar"), kEmail, kSenha, QStringLiteral("mcp"), QStringLiteral("mcp_remoto"), nome,
-                              url, servico->chave, QStringLiteral("mcp_ver"), nome, QString(), QStringLiteral("mcp_ver"),
-                              QStringLiteral("Vexora Casa"), QString(), QStringLiteral("mcp_ler")}))
+                              url, servico->chave, QStringLiteral("mcp_ver"), nome, QStringLiteral("2 ferramentas"),
+                              QStringLiteral("mcp_ler")}))
       << primeiro().relato();
   const auto doServidor = [&]() -> QJsonObject {
     for (const QJsonValue &v : servico->conta().value(QStringLiteral("mcps")).toArray())

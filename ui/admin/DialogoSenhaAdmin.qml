@@ -30,6 +30,7 @@ DialogoVexora {
                 passwordCharacter: "\u2022"
                 placeholderText: Idioma.t("Nova senha")
                 Accessible.name: Idioma.t("Nova senha")
+                property string nomeAcessivel: Idioma.t("Nova senha")
                 color: Tema.sobreSuperficie
                 font.family: Tema.familia
                 inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
@@ -51,6 +52,7 @@ DialogoVexora {
             passwordCharacter: "\u2022"
             placeholderText: Idioma.t("Confirmar nova senha")
             Accessible.name: Idioma.t("Confirmar nova senha")
+            property string nomeAcessivel: Idioma.t("Confirmar nova senha")
             color: Tema.sobreSuperficie
             font.family: Tema.familia
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText

@@ -294,6 +294,7 @@ Rectangle {
                             inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
                             placeholderText: vm.dicaDaChave
                             Accessible.name: Idioma.t("Chave de API")
+                            property string nomeAcessivel: Idioma.t("Chave de API")
                         }
                         RotuloDoAjuste { width: parent.width; text: Idioma.t("Fica somente no cofre seguro deste aparelho; não passa pelo Vexora."); fraco: true; tamanho: 11.5 }
                         Rectangle {

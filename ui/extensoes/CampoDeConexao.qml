@@ -26,6 +26,7 @@ Column {
         font.family: Tema.familia
         font.pixelSize: Tema.tamanho(13)
         Accessible.name: c.rotulo
+        property string nomeAcessivel: c.rotulo
         background: Rectangle {
             implicitHeight: 38
             radius: 10

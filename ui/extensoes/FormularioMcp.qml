@@ -135,6 +135,7 @@ DialogoVexora {
                 echoMode: TextInput.Password
                 inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                 Accessible.name: Idioma.t("Token (se precisar)")
+                property string nomeAcessivel: Idioma.t("Token (se precisar)")
             }
             Texto { text: Idioma.t("Tempo máximo por ferramenta (minutos)"); fraco: true; tamanho: 12 }
             CampoDeTexto {

@@ -130,6 +130,7 @@ PainelDoSsh {
                 text: form.senha
                 onTextEdited: form.senha = text
                 Accessible.name: rotuloSenha.text
+                property string nomeAcessivel: rotuloSenha.text
             }
             Rotulo { visible: form.chave !== ""; text: Idioma.t("Chave") }
             RowLayout {
@@ -163,6 +164,7 @@ PainelDoSsh {
                 text: form.senhaDaChave
                 onTextEdited: form.senhaDaChave = text
                 Accessible.name: rotuloSenhaDaChave.text
+                property string nomeAcessivel: rotuloSenhaDaChave.text
             }
             Label {
                 Layout.fillWidth: true

@@ -206,6 +206,7 @@ PainelDoSsh {
                     text: vm.senha
                     onTextEdited: vm.senha = text
                     Accessible.name: rotuloDaSenha.text
+                    property string nomeAcessivel: rotuloDaSenha.text
                 }
             }
             // The passphrase of a key file found on this device.
@@ -223,6 +224,7 @@ PainelDoSsh {
                     text: vm.senha
                     onTextEdited: vm.senha = text
                     Accessible.name: rotuloDaSenhaLocal.text
+                    property string nomeAcessivel: rotuloDaSenhaLocal.text
                     Accessible.description: ajuda.text
                 }
                 Texto { id: ajuda; text: Idioma.t("Necessária somente se o arquivo tiver senha."); fraco: true; tamanho: 11 }

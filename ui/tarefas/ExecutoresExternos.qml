@@ -47,6 +47,8 @@ Column {
         font.family: Tema.familia
         font.pixelSize: Tema.tamanho(13)
         Accessible.name: rotulo
+        // A password field reads its name here (ui/comum/campo_de_senha_acessivel.cpp).
+        property string nomeAcessivel: rotulo
         background: Rectangle { implicitHeight: 36; radius: 10; color: Tema.superficieAlta; border.color: campo.activeFocus ? Tema.primaria : "transparent" }
     }
     component Rotulo: Texto { negrito: true; topPadding: 4; Accessible.ignored: true }
