@@ -329,8 +329,9 @@ TEST_F(DadosDaConta, LinkAbreConversaQueSoAContaTem) {
   const QString id = QStringLiteral("3f2b8c1e-4d5a-4e6f-9a7b-1c2d3e4f5a6b");
   const QString pergunta = QStringLiteral("Qual é o ponto da calda de caramelo?");
   const QString resposta = QStringLiteral("Quando fica cor de âmbar, tire do fogo.");
-  // Written by another device some time ago: older than anything this
-  // computer has synced, so only a link brings it.
+  // Written by another device some time ago: no newer than the change this
+  // computer's event stream last saw (revision 0), so neither the stream
+  // nor a sync brings it, only a link.
   servico->parar();
   ASSERT_TRUE(servico->mudarConta([&](QJsonObject &c) {
     const qint64 agora = QDateTime::currentSecsSinceEpoch() - 3600;
@@ -347,7 +348,7 @@ TEST_F(DadosDaConta, LinkAbreConversaQueSoAContaTem) {
                                  {QStringLiteral("pinned"), false},
                                  {QStringLiteral("origem"), QString()},
                                  {QStringLiteral("client_id"), QString()},
-                                 {QStringLiteral("revision"), 1},
+                                 {QStringLiteral("revision"), 0},
                                  {QStringLiteral("message_count"), 2},
                                  {QStringLiteral("messages"), QJsonArray{mensagem("m-calda-1", "user", pergunta),
                                                                           mensagem("m-calda-2", "assistant", resposta)}}});
