@@ -23,6 +23,7 @@
 #   mcp_remover NOME        "Mais opções NOME", "Remover", then "Remover"
 #   mcp_ler                 prints each server's row and the sync state
 #   mostra TEXTO            something on screen reads TEXTO
+#   tema ROTULO             "Configurações", then the theme's "Claro" or "Escuro"
 #   nao_mostra TEXTO        nothing on screen reads TEXTO
 # Prints what is wrong and exits 1, or prints "dados: ok".
 import subprocess
@@ -321,6 +322,29 @@ def mcp_ler():
             print("dados: linha %r" % no.name, flush=True)
 
 
+def todos(no):
+    """Every node, shown or scrolled out of its list's view (a screen
+    reader's virtual cursor reaches those too)."""
+    yield no
+    for filho in no:
+        if filho is not None:
+            yield from todos(filho)
+
+
+def tema(rotulo):
+    apertar(achar("Configurações", "push button", 30))
+    secao = esperar(lambda: next((n for n in todos(app) if n.name == "Aparência" and n.getRoleName() == "list item"), None), 10)
+    if not secao:
+        sair("as configurações não têm 'Aparência'")
+    apertar(secao)
+    no = esperar(lambda: no_chamado(app, rotulo, "radio button") or no_chamado(app, rotulo, "push button"), 10)
+    if not no:
+        sair("a aparência não tem o tema %r" % rotulo)
+    apertar(no)
+    if not esperar(lambda: no.getState().contains(pyatspi.STATE_CHECKED), 10):
+        sair("o tema %r não ficou escolhido" % rotulo)
+
+
 def lido_com(texto):
     return next((n.name for n in mostrados(app) if n.name and texto in n.name), None)
 
@@ -343,7 +367,8 @@ comandos = {"entrar": (entrar, 2), "memoria": (memoria, 0), "lembrar": (lembrar,
             "sem": (sem, 1), "esquecer": (esquecer, 1), "sincronizar": (sincronizar, 0), "aviso": (aviso, 1),
             "ler": (ler, 0), "mcp": (mcp, 0), "mcp_remoto": (mcp_remoto, 3), "mcp_ver": (mcp_ver, 2),
             "mcp_sem": (mcp_sem, 1), "mcp_sincronizar": (mcp_sincronizar, 0), "mcp_remover": (mcp_remover, 1),
-            "mcp_ler": (mcp_ler, 0), "mostra": (mostra, 1), "nao_mostra": (nao_mostra, 1)}
+            "mcp_ler": (mcp_ler, 0), "mostra": (mostra, 1), "nao_mostra": (nao_mostra, 1),
+            "tema": (tema, 1)}
 i = 0
 while i < len(passos):
     f, n = comandos[passos[i]]

@@ -202,6 +202,14 @@ protected:
     a.aFrente();
     EXPECT_FALSE(capturarTela(nome + QStringLiteral(".png")).isNull()) << nome.toStdString();
   }
+  // The screen `voltar` reopens, in the light theme and in the dark one
+  // (chosen in the settings as a person does), then light again.
+  void fotos(Aparelho &a, const QString &nome, const QStringList &voltar) {
+    foto(a, nome + QStringLiteral("_claro"));
+    ASSERT_TRUE(a.ler(QStringList{QStringLiteral("tema"), QStringLiteral("Escuro")} + voltar)) << a.relato();
+    foto(a, nome + QStringLiteral("_escuro"));
+    ASSERT_TRUE(a.ler(QStringList{QStringLiteral("tema"), QStringLiteral("Claro")} + voltar)) << a.relato();
+  }
 
   std::unique_ptr<ServicoLocal> servico;
   std::vector<std::unique_ptr<Aparelho>> aparelhos;
@@ -255,8 +263,11 @@ TEST_F(DadosDaConta, MemoriasNosDoisSentidos) {
   EXPECT_EQ(servico->textosDasMemorias(), (QStringList{kCurtas, kCafeDoSegundo}));
   EXPECT_EQ(primeiro().lido.count(QStringLiteral("dados: memória ")), 2) << primeiro().relato();
   EXPECT_EQ(segundo().lido.count(QStringLiteral("dados: memória ")), 2) << segundo().relato();
-  EXPECT_TRUE(segundo().lido.contains(QStringLiteral("ativa ligada")));
-  foto(primeiro(), QStringLiteral("dados_memoria_conta_claro"));
+  for (Aparelho *a : {&primeiro(), &segundo()})
+    EXPECT_TRUE(a->lido.contains(QStringLiteral("dados: memória 'gosto de   café' · 'você escreveu · sincronizada na sua "
+                                                "conta' · ativa ligada")))
+        << a->lido.toStdString();
+  fotos(primeiro(), QStringLiteral("dados_memoria_conta"), {QStringLiteral("memoria")});
 
   // Forgotten with the account away: kept, and the page says why.
   servico->parar();
@@ -302,7 +313,7 @@ TEST_F(DadosDaConta, ServidoresMcpPelaConta) {
   EXPECT_TRUE(guardado.value(QStringLiteral("token_no_cofre")).toBool()) << QJsonDocument(guardado).toJson().toStdString();
   EXPECT_FALSE(guardado.contains(QStringLiteral("token")));
   EXPECT_FALSE(QJsonDocument(servico->conta().value(QStringLiteral("mcps")).toArray()).toJson().contains(servico->chave.toUtf8()));
-  foto(primeiro(), QStringLiteral("dados_habilidades_mcp_conta_claro"));
+  fotos(primeiro(), QStringLiteral("dados_habilidades_mcp_conta"), {QStringLiteral("mcp")});
 
   ASSERT_TRUE(segundo().iniciar()) << segundo().relato();
   ASSERT_TRUE(segundo().ler({QStringLiteral("entrar"), kEmail, kSenha, QStringLiteral("mcp"), QStringLiteral("mcp_sincronizar"),

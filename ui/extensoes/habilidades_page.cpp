@@ -673,7 +673,9 @@ void MeusServidoresMcpState::_reconstruirAgora() {
     QString sub;
     if (s.exclusivo) sub += t(QStringLiteral("Uso exclusivo")) + QStringLiteral(" · ");
     sub += estadoTexto;
-    if (!ferramentas.isEmpty()) sub += QStringLiteral(" · ") + QString::number(ferramentas.size()) + u' ' + t(QStringLiteral("ferramentas"));
+    // A ready server's state is its tool count already: said once.
+    if (!ferramentas.isEmpty() && (e != EstadoMcp::pronto || atualizacao))
+      sub += QStringLiteral(" · ") + QString::number(ferramentas.size()) + u' ' + t(QStringLiteral("ferramentas"));
     if (!adicionais.isEmpty()) sub += QStringLiteral(" · ") + QString::number(adicionais.size()) + u' ' + t(QStringLiteral("opcionais"));
     linhas << QVariantMap{{QStringLiteral("tipo"), QStringLiteral("servidor")},
                           {QStringLiteral("chave"), QString(QStringLiteral("mcp-servidor-slim-") + slug)},

@@ -332,8 +332,8 @@ TEST_P(TelaDasHabilidades, ServidorLocalPeloFormulario) {
   ASSERT_TRUE(esperarEstado(QStringLiteral("everything"), [](const QString &t) { return t.contains(u"ferramentas"); }));
   const int n = int(mcp->ferramentasDe(*mcp->porSlug(QStringLiteral("everything"))).size());
   ASSERT_GT(n, 3);
-  EXPECT_EQ(estadoDe(QStringLiteral("everything")),
-            QString::number(n) + QStringLiteral(" ferramentas · ") + QString::number(n) + QStringLiteral(" ferramentas"));
+  // The count once: the ready state is the count.
+  EXPECT_EQ(estadoDe(QStringLiteral("everything")), QString::number(n) + QStringLiteral(" ferramentas"));
   EXPECT_EQ(nomeAcessivel(QStringLiteral("habilidades-aba-mcp")), QStringLiteral("MCP: 1"));
   EXPECT_EQ(nomeAcessivel(QStringLiteral("mcp-chave-everything")), QStringLiteral("Ligar Everything"));
   EXPECT_TRUE(nomeAcessivel(QStringLiteral("mcp-servidor-slim-everything")).startsWith(u"Everything, "));
