@@ -24,6 +24,10 @@
 #   mcp_ler                 prints each server's row and the sync state
 #   mostra TEXTO            something on screen reads TEXTO
 #   tema ROTULO             "Configurações", then the theme's "Claro" or "Escuro"
+#   tarefas                 opens "Tarefas longas" from the rail
+#   apertar NOME            presses the button of that name (reached as below)
+#   focar NOME              the button of that name focused (the page scrolls to it)
+#   menu BOTAO ITEM         opens the menu of that button and picks the item
 #   nao_mostra TEXTO        nothing on screen reads TEXTO
 # Prints what is wrong and exits 1, or prints "dados: ok".
 import subprocess
@@ -105,11 +109,19 @@ def digitar(no, texto, antes=None, conferir=True):
         pedaco = ""
         if c == "\0":
             break
-        antes_do = campo_com(no) if conferir else None
+        if not conferir:
+            teclar("type", "--delay", "15", "--clearmodifiers", c)
+            continue
+        antes_do = campo_com(no)
         for _ in range(5):
             teclar("type", "--delay", "15", "--clearmodifiers", c)
-            if not conferir or esperar(lambda: campo_com(no) == antes_do + c, 2):
+            if esperar(lambda: campo_com(no) != antes_do, 5):
                 break
+        # A late press may land after its repeat: the extra ones go.
+        esperar(lambda: False, 0.5)
+        a_mais = len(campo_com(no)) - len(antes_do) - 1
+        if a_mais > 0 and campo_com(no) == antes_do + c * (a_mais + 1):
+            teclar("key", "--clearmodifiers", "--repeat", str(a_mais), "BackSpace")
     if conferir and not esperar(lambda: campo_com(no) == texto, 5):
         sair("o campo %r ficou com %r, não %r" % (no.name, campo_com(no), texto))
 
@@ -345,8 +357,38 @@ def tema(rotulo):
         sair("o tema %r não ficou escolhido" % rotulo)
 
 
+def tarefas():
+    apertar(achar("Tarefas longas", "push button", 30))
+    if not esperar(lambda: any(n.name == "Onde o build roda" for n in todos(app)), 20):
+        sair("a página das tarefas longas não mostrou 'Onde o build roda'")
+
+
+def alcancar(nome, papel="push button"):
+    """A control shown, or below its page's fold, reached as a screen
+    reader's cursor reaches it: focused first, as Tab would."""
+    no = esperar(lambda: no_chamado(app, nome, papel) or
+                 next((n for n in todos(app) if n.name == nome and n.getRoleName() == papel), None), 20)
+    if not no:
+        sair("não achei %r (%s)" % (nome, papel))
+    no.queryComponent().grabFocus()
+    return no
+
+
+def apertar_passo(nome):
+    apertar(alcancar(nome))
+
+
+def menu(botao, item):
+    apertar(alcancar(botao))
+    no = esperar(lambda: next((n for n in mostrados(app) if n.name == item and
+                               n.getRoleName() in ("menu item", "push button", "list item")), None), 10)
+    if not no:
+        sair("o menu de %r não tem %r" % (botao, item))
+    apertar(no)
+
+
 def lido_com(texto):
-    return next((n.name for n in mostrados(app) if n.name and texto in n.name), None)
+    return next((n.name for n in todos(app) if n.name and texto in n.name), None)
 
 
 def mostra(texto):
@@ -368,7 +410,8 @@ comandos = {"entrar": (entrar, 2), "memoria": (memoria, 0), "lembrar": (lembrar,
             "ler": (ler, 0), "mcp": (mcp, 0), "mcp_remoto": (mcp_remoto, 3), "mcp_ver": (mcp_ver, 2),
             "mcp_sem": (mcp_sem, 1), "mcp_sincronizar": (mcp_sincronizar, 0), "mcp_remover": (mcp_remover, 1),
             "mcp_ler": (mcp_ler, 0), "mostra": (mostra, 1), "nao_mostra": (nao_mostra, 1),
-            "tema": (tema, 1)}
+            "tema": (tema, 1), "tarefas": (tarefas, 0), "apertar": (apertar_passo, 1), "menu": (menu, 2),
+            "focar": (alcancar, 1)}
 i = 0
 while i < len(passos):
     f, n = comandos[passos[i]]

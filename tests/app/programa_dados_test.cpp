@@ -394,3 +394,44 @@ TEST_F(DadosDaConta, LinkAbreConversaQueSoAContaTem) {
                               QStringLiteral("nao_mostra"), resposta}))
       << primeiro().relato();
 }
+
+// The house cloud machine on the long-tasks page: the account names the
+// executor stand-in (on this computer) with its token; "Conectar" on
+// "Nuvem da casa" registers "Nuvem Quimbo" and asks the machine what it can
+// do, and its "Testar conexão" asks again, each call with the token.
+TEST_F(DadosDaConta, NuvemDaCasaNasTarefasLongas) {
+  QProcess executor;
+  QString doExecutor;
+  executor.setProcessChannelMode(QProcess::MergedChannels);
+  QObject::connect(&executor, &QProcess::readyRead, [&] { doExecutor += QString::fromUtf8(executor.readAll()); });
+  executor.start(aoLadoDoTeste(VEXORA_EXECUTOR_FALSO), {QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--token"),
+                                                        QStringLiteral("token-da-nuvem")});
+  const QRegularExpression ouvindo(QStringLiteral("ouvindo em (\\S+)"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ouvindo.match(doExecutor).hasMatch(); }, 15000)) << doExecutor.toStdString();
+  const QString endereco = ouvindo.match(doExecutor).captured(1);
+  servico->parar();
+  ASSERT_TRUE(servico->mudarConta([&](QJsonObject &c) {
+    c[QStringLiteral("nuvem")] = QJsonObject{{QStringLiteral("base_url"), endereco},
+                                             {QStringLiteral("token"), QStringLiteral("token-da-nuvem")}};
+  }));
+  ASSERT_TRUE(servico->iniciar()) << servico->saida.toStdString();
+
+  ASSERT_TRUE(primeiro().iniciar()) << primeiro().relato();
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("entrar"), kEmail, kSenha, QStringLiteral("tarefas"), QStringLiteral("apertar"),
+                              QStringLiteral("Conectar"), QStringLiteral("aviso"), QStringLiteral("Conectado"),
+                              QStringLiteral("mostra"), QStringLiteral("Nuvem da casa. Conectada · 127.0.0.1"),
+                              QStringLiteral("mostra"), QStringLiteral("Nuvem Quimbo")}))
+      << primeiro().relato();
+  const qsizetype perguntas = doExecutor.count(QStringLiteral("[executor] capabilities"));
+  EXPECT_GE(perguntas, 1) << doExecutor.toStdString();
+  fotos(primeiro(), QStringLiteral("dados_tarefas_nuvem"),
+        {QStringLiteral("tarefas"), QStringLiteral("focar"), QStringLiteral("Reconectar")});
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("menu"), QStringLiteral("Opções: Nuvem Quimbo"), QStringLiteral("Testar conexão"),
+                              QStringLiteral("aviso"), QStringLiteral("Conectado")}))
+      << primeiro().relato();
+  EXPECT_GT(doExecutor.count(QStringLiteral("[executor] capabilities")), perguntas) << doExecutor.toStdString();
+  // The token reached the machine and nowhere else on this computer's disk.
+  EXPECT_FALSE(primeiro().p.saida.contains(QStringLiteral("token-da-nuvem")));
+  executor.kill();
+  executor.waitForFinished(3000);
+}
