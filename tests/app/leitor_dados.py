@@ -17,6 +17,7 @@
 #   ler                     prints every memory with its state and switch
 #   mcp                     opens "Personalizar", then "Servidores MCP"
 #   mcp_remoto NOME URL TOKEN  a server by address with its token, saved
+#   mcp_local NOME COMANDO  a server by command on this computer, saved
 #   mcp_ver NOME ESTADO     its row reads "NOME, ..." holding ESTADO
 #   mcp_sem NOME            no row of that name
 #   mcp_sincronizar         "Sincronizar agora"
@@ -30,6 +31,7 @@
 #   menu BOTAO ITEM         opens the menu of that button and picks the item
 #   nao_mostra TEXTO        nothing on screen reads TEXTO
 # Prints what is wrong and exits 1, or prints "dados: ok".
+import re
 import subprocess
 import sys
 
@@ -288,6 +290,16 @@ def mcp_remoto(nome, url, token):
         sair("o formulário do servidor não fechou")
 
 
+def mcp_local(nome, comando):
+    apertar(achar("Adicionar servidor MCP", "push button"))
+    digitar(campo("Nome"), nome)
+    apertar(achar("Local (comando)"))
+    digitar(campo("Comando"), comando)
+    apertar(achar("Salvar", "push button"))
+    if not esperar(lambda: not no_chamado(app, "Comando", "text"), 20):
+        sair("o formulário do servidor não fechou")
+
+
 def linha_mcp(nome):
     for no in mostrados(app):
         if no.name and no.name.startswith(nome + ", ") and no.getRoleName() != "label":
@@ -326,7 +338,7 @@ def mcp_remover(nome):
 
 
 def mcp_ler():
-    contagem = next((n.name for n in mostrados(app) if n.name.endswith(" servidores")), None)
+    contagem = next((n.name for n in mostrados(app) if re.fullmatch(r"\d+ servidores", n.name or "")), None)
     print("dados: contagem %r" % contagem, flush=True)
     for no in mostrados(app):
         if no.name and ", " in no.name and no.getRoleName() in ("push button", "list item") and \
@@ -407,7 +419,7 @@ if not app:
     sys.exit(1)
 comandos = {"entrar": (entrar, 2), "memoria": (memoria, 0), "lembrar": (lembrar, 1), "ver": (ver, 2),
             "sem": (sem, 1), "esquecer": (esquecer, 1), "sincronizar": (sincronizar, 0), "aviso": (aviso, 1),
-            "ler": (ler, 0), "mcp": (mcp, 0), "mcp_remoto": (mcp_remoto, 3), "mcp_ver": (mcp_ver, 2),
+            "ler": (ler, 0), "mcp": (mcp, 0), "mcp_remoto": (mcp_remoto, 3), "mcp_ver": (mcp_ver, 2), "mcp_local": (mcp_local, 2),
             "mcp_sem": (mcp_sem, 1), "mcp_sincronizar": (mcp_sincronizar, 0), "mcp_remover": (mcp_remover, 1),
             "mcp_ler": (mcp_ler, 0), "mostra": (mostra, 1), "nao_mostra": (nao_mostra, 1),
             "tema": (tema, 1), "tarefas": (tarefas, 0), "apertar": (apertar_passo, 1), "menu": (menu, 2),

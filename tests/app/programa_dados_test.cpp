@@ -215,6 +215,31 @@ protected:
   std::vector<std::unique_ptr<Aparelho>> aparelhos;
 };
 
+// The processes running `programa` that descend from `ancestral`.
+QList<qint64> processosDe(const QString &programa, qint64 ancestral) {
+  QList<qint64> r;
+  const auto pai = [](qint64 pid) -> qint64 {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray s = f.readAll();
+    const QList<QByteArray> campos = s.mid(s.lastIndexOf(')') + 2).split(' ');
+    return campos.size() > 1 ? campos[1].toLongLong() : 0;
+  };
+  for (const QString &n : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool numero = false;
+    const qint64 pid = n.toLongLong(&numero);
+    if (!numero) continue;
+    QFile c(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!c.open(QIODevice::ReadOnly) || !c.readAll().contains(programa.toUtf8())) continue;
+    for (qint64 p = pai(pid); p > 1; p = pai(p))
+      if (p == ancestral) {
+        r << pid;
+        break;
+      }
+  }
+  return r;
+}
+
 const QString kCurtas = QStringLiteral("Prefiro respostas curtas");
 const QString kCafeDoPrimeiro = QStringLiteral("Gosto de café!");
 const QString kCafeDoSegundo = QStringLiteral("gosto de   café");
@@ -291,6 +316,8 @@ TEST_F(DadosDaConta, MemoriasNosDoisSentidos) {
 // only "token_no_cofre"; one removed on the first while the account was away
 // goes from the second once the first is back. The server is the
 // stand-in's own tool endpoint, which checks the token: its two tools list.
+// A server by command on the first reaches the second as a reference, its
+// command nowhere on the account, and starts no process there.
 TEST_F(DadosDaConta, ServidoresMcpPelaConta) {
   const QString nome = QStringLiteral("Planilhas");
   const QString url = servico->base.chopped(3) + QStringLiteral("/mcp/casa");
@@ -315,10 +342,38 @@ TEST_F(DadosDaConta, ServidoresMcpPelaConta) {
   EXPECT_FALSE(QJsonDocument(servico->conta().value(QStringLiteral("mcps")).toArray()).toJson().contains(servico->chave.toUtf8()));
   fotos(primeiro(), QStringLiteral("dados_habilidades_mcp_conta"), {QStringLiteral("mcp")});
 
+  // A server by command on the first: the account gets a reference only.
+  const QString script = raiz.filePath(QStringLiteral("servidor-local.sh"));
+  {
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nexec sleep 20\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  const QString local = QStringLiteral("Ferramentas locais");
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("mcp_local"), local, script, QStringLiteral("mcp_ver"), local, QString()}))
+      << primeiro().relato();
+  const auto doLocal = [&]() -> QJsonObject {
+    for (const QJsonValue &v : servico->conta().value(QStringLiteral("mcps")).toArray())
+      if (v.toObject().value(QStringLiteral("nome")).toString() == local) return v.toObject();
+    return {};
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !doLocal().isEmpty(); }, 15000));
+  EXPECT_TRUE(doLocal().value(QStringLiteral("referencia_local")).toBool());
+  EXPECT_FALSE(QJsonDocument(servico->conta().value(QStringLiteral("mcps")).toArray()).toJson().contains(script.toUtf8()));
+
   ASSERT_TRUE(segundo().iniciar()) << segundo().relato();
   ASSERT_TRUE(segundo().ler({QStringLiteral("entrar"), kEmail, kSenha, QStringLiteral("mcp"), QStringLiteral("mcp_sincronizar"),
-                             QStringLiteral("mcp_ver"), nome, QString(), QStringLiteral("mcp_ler")}))
+                             // Its token stayed in the first's vault.
+                             QStringLiteral("mcp_ver"), nome, QStringLiteral("Credencial MCP indisponível"),
+                             QStringLiteral("mcp_ver"), local, QStringLiteral("requer o computador onde foi instalado"),
+                             QStringLiteral("mcp_ler")}))
       << segundo().relato();
+  // The reference starts nothing on the second: no process of the script
+  // under the second's program.
+  const qint64 doSegundo = segundo().p.processo().processId();
+  EXPECT_TRUE(processosDe(script, doSegundo).isEmpty());
 
   // Removed on the first while the account is away.
   servico->parar();
