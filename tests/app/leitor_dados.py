@@ -102,7 +102,7 @@ def digitar(no, texto, antes=None, conferir=True):
     focar(no, antes)
     teclar("key", "--clearmodifiers", "ctrl+a", "BackSpace")
     pedaco = ""
-    for c in texto + "\0":
+    for i, c in enumerate(texto + "\0"):
         if c != "\0" and ord(c) < 128:
             pedaco += c
             continue
@@ -114,7 +114,10 @@ def digitar(no, texto, antes=None, conferir=True):
         if not conferir:
             teclar("type", "--delay", "15", "--clearmodifiers", c)
             continue
-        antes_do = campo_com(no)
+        # The keys before it all landed first, so its own is told apart.
+        antes_do = texto[:i]
+        if not esperar(lambda: campo_com(no) == antes_do, 10):
+            sair("o campo %r ficou com %r, não %r" % (no.name, campo_com(no), antes_do))
         for _ in range(5):
             teclar("type", "--delay", "15", "--clearmodifiers", c)
             if esperar(lambda: campo_com(no) != antes_do, 5):

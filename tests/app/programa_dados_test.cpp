@@ -392,6 +392,12 @@ TEST_F(DadosDaConta, ServidoresMcpPelaConta) {
 TEST_F(DadosDaConta, LinkAbreConversaQueSoAContaTem) {
   ASSERT_TRUE(primeiro().iniciar()) << primeiro().relato();
   ASSERT_TRUE(primeiro().ler({QStringLiteral("entrar"), kEmail, kSenha})) << primeiro().relato();
+  // The sign-in's first sync of the conversations and the event stream are
+  // done before the account changes, or that sync would bring it.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return servico->saida.contains(QStringLiteral("GET /v1/qb/conversations 200")) &&
+           servico->saida.contains(QStringLiteral("GET /v1/qb/conversations/events 200"));
+  }, 30000)) << servico->saida.toStdString();
   const QString id = QStringLiteral("3f2b8c1e-4d5a-4e6f-9a7b-1c2d3e4f5a6b");
   const QString pergunta = QStringLiteral("Qual é o ponto da calda de caramelo?");
   const QString resposta = QStringLiteral("Quando fica cor de âmbar, tire do fogo.");
@@ -436,8 +442,10 @@ TEST_F(DadosDaConta, LinkAbreConversaQueSoAContaTem) {
   ASSERT_TRUE(primeiro().ler({QStringLiteral("aviso"), QStringLiteral("Conversa aberta no Vexora."), QStringLiteral("mostra"),
                               resposta, QStringLiteral("mostra"), pergunta}))
       << primeiro().relato();
-  EXPECT_TRUE(servico->saida.indexOf(QStringLiteral("GET /v1/qb/conversations/") + id, antes) >= 0)
-      << servico->saida.mid(antes).toStdString();
+  // The stand-in's line may still be on its way through the pipe.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return servico->saida.indexOf(QStringLiteral("GET /v1/qb/conversations/") + id, antes) >= 0; },
+                              10000))
+      << servico->saida.toStdString() << "\n--- desde o link: " << antes;
   foto(primeiro(), QStringLiteral("dados_link_conversa_claro"));
 
   // Another device deletes it: it goes from here too, and the link then
@@ -485,7 +493,7 @@ TEST_F(DadosDaConta, NuvemDaCasaNasTarefasLongas) {
                               QStringLiteral("aviso"), QStringLiteral("Conectado")}))
       << primeiro().relato();
   EXPECT_GT(doExecutor.count(QStringLiteral("[executor] capabilities")), perguntas) << doExecutor.toStdString();
-  // The token reached the machine and nowhere else on this computer's disk.
+  // The machine's token is never written to the program's output.
   EXPECT_FALSE(primeiro().p.saida.contains(QStringLiteral("token-da-nuvem")));
   executor.kill();
   executor.waitForFinished(3000);
