@@ -7,6 +7,7 @@
 #include "data/preferencias/store.h"
 #include "llm/http.h"
 
+#include <atomic>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -313,8 +314,10 @@ QCoro::Task<QString> InstaladorMcpLocal::instalar(ItemDaLoja item, Progresso pro
   const QString slug = slugSeguro(item.slug);
   const QString pastaDoSlug = QDir(raiz).filePath(slug);
   const QString final = QDir(pastaDoSlug).filePath(item.versaoNpm);
+  // Two installs begun in the same millisecond must not share their files.
+  static std::atomic<quint64> vez{0};
   const QString carimbo = QString::number(QDateTime::currentMSecsSinceEpoch() * 1000) + u'-' +
-                          QString::number(QCoreApplication::applicationPid());
+                          QString::number(QCoreApplication::applicationPid()) + u'-' + QString::number(++vez);
   const QString temporaria = QDir(pastaDoSlug).filePath(QStringLiteral(".install-") + carimbo);
   const QString downloads = QDir(raiz).filePath(QStringLiteral("downloads"));
   const QString parcial = QDir(downloads).filePath(slug + u'-' + carimbo + QStringLiteral(".tgz.parcial"));
