@@ -270,13 +270,19 @@ def fase_qwen():
         sair("o perfil do Qwen Code não tem a sua pasta: %r" % runtimes)
     outro = os.path.join(runtimes, "qwen-zai", "home")
     os.makedirs(outro, exist_ok=True)
+    # What a sign-in leaves in the profile's folders; the page's next probe
+    # makes the folders again, empty, so the sign-in's files are what must go.
+    marcas = [os.path.join(runtimes, "qwen", pasta, "entrada-de-teste.json") for pasta in ("home", "runtime")]
+    for marca in marcas:
+        os.makedirs(os.path.dirname(marca), exist_ok=True)
+        open(marca, "w").write("{}")
     passo("Desconectar")
     confirmar_desconexao()
     if not esperar(lambda: no_chamado(app, "Conta desconectada deste perfil do Qwen Code no Vexora."), 30):
         sair("'Desconectar' do Qwen Code não disse o seu texto")
-    for pasta in ("home", "runtime"):
-        if os.path.exists(os.path.join(runtimes, "qwen", pasta)):
-            falhas.append("a pasta %r do perfil ficou" % pasta)
+    for marca in marcas:
+        if os.path.exists(marca):
+            falhas.append("a entrada em %r ficou" % os.path.dirname(marca))
     if not os.path.isdir(outro):
         falhas.append("o outro perfil do Qwen Code perdeu a sua pasta")
     voltar()
