@@ -142,7 +142,7 @@ void ConexaoHttp::_conectar(const PedidoHttp &pedido) {
   _s.reset(new QSslSocket);
   if (!pedido.autoridades.isEmpty()) {
     QSslConfiguration tls = _s->sslConfiguration();
-    tls.addCaCertificates(pedido.autoridades);
+    confiarTambemEm(tls, pedido.autoridades);
     _s->setSslConfiguration(tls);
   }
   if (pedido.limiteDaConexao) _fimDaConexao = std::chrono::steady_clock::now() + *pedido.limiteDaConexao;

@@ -44,6 +44,18 @@ QString tamanhoLegivel(qint64 bytes) {
 std::chrono::milliseconds limiteDaCabeca() { return g_limiteDaCabeca; }
 void definirLimiteDaCabeca(std::chrono::milliseconds limite) { g_limiteDaCabeca = limite; }
 
+const QList<QSslCertificate> &raizesDoSistema() {
+  static const QList<QSslCertificate> raizes = QSslConfiguration::systemCaCertificates();
+  return raizes;
+}
+
+void confiarTambemEm(QSslConfiguration &tls, const QList<QSslCertificate> &autoridades) {
+  QList<QSslCertificate> todas = tls.caCertificates();
+  if (todas.isEmpty()) todas = raizesDoSistema();
+  todas += autoridades;
+  tls.setCaCertificates(todas);
+}
+
 QString enderecoSemConsulta(const QUrl &url) {
   return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
 }
@@ -165,7 +177,7 @@ QCoro::Task<std::unique_ptr<RespostaHttp>> sendOrThrow(QNetworkAccessManager &cl
   for (const auto &[nome, valor] : pedido.cabecalhos) req.setRawHeader(nome, valor);
   if (!pedido.autoridades.isEmpty()) {
     QSslConfiguration tls = req.sslConfiguration();
-    tls.addCaCertificates(pedido.autoridades);
+    confiarTambemEm(tls, pedido.autoridades);
     req.setSslConfiguration(tls);
   }
   QNetworkReply *r = pedido.metodo == "GET" ? cliente.get(req)

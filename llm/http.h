@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QPair>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QUrl>
 #include <QCoroTask>
 #include <chrono>
@@ -109,6 +110,14 @@ QCoro::Task<std::unique_ptr<RespostaHttp>> enviarEmFluxo(
 
 // An address as it may appear in a text: never its query, which can hold keys.
 QString enderecoSemConsulta(const QUrl &url);
+
+// `tls` trusting `autoridades` besides the system's roots. Qt's own
+// `addCaCertificates` turns off its on-demand reading of the system's store,
+// whose roots the default list then lacks: they are read here once per run
+// (some 100 ms) and given with the extra ones.
+void confiarTambemEm(QSslConfiguration &tls, const QList<QSslCertificate> &autoridades);
+// The system's roots as read on the first call, kept for the run.
+const QList<QSslCertificate> &raizesDoSistema();
 
 // A key goes in the clear only to this computer; elsewhere only over HTTPS.
 bool chavePodeIrPara(const QUrl &url);

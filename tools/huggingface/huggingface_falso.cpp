@@ -1,6 +1,7 @@
 #include "tools/huggingface/huggingface_falso.h"
 
 #include <QFile>
+#include <QTimer>
 #include <QHostAddress>
 #include <QPointer>
 #include <QSslServer>
@@ -51,6 +52,10 @@ struct HuggingFaceFalso::Conexao {
   bool cortar = false;
   bool parado = false;
   qint64 enviados = 0;
+  // Under a rate: what this tenth of a second may still send, and whether
+  // the next tenth is already waited for.
+  qint64 cota = -1;
+  bool aguardando = false;
 };
 
 QString HuggingFaceFalso::Arquivo::sha256() const {
@@ -289,6 +294,8 @@ void HuggingFaceFalso::_responderSite(std::shared_ptr<Conexao> c, const QUrl &ur
     else if (!falhas.empty()) {
       falha = falhas.front();
       falhas.pop_front();
+    } else if (falhasPorRepositorio.contains(id)) {
+      falha = falhasPorRepositorio.value(id);
     }
     QUrl destino = arquivos();
     destino.setPath(QStringLiteral("/bytes/") + id + u'/' + nome);
@@ -407,6 +414,25 @@ void HuggingFaceFalso::_continuar(std::shared_ptr<Conexao> c) {
     }
     qint64 n = std::min<qint64>(256 << 10, c->fim - c->pos);
     if (c->pararApos >= 0) n = std::min(n, c->pararApos - c->enviados);
+    if (bytesPorSegundo > 0) {
+      if (c->cota < 0) c->cota = std::max<qint64>(1, bytesPorSegundo / 10);
+      if (c->cota == 0) {
+        if (!c->aguardando) {
+          c->aguardando = true;
+          std::weak_ptr<Conexao> fraca = c;
+          QTimer::singleShot(100, this, [this, fraca] {
+            if (auto c = fraca.lock()) {
+              c->aguardando = false;
+              c->cota = -1;
+              _continuar(c);
+            }
+          });
+        }
+        return;
+      }
+      n = std::min(n, c->cota);
+      c->cota -= n;
+    }
     QByteArray b = c->arquivo->bytes(c->pos, c->pos + n);
     if (c->trocarEm >= c->pos && c->trocarEm < c->pos + n)
       b[c->trocarEm - c->pos] = char(b[c->trocarEm - c->pos] ^ 0x01);

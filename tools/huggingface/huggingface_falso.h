@@ -88,7 +88,13 @@ public:
   // full path ("/ggml-org/llama.cpp/releases/download/b11696/<file>").
   QList<Arquivo> lancamentos;
   std::deque<Falha> falhas;
+  // A fault every download of that repository meets once the queue above
+  // is empty.
+  QHash<QString, Falha> falhasPorRepositorio;
   qint64 bytesAteOCorte = 1 << 20;
+  // Body bytes served per second on every download, in tenths of a second;
+  // 0 serves as fast as the reader takes them. Read at each tick.
+  qint64 bytesPorSegundo = 0;
   // Search answers: as built from the repositories, or this text as is.
   std::optional<QByteArray> buscaCrua;
   QList<Pedido> pedidos;

@@ -39,6 +39,9 @@ Flickable {
         property bool escolhida: false
         highlighted: escolhida
         checkable: false
+        // The button's own state: Qt 6.4 gives it to the screen reader over
+        // the one set below whenever accessibility starts.
+        checked: escolhida
         Accessible.role: Accessible.RadioButton
         Accessible.checkable: true
         Accessible.checked: escolhida
