@@ -17,6 +17,7 @@ import subprocess
 import sys
 
 import pyatspi
+from gi.repository import GLib
 
 from barramento import aplicativo, esperar, mostrados, no_chamado
 
@@ -37,7 +38,13 @@ def apertar(no):
     acoes = [acao.getName(i) for i in range(acao.nActions)]
     for n in ("Press", "Toggle", "SetFocus"):
         if n in acoes:
-            acao.doAction(acoes.index(n))
+            try:
+                acao.doAction(acoes.index(n))
+            except GLib.GError as e:
+                # The press arrived; its answer may come after the bus's
+                # short wait on a loaded machine. What it did is checked next.
+                if "Did not receive a reply" not in str(e):
+                    raise
             return
     sair("sem ação Press: %r (%r)" % (no.name, acoes))
 
@@ -72,14 +79,9 @@ def chip(app, nome):
     return no[0]
 
 
-def habilitado(no):
-    return no.getState().contains(pyatspi.STATE_ENABLED)
-
-
 def apertavel(app, nome):
-    """The button a screen reader can reach and press under that name. Qt 6.4
-    takes a disabled control out of what is shown on this bus."""
-    return [n for n in mostrados(app) if n.name == nome and n.getRoleName() == "push button" and habilitado(n)]
+    """The buttons shown under that name."""
+    return [n for n in mostrados(app) if n.name == nome and n.getRoleName() == "push button"]
 
 
 def textos(app):
@@ -94,6 +96,25 @@ def ate_ter(app, texto, segundos=30):
 def ate_sumir(app, texto, segundos=20):
     if not esperar(lambda: texto not in textos(app), segundos):
         sair("%r não saiu da tela" % texto)
+
+
+def aviso(app, padrao, segundos=30):
+    """The page's passing bar said this (a pattern): its text stays after the
+    bar fades, which a slow walk of the tree can miss."""
+    achou = esperar(lambda: [n.name for n in todos(app) if n.getRoleName() in ("label", "alert", "static")
+                             and re.fullmatch(padrao, n.name)], segundos)
+    if not achou:
+        sair("a página não avisou %r" % padrao)
+    return achou[0]
+
+
+def baixar_do_catalogo(app, nome):
+    """An entry's "Baixar", also below the fold (Qt does not call an item out
+    of the view shown, where a screen reader still walks to it)."""
+    no = esperar(lambda: [n for n in todos(app) if n.name == "Baixar " + nome and n.getRoleName() == "push button"])
+    if not no:
+        sair("falta o 'Baixar' de %r" % nome)
+    apertar(no[0])
 
 
 def aceitar_licenca(app, frase, aviso, com_link):
@@ -136,10 +157,7 @@ if fase == "baixar":
                  "Qualquer", "Até 3 GB", "3 a 8 GB", "Mais de 8 GB"):
         chip(app, nome_do_chip)
     # A model that does not fit: its button, pressed anyway, asks nothing.
-    grande = [n for n in todos(app) if n.name == "Baixar Grande 70B" and n.getRoleName() == "push button"]
-    if not grande:
-        sair("falta o 'Baixar' de Grande 70B")
-    apertar(grande[0])
+    baixar_do_catalogo(app, "Grande 70B")
     if esperar(lambda: no_chamado(app, "Licença do modelo"), 1.5):
         sair("'Baixar' de um modelo que não cabe abriu a licença")
     casos = [("Rodam liso aqui", "Qualquer", {"Teste Médio"}, {"Grande 70B"}),
@@ -155,11 +173,11 @@ if fase == "baixar":
             if not esperar(lambda: chip(app, escolhido).getState().contains(pyatspi.STATE_CHECKED)):
                 sair("o chip %r escolhido não se lê marcado" % escolhido)
 
-    passo(app, "Baixar Teste Médio", "push button")
+    baixar_do_catalogo(app, "Teste Médio")
     aceitar_licenca(app, "Teste Médio é distribuído por dono/Medio-GGUF sob a licença MIT.",
                     "É uma licença livre: pode usar, inclusive no trabalho. O download vem direto do Hugging Face.",
                     True)
-    ate_ter(app, "Baixando Teste Médio direto do Hugging Face.")
+    aviso(app, re.escape("Baixando Teste Médio direto do Hugging Face."))
     linha = re.compile(r"^\d+\.\d / 0\.1 GB · \d+\.\d MB/s$")
     if not esperar(lambda: [t for t in textos(app) if linha.match(t)], 30):
         sair("sem a linha de progresso com a velocidade: %r" % textos(app)[:80])
@@ -225,14 +243,12 @@ elif fase == "falhas":
               "Não consegui conferir este arquivo: o Hugging Face não publica o SHA-256 dele.")]
     livre = "É uma licença livre: pode usar, inclusive no trabalho. O download vem direto do Hugging Face."
     for nome, repo, com_link, frase in casos:
-        passo(app, "Baixar " + nome, "push button")
+        baixar_do_catalogo(app, nome)
         aceitar_licenca(app, "%s é distribuído por %s sob a licença MIT." % (nome, repo), livre, com_link)
         ate_ter(app, frase, 60)
-    passo(app, "Baixar Modelo Enorme", "push button")
+    baixar_do_catalogo(app, "Modelo Enorme")
     aceitar_licenca(app, "Modelo Enorme é distribuído por dono/Enorme-GGUF sob a licença MIT.", livre, True)
-    falta = re.compile(r"^Falta espaço no disco: o modelo precisa de mais \d+(\.\d)? GB livres nesta pasta\.$")
-    if not esperar(lambda: [t for t in textos(app) if falta.match(t)]):
-        sair("sem o aviso de falta de espaço: %r" % textos(app)[:80])
+    aviso(app, r"Falta espaço no disco: o modelo precisa de mais \d+(\.\d)? GB livres nesta pasta\.")
     for botao in ("Pausar Modelo Enorme", "Continuar Modelo Enorme", "Cancelar Modelo Enorme"):
         if no_chamado(app, botao, "push button"):
             sair("o modelo sem espaço entrou na fila")
@@ -278,8 +294,13 @@ elif fase == "catalogo":
         passo(app, "dono/qwen-fechado-GGUF, 99 downloads")
         ate_ter(app, "Este modelo exige login e aceite de licença no site do Hugging Face. Escolha outro.")
         achar(app, "Licença: other")
-        if not esperar(lambda: not opcoes()):
-            sair("a folha do repositório restrito deixa baixar: %r" % [n.name for n in opcoes()])
+        # Its buttons are disabled, which Qt 6.4 does not tell this bus:
+        # pressed anyway, they leave the sheet open and ask nothing.
+        if not esperar(lambda: len(opcoes()) == 1):
+            sair("a folha do repositório restrito não tem a opção: %r" % nomes(app))
+        apertar(opcoes()[0])
+        if esperar(lambda: no_chamado(app, "Licença do modelo") or not no_chamado(app, "Licença: other"), 1.5):
+            sair("'Baixar' de um repositório restrito agiu")
         subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
 
 else:

@@ -219,7 +219,7 @@ TEST_F(ProgramaBaixandoModelos, BaixaMorreNoMeioContinuaDeOndeParouERodaNoMotor)
                QStringLiteral("Apache 2.0"), {}, 70, {QStringLiteral("raciocinio")}, QStringLiteral("grande-Q4_K_M.gguf"),
                qint64(42) << 30, sha)}));
   // Slow enough that the card shows its speed and the program dies mid-file.
-  hf.bytesPorSegundo = 2 << 20;
+  hf.bytesPorSegundo = 512 << 10;
   const QString parte = modelos + QStringLiteral("/dono/Medio-GGUF/teste-medio-Q8_0.gguf.part");
   const QString final = modelos + QStringLiteral("/dono/Medio-GGUF/teste-medio-Q8_0.gguf");
   qint64 tamanhoDaParte = 0;
@@ -292,10 +292,11 @@ TEST_F(ProgramaBaixandoModelos, RecusasDizemPorqueENadaFicaComNomeFinal) {
   modelosDoCatalogo.push_back(entrada(QStringLiteral("enorme"), QStringLiteral("Modelo Enorme"),
                                       QStringLiteral("dono/Enorme-GGUF"), QStringLiteral("MIT"),
                                       QStringLiteral("https://example.org/mit"), 0.5, {QStringLiteral("leve")},
-                                      QStringLiteral("enorme-Q8_0.gguf"), qint64(1) << 30, QString(64, u'b')));
+                                      QStringLiteral("enorme-Q8_0.gguf"), qint64(4) << 30, QString(64, u'b')));
   servico.catalogoIaLocal = catalogo(modelosDoCatalogo);
 
-  const QString saida = rodada({QStringLiteral("falhas")}, true, 64);
+  // Room for the small ones and the gigabyte kept free, not for 4 GB more.
+  const QString saida = rodada({QStringLiteral("falhas")}, true, 2048);
   EXPECT_TRUE(saida.contains(QStringLiteral("modelos: ok"))) << saida.toStdString();
   // The program saw a volume of its own; nothing of it is left here.
   QDirIterator it(modelos, QDir::Files, QDirIterator::Subdirectories);
@@ -351,7 +352,7 @@ TEST_F(ProgramaBaixandoModelos, CatalogoDoServicoPelaConfiancaDoSistemaCacheEEmb
   EXPECT_EQ(servico.pedidosDoCatalogoIaLocal, 0);
 
   const QString comConfianca =
-      rodada({QStringLiteral("catalogo"), QStringLiteral("Só do Serviço"), embutido, QStringLiteral("{pid}")}, true, 0, [](Programa &) { capturarTela(QStringLiteral("depuracao.png")); });
+      rodada({QStringLiteral("catalogo"), QStringLiteral("Só do Serviço"), embutido, QStringLiteral("{pid}")}, true);
   EXPECT_TRUE(comConfianca.contains(QStringLiteral("modelos: ok"))) << comConfianca.toStdString();
   EXPECT_EQ(servico.pedidosDoCatalogoIaLocal, 1);
 
