@@ -56,6 +56,18 @@ def todos(no):
             yield from todos(filho)
 
 
+def ao_alcance(no):
+    """What is shown, and the hidden children of what is shown (an item
+    below the fold, a faded notice), without walking hidden subtrees."""
+    if not no.getState().contains(pyatspi.STATE_SHOWING):
+        yield no
+        return
+    yield no
+    for filho in no:
+        if filho is not None:
+            yield from ao_alcance(filho)
+
+
 def achar(app, nome, papel=None, segundos=20):
     no = esperar(lambda: no_chamado(app, nome, papel), segundos)
     if not no:
@@ -101,7 +113,7 @@ def ate_sumir(app, texto, segundos=20):
 def aviso(app, padrao, segundos=30):
     """The page's passing bar said this (a pattern): its text stays after the
     bar fades, which a slow walk of the tree can miss."""
-    achou = esperar(lambda: [n.name for n in todos(app) if n.getRoleName() in ("label", "alert", "static")
+    achou = esperar(lambda: [n.name for n in ao_alcance(app) if n.getRoleName() in ("label", "alert", "static")
                              and re.fullmatch(padrao, n.name)], segundos)
     if not achou:
         sair("a página não avisou %r" % padrao)
@@ -111,7 +123,7 @@ def aviso(app, padrao, segundos=30):
 def baixar_do_catalogo(app, nome):
     """An entry's "Baixar", also below the fold (Qt does not call an item out
     of the view shown, where a screen reader still walks to it)."""
-    no = esperar(lambda: [n for n in todos(app) if n.name == "Baixar " + nome and n.getRoleName() == "push button"])
+    no = esperar(lambda: [n for n in ao_alcance(app) if n.name == "Baixar " + nome and n.getRoleName() == "push button"])
     if not no:
         sair("falta o 'Baixar' de %r" % nome)
     apertar(no[0])

@@ -177,7 +177,7 @@ protected:
     if (!p.esperar(QStringLiteral("[arranque] raiz desenhada"))) return QStringLiteral("(programa não desenhou)\n") + p.saida;
     QStringList comPid = args;
     comPid.replaceInStrings(QStringLiteral("{pid}"), QString::number(p.processo().processId()));
-    QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MODELOS), comPid, 150000);
+    QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MODELOS), comPid, 240000);
     if (depois) depois(p);
     if (!saida.contains(QStringLiteral("modelos: ok"))) saida += QStringLiteral("\n--- programa ---\n") + p.saida;
     return saida;

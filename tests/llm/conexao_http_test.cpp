@@ -364,6 +364,22 @@ TEST(ConexaoHttp, TlsSoComCertificadoConfiavelDoProprioNome) {
   EXPECT_TRUE(deOutroNome.pedidos.isEmpty());
 }
 
+// Authorities given with a request are trusted besides the system's roots:
+// Qt's own addition stops its on-demand reading of the system's store, and
+// the default list it leaves holds none of them.
+TEST(ConexaoHttp, AutoridadesDoPedidoSomamAsRaizesDoSistema) {
+  const QList<QSslCertificate> sistema = QSslConfiguration::systemCaCertificates();
+  if (sistema.isEmpty()) GTEST_SKIP() << "sem raízes no sistema";
+  const QSslCertificate extra{QByteArray(kCertificadoLocal)};
+  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+  confiarTambemEm(tls, {extra});
+  const QList<QSslCertificate> cas = tls.caCertificates();
+  EXPECT_EQ(cas.size(), sistema.size() + 1);
+  EXPECT_TRUE(cas.contains(extra));
+  EXPECT_TRUE(cas.contains(sistema.first()));
+  EXPECT_TRUE(cas.contains(sistema.last()));
+}
+
 // The proxy the network access manager would take (the application's, by
 // default the system's): plain http asks it for the whole address, with its
 // credentials; this computer is reached directly.
