@@ -115,6 +115,8 @@ protected:
       Store store(raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade")), std::make_shared<CofreEmMemoria>());
       rodar(store.init());
       rodar(store.setPulaBoasVindas());
+      // This version's news already seen: its pop-up would take the keys.
+      rodar(store.gravar(QStringLiteral("novidades_app_versao_vista_v1"), Json(std::string(VEXORA_VERSAO))));
       rodar(store.gravado());
     }
     modelos = raiz.filePath(QStringLiteral("home/VexoraIA/modelos"));
