@@ -30,9 +30,11 @@ public:
 
 private:
   TelaVirtual() {
+    // -noreset: without it the server resets as its last client goes, and
+    // a program started at that moment cannot connect.
     _x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                       QStringLiteral("0"), QStringLiteral("1400x1000x24"),
-                                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                      QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!_x.waitForStarted(5000)) return;
     if (QTest::qWaitFor([this] { return _x.canReadLine(); }, 10000))
       display = QStringLiteral(":") + QString::fromLatin1(_x.readLine()).trimmed();
