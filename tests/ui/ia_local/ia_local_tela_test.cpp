@@ -653,11 +653,14 @@ TEST_P(TelaDaIaLocal, CelularPareiaPeloQrDaTelaERevoga) {
   ASSERT_TRUE(clicar(QStringLiteral("ponte-parear")));
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("ponte-dialogo-qr")));
   tela::assentar(janela);
-  EXPECT_EQ(texto(QStringLiteral("ponte-tempo-do-qr")), QStringLiteral("Vale por 4:59 e uma vez só."));
+  // The first tick may not have come yet on a busy machine.
+  const QStringList tempos{QStringLiteral("Vale por 5:00 e uma vez só."), QStringLiteral("Vale por 4:59 e uma vez só.")};
+  const QString tempo = texto(QStringLiteral("ponte-tempo-do-qr"));
+  EXPECT_TRUE(tempos.contains(tempo)) << tempo.toStdString();
   EXPECT_EQ(ia->ponte().convites(), 1);
   const QStringList l = lidos();
   for (const QString &n : {QStringLiteral("Usar no celular"), QStringLiteral("Parear celular"),
-                           QStringLiteral("Na rede de casa: pronto"), QStringLiteral("Vale por 4:59 e uma vez só."),
+                           QStringLiteral("Na rede de casa: pronto"), tempo,
                            QStringLiteral("QR para parear o celular"), QStringLiteral("Fechar")})
     EXPECT_TRUE(l.contains(n)) << n.toStdString();
   // The QR read back from the screen, its box white in both themes.
