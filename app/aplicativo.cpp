@@ -15,6 +15,7 @@
 #include "data/base/guarda.h"
 #include "data/arquivos/log_local.h"
 #include "data/base/console.h"
+#include "llm/http.h"
 #include "ui/comum/idioma_da_tela.h"
 #include "ui/modulos_qml.h"
 
@@ -25,6 +26,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QCoroSignal>
 #include <QCoroTimer>
 
@@ -230,6 +232,9 @@ QCoro::Task<void> Aplicativo::iniciar() {
     semEsperarPasso(equipe.ligar);
     semEsperarPasso(mensagens.ligar);
     iniciarLinks();
+    // A secure request with roots of its own trusts the system's too, read
+    // from disk once: read off the window's thread, after the first frame.
+    static_cast<void>(QtConcurrent::run([] { raizesDoSistema(); }));
     semEsperarPasso(conta.pushIniciar);
     // Only the main window looks for updates.
     if (atualizacoes.aoDesenharOZade) atualizacoes.aoDesenharOZade();

@@ -10,7 +10,6 @@
 #include "data/base/pastas.h"
 #include "ia_local/catalogo_ia_local.h"
 #include "ia_local/processo_do_motor.h"
-#include "llm/http.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>
@@ -227,9 +226,6 @@ QCoro::Task<void> IaLocal::iniciar() {
     if (suporte.isEmpty()) throw std::runtime_error("sem pasta de suporte do aplicativo");
     pasta = QDir(suporte).filePath(QStringLiteral("ia_local"));
     motor.pasta = pasta;
-    // The catalogue's first request trusts the system's roots, read from
-    // disk once: read here, off the window's thread.
-    static_cast<void>(QtConcurrent::run([] { raizesDoSistema(); }));
   } catch (const std::exception &e) {
     _falhaNoInicio("pasta", e);
   }
