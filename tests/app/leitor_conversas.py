@@ -34,7 +34,10 @@ import sys
 
 import pyatspi
 
-from barramento import aplicativo, esperar, fixar_teclas, mostrados, no_chamado
+from barramento import Leitor, aplicativo, esperar, fixar_teclas, mostrados, no_chamado
+
+leitor = Leitor("conversas", lambda: globals().get("app"), ("Press", "Toggle"))
+sair, apertar, achar = leitor.sair, leitor.apertar, leitor.achar
 
 modo, pid = sys.argv[1:3]
 args = sys.argv[3:]
@@ -48,31 +51,8 @@ def lidos():
         return []
 
 
-def sair(motivo):
-    print("conversas: " + motivo, flush=True)
-    print("conversas: na tela: %r" % lidos()[:150], flush=True)
-    sys.exit(1)
-
-
 def passo(t):
     print("conversas: " + t, flush=True)
-
-
-def apertar(no):
-    a = no.queryAction()
-    nomes = [a.getName(i) for i in range(a.nActions)]
-    for n in ("Press", "Toggle"):
-        if n in nomes:
-            a.doAction(nomes.index(n))
-            return
-    sair("sem ação Press: %r (%r)" % (no.name, nomes))
-
-
-def achar(nome, papel=None, segundos=20.0):
-    no = esperar(lambda: no_chamado(app, nome, papel), segundos)
-    if not no:
-        sair("não achei %r (%s)" % (nome, papel))
-    return no
 
 
 def com(pedaco, papeis=None):

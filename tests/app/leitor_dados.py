@@ -37,38 +37,15 @@ import sys
 
 import pyatspi
 
-from barramento import aplicativo, esperar, mostrados, no_chamado
+from barramento import Leitor, aplicativo, esperar, mostrados, no_chamado
+
+leitor = Leitor("dados", lambda: globals().get("app"), ("Press", "Toggle"))
+sair, apertar, achar = leitor.sair, leitor.apertar, leitor.achar
 
 pid = sys.argv[1]
 passos = sys.argv[2:]
 app = None
 avisos = []
-
-
-def sair(texto):
-    print("dados: " + texto, flush=True)
-    try:
-        print("dados: na tela: %r" % [(n.name, n.getRoleName()) for n in mostrados(app) if n.name][:150], flush=True)
-    except Exception:
-        pass
-    sys.exit(1)
-
-
-def apertar(no):
-    acao = no.queryAction()
-    nomes = [acao.getName(i) for i in range(acao.nActions)]
-    for n in ("Press", "Toggle"):
-        if n in nomes:
-            acao.doAction(nomes.index(n))
-            return
-    sair("sem ação Press: %r (%r)" % (no.name, nomes))
-
-
-def achar(nome, papel=None, segundos=15.0):
-    no = esperar(lambda: no_chamado(app, nome, papel), segundos)
-    if not no:
-        sair("não achei %r (%s)" % (nome, papel))
-    return no
 
 
 def comeca(prefixo, papeis):

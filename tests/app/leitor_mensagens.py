@@ -26,35 +26,12 @@ import sys
 
 import pyatspi
 
-from barramento import aplicativo, esperar, mostrados, no_chamado
+from barramento import Leitor, aplicativo, esperar, mostrados, no_chamado
+
+leitor = Leitor("mensagens", lambda: globals().get("app"))
+sair, apertar, achar = leitor.sair, leitor.apertar, leitor.achar
 
 app = None
-
-
-def sair(texto):
-    print("mensagens: " + texto, flush=True)
-    try:
-        if app is not None:
-            print("mensagens: na tela: %r" % [(n.name, n.getRoleName()) for n in mostrados(app) if n.name][:120],
-                  flush=True)
-    except Exception:
-        pass
-    sys.exit(1)
-
-
-def apertar(no):
-    acao = no.queryAction()
-    nomes = [acao.getName(i) for i in range(acao.nActions)]
-    if "Press" not in nomes:
-        sair("sem ação Press: %r (%r)" % (no.name, nomes))
-    acao.doAction(nomes.index("Press"))
-
-
-def achar(nome, papel=None, segundos=15.0):
-    no = esperar(lambda: no_chamado(app, nome, papel), segundos)
-    if not no:
-        sair("não achei %r (%s)" % (nome, papel))
-    return no
 
 
 def focar(no, antes=None):

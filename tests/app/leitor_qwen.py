@@ -9,28 +9,12 @@
 import subprocess
 import sys
 
-from barramento import aplicativo, esperar, mostrados, no_chamado
+from barramento import Leitor, aplicativo, esperar, mostrados, no_chamado
+
+leitor = Leitor("qwen", lambda: globals().get("app"), ("Press", "Toggle"))
+sair, apertar = leitor.sair, leitor.apertar
 
 pid = sys.argv[-1]
-
-
-def sair(texto):
-    print("qwen: " + texto, flush=True)
-    try:
-        print("qwen: na tela: %r" % [(n.getRoleName(), n.name) for n in mostrados(app) if n.name][:160])
-    except Exception:
-        pass
-    sys.exit(1)
-
-
-def apertar(no):
-    acao = no.queryAction()
-    nomes = [acao.getName(i) for i in range(acao.nActions)]
-    for n in ("Press", "Toggle"):
-        if n in nomes:
-            acao.doAction(nomes.index(n))
-            return
-    sair("sem ação Press: %r (%r)" % (no.name, nomes))
 
 
 def comeca(prefixo):
