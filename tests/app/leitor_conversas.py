@@ -132,7 +132,8 @@ if modo in ("primeiro", "segundo", "entrar"):
     # Keys of their own for the letters the keyboard lacks, for the run.
     fixar_teclas(c for c in email + senha + texto if not c.isascii())
     # Signing in to the account both devices share.
-    apertar(achar("Entrar", "push button"))
+    # The welcome screen reaches the bus late on a busy machine.
+    apertar(achar("Entrar", "push button", 60))
     campo_email = achar("E-mail", "text")
     campo_senha = achar("Senha", "password text")
     digitar(campo_email, email)

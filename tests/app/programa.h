@@ -86,6 +86,12 @@ public:
     return palavra;
   }
   QProcess &processo() { return _p; }
+  // One variable of the program's environment, before it starts.
+  void definir(const QString &nome, const QString &valor) {
+    QProcessEnvironment env = _p.processEnvironment();
+    env.insert(nome, valor);
+    _p.setProcessEnvironment(env);
+  }
   QString saida;
 
 private:

@@ -61,9 +61,10 @@ TEST_F(ProgramaReal, LeitorDeTelaNasContasOficiaisComOsClientesDeVerdade) {
   // The tools on the search path; Qwen Code and Copilot CLI when the lock has them.
   const QString bin = raiz.filePath(QStringLiteral("bin"));
   QDir().mkpath(bin);
-  for (const char *c : {"claude", "gemini", "qwen", "copilot"})
-    if (QFileInfo(clis + QLatin1Char('/') + QLatin1String(c)).isExecutable())
-      ASSERT_TRUE(QFile::link(clis + QLatin1Char('/') + QLatin1String(c), bin + QLatin1Char('/') + QLatin1String(c)));
+  for (const char *c : {"claude", "gemini", "qwen", "copilot"}) {
+    if (!QFileInfo(clis + QLatin1Char('/') + QLatin1String(c)).isExecutable()) continue;
+    ASSERT_TRUE(QFile::link(clis + QLatin1Char('/') + QLatin1String(c), bin + QLatin1Char('/') + QLatin1String(c)));
+  }
   const QString pids = raiz.filePath(QStringLiteral("pids-do-instalador"));
   InstaladorQueFalhaEEspera instalador(pids);
   // The version block asks the registry: the stand-in, never the network.

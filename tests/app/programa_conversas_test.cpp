@@ -132,9 +132,7 @@ struct Aparelho {
   bool iniciar(const QString &servico) {
     if (!a11y.pronto || !a11y.abrirCofre(raiz + QStringLiteral("/cofre"))) return false;
     a11y.ligar(p);
-    QProcessEnvironment e = p.processo().processEnvironment();
-    e.insert(QStringLiteral("VEXORA_SERVICO"), servico);
-    p.processo().setProcessEnvironment(e);
+    p.definir(QStringLiteral("VEXORA_SERVICO"), servico);
     p.iniciar();
     return p.esperar(QStringLiteral("[arranque] raiz desenhada"));
   }

@@ -118,9 +118,7 @@ public:
     }, 15000);
     a11y.env.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), endereco);
     a11y.ligar(p);
-    QProcessEnvironment e = p.processo().processEnvironment();
-    e.insert(QStringLiteral("VEXORA_SERVICO"), servico);
-    p.processo().setProcessEnvironment(e);
+    p.definir(QStringLiteral("VEXORA_SERVICO"), servico);
   }
   bool iniciar() {
     const qsizetype desde = p.saida.size();

@@ -130,9 +130,7 @@ TEST_F(MensagensNoPrograma, EntradaDeVerdadeCaixaSeladaNoCofreDoSistemaEFimAoSai
   auto novoPrograma = [&] {
     auto p = std::make_unique<Programa>(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
     a11y.ligar(*p);
-    QProcessEnvironment e = p->processo().processEnvironment();
-    e.insert(QStringLiteral("VEXORA_SERVICO"), servico.base);
-    p->processo().setProcessEnvironment(e);
+    p->definir(QStringLiteral("VEXORA_SERVICO"), servico.base);
     p->iniciar();
     return p;
   };
@@ -257,9 +255,7 @@ TEST_P(FerramentasNoPrograma, DaCaixaNumaConversaComOModeloDaCasa) {
   a11y.env.insert(QStringLiteral("VEXORA_CAPTURA"), QFileInfo(aoLadoDoTeste(VEXORA_CAPTURA)).absoluteFilePath());
   Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
   a11y.ligar(p);
-  QProcessEnvironment e = p.processo().processEnvironment();
-  e.insert(QStringLiteral("VEXORA_SERVICO"), servico.base);
-  p.processo().setProcessEnvironment(e);
+  p.definir(QStringLiteral("VEXORA_SERVICO"), servico.base);
   p.iniciar();
   ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
   const QString pid = QString::number(p.processo().processId());

@@ -89,10 +89,8 @@ TEST_F(ProgramaReal, CelularPareiaEmCasaEConversaPelaContaComOProgramaDeVerdade)
   ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
   Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
   a11y.ligar(p);
-  QProcessEnvironment e = p.processo().processEnvironment();
-  e.insert(QStringLiteral("VEXORA_SERVICO"), servico.baseUrl());
-  e.insert(QStringLiteral("VEXORA_LLAMA_SERVER"), servidor);
-  p.processo().setProcessEnvironment(e);
+  p.definir(QStringLiteral("VEXORA_SERVICO"), servico.baseUrl());
+  p.definir(QStringLiteral("VEXORA_LLAMA_SERVER"), servidor);
   p.iniciar();
   // The engine goes with the program: ended by its own shutdown, and by
   // its pid file if that failed.

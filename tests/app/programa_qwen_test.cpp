@@ -72,9 +72,7 @@ TEST_F(ProgramaReal, TestarCodeDoQwenPeloLeitorDeTela) {
   ASSERT_TRUE(a11y.pronto);
   Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
   a11y.ligar(p);
-  QProcessEnvironment e = p.processo().processEnvironment();
-  e.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/local/bin:/usr/bin:/bin"));
-  p.processo().setProcessEnvironment(e);
+  p.definir(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/local/bin:/usr/bin:/bin"));
   p.iniciar();
   ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
   const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_QWEN), {QString::number(p.processo().processId())},

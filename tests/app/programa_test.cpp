@@ -114,9 +114,7 @@ TEST_F(ProgramaReal, SegundaExecucaoEntregaOLinkASPrimeiraESai) {
 
 TEST_F(ProgramaReal, JanelaFlutuanteGravaPeloCanalEFechaQuandoAPrincipalMorre) {
   Programa principal(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
-  QProcessEnvironment env = principal.processo().processEnvironment();
-  env.insert(QStringLiteral("VEXORA_PILOTO_CONVERSA"), uuid);
-  principal.processo().setProcessEnvironment(env);
+  principal.definir(QStringLiteral("VEXORA_PILOTO_CONVERSA"), uuid);
   principal.iniciar();
   ASSERT_TRUE(principal.esperar(QStringLiteral("[piloto] abrir 0"))) << principal.saida.toStdString();
 
@@ -221,9 +219,7 @@ TEST_F(ProgramaReal, BandejaDoSistemaPeloStatusNotifier) {
   ASSERT_TRUE(lado.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
 
   Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
-  QProcessEnvironment env = p.processo().processEnvironment();
-  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.endereco);
-  p.processo().setProcessEnvironment(env);
+  p.definir(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.endereco);
   p.iniciar();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !vigia.registrados.isEmpty(); }, 30000)) << p.saida.toStdString();
   EXPECT_FALSE(p.saida.contains(QStringLiteral("sem bandeja do sistema")));
@@ -254,9 +250,7 @@ TEST_F(ProgramaReal, BandejaDoSistemaPeloStatusNotifier) {
 
 TEST_F(ProgramaReal, FalhaNoBootMostraOArranqueQuebradoSemBandejaNemLinks) {
   Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
-  QProcessEnvironment env = p.processo().processEnvironment();
-  env.insert(QStringLiteral("VEXORA_PILOTO_FALHAR"), QStringLiteral("1"));
-  p.processo().setProcessEnvironment(env);
+  p.definir(QStringLiteral("VEXORA_PILOTO_FALHAR"), QStringLiteral("1"));
   p.iniciar({QStringLiteral("vexora://conversa/") + uuid});
   ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] falhou: banco trancado no boot"))) << p.saida.toStdString();
   EXPECT_FALSE(p.saida.contains(QStringLiteral("[arranque] raiz desenhada")));
@@ -312,9 +306,7 @@ TEST_F(ProgramaReal, BancoEstragadoSemCopiaMostraOArranqueQuebradoComOErro) {
 // theme turned dark after start reaches the window at once.
 TEST_F(ProgramaReal, RaizSegueOEstadoDepoisDoArranque) {
   Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
-  QProcessEnvironment env = p.processo().processEnvironment();
-  env.insert(QStringLiteral("VEXORA_PILOTO_TEMA"), QStringLiteral("1"));
-  p.processo().setProcessEnvironment(env);
+  p.definir(QStringLiteral("VEXORA_PILOTO_TEMA"), QStringLiteral("1"));
   p.iniciar();
   ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] tema "))) << p.saida.toStdString();
   EXPECT_TRUE(p.saida.contains(QStringLiteral("[piloto] tema escuro"))) << p.saida.toStdString();
@@ -403,9 +395,7 @@ TEST_F(ProgramaReal, CriarContaPeloLeitorDeTelaNoServicoLocal) {
   ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
   Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
   a11y.ligar(p);
-  QProcessEnvironment e = p.processo().processEnvironment();
-  e.insert(QStringLiteral("VEXORA_SERVICO"), servico.baseUrl());
-  p.processo().setProcessEnvironment(e);
+  p.definir(QStringLiteral("VEXORA_SERVICO"), servico.baseUrl());
   p.iniciar();
   ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
   const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONTA),
@@ -466,10 +456,8 @@ TEST_F(ProgramaReal, CadastroComGooglePeloNavegadorDeVerdade) {
   ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
   Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
   a11y.ligar(p);
-  QProcessEnvironment e = p.processo().processEnvironment();
-  e.insert(QStringLiteral("VEXORA_SERVICO"), servico.baseUrl());
-  e.insert(QStringLiteral("BROWSER"), navegador);
-  p.processo().setProcessEnvironment(e);
+  p.definir(QStringLiteral("VEXORA_SERVICO"), servico.baseUrl());
+  p.definir(QStringLiteral("BROWSER"), navegador);
   p.iniciar();
   ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
   const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_SOCIAL), {}, 120000);
@@ -498,9 +486,7 @@ TEST_F(ProgramaReal, UsoPeloMenuDaContaNoLeitorDeTela) {
   ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
   Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
   a11y.ligar(p);
-  QProcessEnvironment e = p.processo().processEnvironment();
-  e.insert(QStringLiteral("VEXORA_SERVICO"), servico.baseUrl());
-  p.processo().setProcessEnvironment(e);
+  p.definir(QStringLiteral("VEXORA_SERVICO"), servico.baseUrl());
   p.iniciar();
   ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
   const QString conta = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONTA),
@@ -536,9 +522,7 @@ TEST_F(ProgramaReal, EquipePeloTrilhoNoLeitorDeTela) {
   ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
   Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
   a11y.ligar(p);
-  QProcessEnvironment e = p.processo().processEnvironment();
-  e.insert(QStringLiteral("VEXORA_SERVICO"), servico.baseUrl());
-  p.processo().setProcessEnvironment(e);
+  p.definir(QStringLiteral("VEXORA_SERVICO"), servico.baseUrl());
   p.iniciar();
   ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
   const QString pid = QString::number(p.processo().processId());
@@ -975,9 +959,7 @@ TEST_F(ProgramaReal, SigtermDuranteUmaRespostaGuardaOQueChegou) {
   modelo.definirPadrao(QStringLiteral("chat"), preso);
 
   Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
-  QProcessEnvironment env = p.processo().processEnvironment();
-  env.insert(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
-  p.processo().setProcessEnvironment(env);
+  p.definir(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
   p.iniciar();
   ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] enviado 0 "))) << p.saida.toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return modelo.pedidos().size() == 1; }, 20000));
@@ -1023,9 +1005,7 @@ TEST_F(ProgramaReal, MortoNoMeioDaRespostaVoltaInterrompidaEVaiNoContexto) {
   QString id;
   {
     Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
-    QProcessEnvironment env = p.processo().processEnvironment();
-    env.insert(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
-    p.processo().setProcessEnvironment(env);
+    p.definir(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
     p.iniciar();
     id = p.esperarPalavra(QStringLiteral("[piloto] enviado 0 "));
     ASSERT_FALSE(id.isEmpty()) << p.saida.toStdString();
@@ -1039,10 +1019,8 @@ TEST_F(ProgramaReal, MortoNoMeioDaRespostaVoltaInterrompidaEVaiNoContexto) {
 
   modelo.enfileirar(modelos::Roteiro::eventos({pedaco("E chegou à estação.")}));
   Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
-  QProcessEnvironment env = p.processo().processEnvironment();
-  env.insert(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
-  env.insert(QStringLiteral("VEXORA_PILOTO_CONTINUAR"), id);
-  p.processo().setProcessEnvironment(env);
+  p.definir(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
+  p.definir(QStringLiteral("VEXORA_PILOTO_CONTINUAR"), id);
   p.iniciar();
   ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] continuado 0 "))) << p.saida.toStdString();
   const auto [status, texto] = linhaDaResposta();
@@ -1163,9 +1141,7 @@ TEST_F(ProgramaReal, SigtermDuranteUmaRespostaSemFimSaiDentroDoPrazo) {
   modelo.definirPadrao(QStringLiteral("chat"), sem);
 
   Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
-  QProcessEnvironment env = p.processo().processEnvironment();
-  env.insert(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
-  p.processo().setProcessEnvironment(env);
+  p.definir(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
   p.iniciar();
   ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] enviado 0 "))) << p.saida.toStdString();
   // Well into the flood: the program is busy with the answer.
@@ -1201,9 +1177,7 @@ TEST_F(ProgramaReal, SigtermComOTituloEmCursoEsperaPorEleESaiLimpo) {
   modelo.definirPadrao(QStringLiteral("chat"), lenta);
 
   Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
-  QProcessEnvironment env = p.processo().processEnvironment();
-  env.insert(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
-  p.processo().setProcessEnvironment(env);
+  p.definir(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
   p.iniciar();
   ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] enviado 0 "))) << p.saida.toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return modelo.pedidos().size() >= 2; }, 20000)) << p.saida.toStdString();
@@ -1374,10 +1348,8 @@ TEST_F(ProgramaReal, RespostaRecusadaPelaCotaDoMesDizQuandoVolta) {
 
   Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
   a11y.ligar(p);
-  QProcessEnvironment env = p.processo().processEnvironment();
-  env.insert(QStringLiteral("VEXORA_PILOTO_MODELO"), servico.baseUrl());
-  env.insert(QStringLiteral("VEXORA_PILOTO_CHAVE"), chave);
-  p.processo().setProcessEnvironment(env);
+  p.definir(QStringLiteral("VEXORA_PILOTO_MODELO"), servico.baseUrl());
+  p.definir(QStringLiteral("VEXORA_PILOTO_CHAVE"), chave);
   p.iniciar();
   ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] enviado 0 "))) << p.saida.toStdString();
   const QString frase = QStringLiteral("Você usou toda a cota de tokens do seu plano neste mês; ela volta no dia 1.");
