@@ -36,10 +36,15 @@ def xdo(*args):
     subprocess.run(["xdotool", *args], check=True)
 
 
-def aplicativo():
+def aplicativo(pid=None):
+    """The running program; with `pid`, that process's own (two profiles,
+    or a second launch handing a link over, may share the bus)."""
     for a in pyatspi.Registry.getDesktop(0):
-        if a and a.name == "VexoraZade":
-            return a
+        try:
+            if a and a.name == "VexoraZade" and (pid is None or a.get_process_id() == int(pid)):
+                return a
+        except Exception:  # an application gone between two reads
+            pass
     return None
 
 

@@ -25,7 +25,7 @@ import time
 
 import pyatspi
 
-from barramento import esperar, mostrados, no_chamado
+from barramento import aplicativo, esperar, mostrados, no_chamado
 
 passo, pid = sys.argv[1], sys.argv[2]
 app = None
@@ -147,18 +147,7 @@ def menu_ate(condicao, segundos):
     return cabeca, False
 
 
-def aplicativo():
-    """The program of PID: two profiles may share the bus."""
-    for a in pyatspi.Registry.getDesktop(0):
-        try:
-            if a and a.name == "VexoraZade" and a.get_process_id() == int(pid):
-                return a
-        except Exception:
-            pass
-    return None
-
-
-app = esperar(aplicativo, 30)
+app = esperar(lambda: aplicativo(pid), 30)
 if not app:
     print("%s: o programa não apareceu no barramento de acessibilidade" % passo)
     sys.exit(1)

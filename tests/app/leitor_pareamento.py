@@ -12,7 +12,7 @@ import sys
 
 import pyatspi
 
-from barramento import esperar, mostrados, no_chamado
+from barramento import aplicativo, esperar, mostrados, no_chamado
 
 passo, pid = sys.argv[1], sys.argv[2]
 app = None
@@ -51,18 +51,7 @@ def focado():
     return None
 
 
-def aplicativo():
-    """The program of PID, not the second launch that handed the link over."""
-    for a in pyatspi.Registry.getDesktop(0):
-        try:
-            if a and a.name == "VexoraZade" and a.get_process_id() == int(pid):
-                return a
-        except Exception:
-            pass
-    return None
-
-
-app = esperar(aplicativo, 30)
+app = esperar(lambda: aplicativo(pid), 30)
 if not app:
     print("%s: o programa não apareceu no barramento de acessibilidade" % passo)
     sys.exit(1)
