@@ -10,7 +10,12 @@ Rectangle {
     id: pagina
     objectName: "FaturasPage"
     color: Tema.fundo
-    readonly property bool largo: Tela.ehLargo(pagina.Window.width)
+    // The last window the page was in: a page being closed leaves its window
+    // before it is destroyed, and reflowing it then (its width read as 0)
+    // crashed Qt's layouts over items already gone.
+    property Window _janela: null
+    Window.onWindowChanged: if (pagina.Window.window) pagina._janela = pagina.Window.window
+    readonly property bool largo: Tela.ehLargo(_janela ? _janela.width : 0)
     FaturasPageState {
         id: vm
         onBarra: (texto) => barra.mostrar(texto)
@@ -20,7 +25,10 @@ Rectangle {
             p.open()
         }
     }
-    Component.onCompleted: vm.carregar()
+    Component.onCompleted: {
+        if (pagina.Window.window) pagina._janela = pagina.Window.window
+        vm.carregar()
+    }
     function corDe(c: string): color { return c === "suave" ? Tema.sobreSuperficieVariante : c === "primaria" ? Tema.primaria : c }
 
     RowLayout {

@@ -183,7 +183,10 @@ TEST_P(TelasDaContaNaRaiz, UsoComJanelasFaixaRedefinicaoEAsTresAbas) {
   foto(QStringLiteral("uso_modelos_largo"));
   ASSERT_TRUE(clicar(QStringLiteral("abaCustos")));
   foto(QStringLiteral("uso_custos_largo"));
+  EXPECT_TRUE(item(QStringLiteral("UsoPage"))->property("largo").toBool());
   janela->resize(640, 900);
+  tela::assentar(janela);
+  EXPECT_FALSE(item(QStringLiteral("UsoPage"))->property("largo").toBool());
   ASSERT_TRUE(clicar(QStringLiteral("abaResumo")));
   foto(QStringLiteral("uso_resumo_estreito"));
   ASSERT_TRUE(clicar(QStringLiteral("abaModelos")));
@@ -266,7 +269,10 @@ TEST_P(TelasDaContaNaRaiz, FaturasLargasEEstreitasComOComprovanteCopiado) {
   EXPECT_EQ(QGuiApplication::clipboard()->text().split(u'\n').size(), 5);
   EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Vexora — Pro mensal\nComprovante 2025-0001")));
   EXPECT_EQ(tela::achar<QQuickItem>(janela, QStringLiteral("barraDasFaturas"))->property("texto").toString(), QStringLiteral("Comprovante copiado"));
+  EXPECT_TRUE(item(QStringLiteral("FaturasPage"))->property("largo").toBool());
   janela->resize(640, 900);
+  tela::assentar(janela);
+  EXPECT_FALSE(item(QStringLiteral("FaturasPage"))->property("largo").toBool());
   foto(QStringLiteral("faturas_estreitas"));
   ASSERT_TRUE(clicar(QStringLiteral("verComprovante0")));
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("comprovante")));
