@@ -168,6 +168,11 @@ QCoro::Task<bool> esperarCabeca(QNetworkReply *resposta, std::chrono::millisecon
   }
 }
 
+[[noreturn]] static void _throwSumiu() {
+  throw LlmException(QStringLiteral("A conexão foi encerrada antes de o servidor responder."), std::nullopt,
+                     QStringLiteral("rede"));
+}
+
 QCoro::Task<std::unique_ptr<RespostaHttp>> sendOrThrow(QNetworkAccessManager &cliente, PedidoHttp pedido,
                                                        std::shared_ptr<Cancelamento> cancelamento,
                                                        std::optional<std::chrono::milliseconds> limite) {
@@ -194,6 +199,7 @@ QCoro::Task<std::unique_ptr<RespostaHttp>> sendOrThrow(QNetworkAccessManager &cl
   auto resposta = std::make_unique<RespostaHttp>(r);
   if (cancelamento) cancelamento->acompanhar(r);
   const bool aTempo = co_await esperarCabeca(r, limite.value_or(limiteDaCabeca()));
+  if (!resposta->reply()) _throwSumiu();
   if (!aTempo) {
     r->abort();
     throw LlmException(QStringLiteral("A resposta demorou demais e foi encerrada. Tente de novo."));
@@ -231,11 +237,13 @@ RespostaHttp::~RespostaHttp() {
 
 int RespostaHttp::status() const {
   if (_conexao) return _conexao->status();
+  if (!_resposta) return 0;
   return _resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
 QByteArray RespostaHttp::cabecalho(const QByteArray &nome) const {
   if (_conexao) return _conexao->cabecalho(nome);
+  if (!_resposta) return {};
   return _resposta->rawHeader(nome);
 }
 
@@ -245,6 +253,7 @@ QCoro::Task<std::optional<QByteArray>> RespostaHttp::proximoPedaco(std::chrono::
     co_return pedaco;
   }
   while (true) {
+    if (!_resposta) _throwSumiu();
     // In bounded pieces, so one step of the reader never holds the loop long.
     if (_resposta->bytesAvailable() > 0) co_return _resposta->read(tetosDoFluxo().leituraAdiante);
     if (_resposta->isFinished()) {

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPair>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QUrl>
@@ -86,7 +87,9 @@ public:
 
 private:
   void _abortar();
-  QNetworkReply *_resposta = nullptr;
+  // Guarded: the reply's manager may be destroyed (the program closing)
+  // while a reader waits on it.
+  QPointer<QNetworkReply> _resposta;
   std::shared_ptr<ConexaoHttp> _conexao;
 };
 

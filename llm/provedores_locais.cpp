@@ -49,10 +49,9 @@ QCoro::Task<std::optional<Json>> ProvedoresLocais::_consultar(QString endereco, 
   QNetworkRequest req{QUrl(endereco)};
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
   RespostaHttp resposta(cliente->get(req));
-  QNetworkReply *r = resposta.reply();
   // One limit for each step: connecting, the head, the body.
-  if (!co_await esperarEnvio(r, limite)) co_return std::nullopt;
-  if (!co_await esperarCabeca(r, limite)) co_return std::nullopt;
+  if (!co_await esperarEnvio(resposta.reply(), limite)) co_return std::nullopt;
+  if (!co_await esperarCabeca(resposta.reply(), limite)) co_return std::nullopt;
   const int status = resposta.status();
   if (status < 200 || status > 299) co_return std::nullopt;
   QByteArray corpo;

@@ -1259,6 +1259,8 @@ constexpr Linha linhas[] = {
      u"y completa las seis pruebas antes de modificar proyectos.",
      u"このエンジンはこの環境で Code の認定をまだ終えていません。設定 → プロバイダーを開き、「テスト」をタップして、"
      u"プロジェクトを変更する前に 6 つのチェックを完了してください。"},
+    {u"A conexão foi encerrada antes de o servidor responder.", u"The connection was closed before the server answered.",
+     u"La conexión se cerró antes de que el servidor respondiera.", u"サーバーが応答する前に接続が閉じられました。"},
     {u"A resposta demorou demais e foi encerrada. Tente de novo.", u"The answer took too long and was stopped. Try again.",
      u"La respuesta tardó demasiado y se cerró. Inténtalo de nuevo.", u"回答に時間がかかりすぎたため終了しました。もう一度お試しください。"},
     {u"Sem conexão com o servidor agora. Tente de novo em instantes.",

@@ -98,7 +98,7 @@ public:
   ~Nginx() { parar(); }
   // Tried again while the port is still held by the run before.
   bool iniciar() {
-    return QTest::qWaitFor([&] { return _iniciarUmaVez(); }, 15000);
+    return QTest::qWaitFor([&] { return _iniciarUmaVez(); }, 40000);
   }
   void parar() {
     if (_p.state() == QProcess::NotRunning) return;
@@ -110,6 +110,9 @@ public:
 
 private:
   bool _iniciarUmaVez() {
+    // A slow start (a loaded machine) is waited for, never started twice.
+    if (_p.state() != QProcess::NotRunning)
+      return QFile::exists(_pasta + QStringLiteral("/nginx.pid")) && _p.state() == QProcess::Running;
     QFile::remove(_pasta + QStringLiteral("/nginx.pid"));
     _p.start(QStringLiteral("/usr/sbin/nginx"), {QStringLiteral("-p"), _pasta, QStringLiteral("-c"),
                                                  _pasta + QStringLiteral("/nginx.conf"), QStringLiteral("-e"),

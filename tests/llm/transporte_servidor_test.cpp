@@ -533,3 +533,41 @@ TEST_F(ComServidor, DeteccaoDeServidoresLocais) {
   servidor.definirPadrao(QStringLiteral("modelos"), Roteiro::json(200, Json::array({1, 2})));
   EXPECT_TRUE(rodar(detector.detectar(QStringLiteral("lmstudio"))).empty());
 }
+
+// The client going away (the program closing) while a reader waits on its
+// reply ends the wait with a sentence, before the head and during the body.
+TEST(SemServidor, ClienteQueSomeNoMeioDaEsperaEncerraComFrase) {
+  QTcpServer mudo;
+  ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost, 0));
+  QList<QTcpSocket *> conexoes;
+  bool mandarCabeca = false;
+  QObject::connect(&mudo, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket *s = mudo.nextPendingConnection()) {
+      conexoes << s;
+      QObject::connect(s, &QTcpSocket::readyRead, s, [s, &mandarCabeca] {
+        s->readAll();
+        if (mandarCabeca) s->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc");
+      });
+    }
+  });
+  PedidoHttp pedido;
+  pedido.url = QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(mudo.serverPort()));
+  for (const bool comCabeca : {false, true}) {
+    SCOPED_TRACE(comCabeca ? "no corpo" : "antes da cabeça");
+    mandarCabeca = comCabeca;
+    auto cliente = newClient();
+    try {
+      if (comCabeca) {
+        auto resposta = rodar(sendOrThrow(*cliente, pedido));
+        QTimer::singleShot(50, [&cliente] { cliente.reset(); });
+        rodar(resposta->lerTudo());
+      } else {
+        QTimer::singleShot(50, [&cliente] { cliente.reset(); });
+        rodar(sendOrThrow(*cliente, pedido));
+      }
+      FAIL();
+    } catch (const LlmException &e) {
+      EXPECT_EQ(e.mensagem, QStringLiteral("A conexão foi encerrada antes de o servidor responder."));
+    }
+  }
+}

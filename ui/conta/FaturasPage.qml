@@ -13,7 +13,7 @@ Rectangle {
     // The last window the page was in: a page being closed leaves its window
     // before it is destroyed, and reflowing it then (its width read as 0)
     // crashed Qt's layouts over items already gone.
-    property Window _janela: null
+    property var _janela: null
     Window.onWindowChanged: if (pagina.Window.window) pagina._janela = pagina.Window.window
     readonly property bool largo: Tela.ehLargo(_janela ? _janela.width : 0)
     FaturasPageState {
