@@ -2,6 +2,7 @@
 // screen against the account stand-in run as its own process, with the
 // device's keys in a real Secret Service on a private bus.
 #include "programa.h"
+#include "servico_local.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "data/preferencias/store.h"
 #include "support/rodar.h"
@@ -18,51 +19,6 @@ const QString kZap = QStringLiteral("whatsapp:100");
 const QString kTele = QStringLiteral("telegram:9");
 const QString kAna = QStringLiteral("ana@exemplo.test"), kSenhaAna = QStringLiteral("segredo-bom-1");
 
-// vexora-servico-local, driven by its control lines on standard input.
-class ServicoLocal {
-public:
-  ServicoLocal(const QString &pasta, const QStringList &contas) {
-    QStringList args{QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--pasta"), pasta};
-    for (const QString &c : contas) args << QStringLiteral("--conta") << c;
-    QObject::connect(&_p, &QProcess::readyReadStandardOutput, [this] { saida += QString::fromUtf8(_p.readAllStandardOutput()); });
-    _p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    _p.start(aoLadoDoTeste(VEXORA_SERVICO_LOCAL), args);
-    const QRegularExpression ouvindo(QStringLiteral("ouvindo em (\\S+)"));
-    static_cast<void>(QTest::qWaitFor([&] { return !(base = ouvindo.match(saida).captured(1)).isEmpty(); }, 15000));
-  }
-  ~ServicoLocal() {
-    _p.terminate();
-    if (!_p.waitForFinished(5000)) _p.kill();
-  }
-  QJsonObject controlar(const QJsonObject &c) {
-    _p.write(QJsonDocument(c).toJson(QJsonDocument::Compact) + '\n');
-    const QRegularExpression linha(QStringLiteral("\\[servico\\] controle %1 (\\{.*\\})\\r?\\n").arg(++_n));
-    QString r;
-    static_cast<void>(QTest::qWaitFor([&] { return !(r = linha.match(saida).captured(1)).isEmpty(); }, 10000));
-    return QJsonDocument::fromJson(r.toUtf8()).object();
-  }
-  void contas(const QString &email, const QJsonArray &contas) {
-    controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_contas")}, {QStringLiteral("email"), email},
-               {QStringLiteral("contas"), contas}});
-  }
-  void injetar(const QString &email, const QJsonObject &evento) {
-    controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_injetar")}, {QStringLiteral("email"), email},
-               {QStringLiteral("evento"), evento}});
-  }
-  // The person's devices: "chave_bytes", "chave_sha256", "fila", "polls".
-  QJsonObject aparelhos(const QString &email) {
-    return controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_ler")}, {QStringLiteral("email"), email}})
-        .value(QStringLiteral("aparelhos"))
-        .toObject();
-  }
-  int vezes(const QString &pedido) const { return int(saida.count(QStringLiteral("[servico] ") + pedido + u' ')); }
-  QString base, saida;
-
-private:
-  QProcess _p;
-  int _n = 0;
-};
-
 QJsonObject conta(const QString &id, const QString &canal) {
   return {{QStringLiteral("id"), id},           {QStringLiteral("canal"), canal}, {QStringLiteral("apelido"), QStringLiteral("Loja")},
           {QStringLiteral("papel"), QStringLiteral("dono")}, {QStringLiteral("compartilhada"), false}};
@@ -73,14 +29,6 @@ QJsonObject mensagem(const QString &conta, const QString &conversa, const QStrin
           {QStringLiteral("conversa"), conversa},      {QStringLiteral("id"), id},
           {QStringLiteral("ts"), QDateTime::currentSecsSinceEpoch()}, {QStringLiteral("origem"), QStringLiteral("webhook")},
           {QStringLiteral("texto"), texto},            {QStringLiteral("nome"), QStringLiteral("Caio Cliente")}};
-}
-
-// What `sqlite3` prints for a query on a file, or the dump of it.
-QString sqlite(const QString &banco, const QString &sql) {
-  QProcess s;
-  s.start(QStringLiteral("sqlite3"), {banco, sql});
-  if (!s.waitForFinished(10000)) return {};
-  return QString::fromUtf8(s.readAllStandardOutput()).trimmed();
 }
 
 } // namespace

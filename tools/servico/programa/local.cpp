@@ -13,6 +13,14 @@
 //   {"op": "mensageiro_ler", "email"}: {"aparelhos": {id: {"chave_bytes",
 //       "chave_sha256", "fila", "polls"}}} (a digest, never the key itself)
 //   {"op": "mensageiro_enviados"}: {"enviados": [the bodies of "texto"]}
+//   {"op": "mensageiro_membros", "conta", "membros": [{"id" | "email", "nome", "papel"}]}
+//   {"op": "mensageiro_equipe", "email", "equipe": [{"id" | "email", "nome"}]}
+//       the person's team on the service, where an inbox's candidates come from
+//   {"op": "mensageiro_relatorio", "relatorio": {...}}: the answer of "/relatorio"
+//   {"op": "mensageiro_recusar_equipe", "texto"}: people changes and leaving
+//       refused with it ("" accepts again)
+//   {"op": "mensageiro_equipe_ler"}: {"mudancas", "renomeacoes", "atribuicoes",
+//       "anexos" (without their bytes), "consultas_do_relatorio"}
 //   {"op": "modelo_passos", "passos": [{"texto"} | {"ferramenta", "argumentos"}]}
 //       the house model's next steps for the requests that offer tools
 //   {"op": "modelo_pedidos"}: {"pedidos": [{"ferramentas": [names],
@@ -92,12 +100,53 @@ QJsonObject controlar(ServicoDaConta &servico, const QJsonObject &c) {
     for (const QJsonObject &e : std::as_const(servico.mensageiro().enviados)) enviados.append(e);
     return {{QStringLiteral("enviados"), enviados}};
   }
+  // A member named by e-mail is that account's user id.
+  const auto membros = [&servico](const QJsonArray &lista) {
+    QList<MensageiroFalso::Membro> r;
+    for (const QJsonValue &v : lista) {
+      const QJsonObject o = v.toObject();
+      QString id = o.value(QStringLiteral("id")).toString();
+      if (o.contains(QStringLiteral("email"))) id = servico.idDe(servico.chaveDe(o.value(QStringLiteral("email")).toString()));
+      r.push_back({id, o.value(QStringLiteral("nome")).toString(), o.value(QStringLiteral("papel")).toString()});
+    }
+    return r;
+  };
+  if (op == u"mensageiro_membros") {
+    servico.mensageiro().definirMembros(c.value(QStringLiteral("conta")).toString(), membros(c.value(QStringLiteral("membros")).toArray()));
+    return {{QStringLiteral("ok"), true}};
+  }
+  if (op == u"mensageiro_relatorio") {
+    servico.mensageiro().relatorio = c.value(QStringLiteral("relatorio")).toObject();
+    return {{QStringLiteral("ok"), true}};
+  }
+  if (op == u"mensageiro_recusar_equipe") {
+    servico.mensageiro().recusarEquipe = c.value(QStringLiteral("texto")).toString();
+    return {{QStringLiteral("ok"), true}};
+  }
+  if (op == u"mensageiro_equipe_ler") {
+    const MensageiroFalso &m = servico.mensageiro();
+    const auto lista = [](const QList<QJsonObject> &l) {
+      QJsonArray a;
+      for (const QJsonObject &o : l) a.append(o);
+      return a;
+    };
+    QJsonArray anexos, consultas;
+    for (const MensageiroFalso::Anexo &a : m.anexos) anexos.append(a.meta);
+    for (const QUrlQuery &q : m.consultasDoRelatorio) consultas.append(q.toString());
+    return {{QStringLiteral("mudancas"), lista(m.mudancasDePessoas)}, {QStringLiteral("renomeacoes"), lista(m.renomeacoes)},
+            {QStringLiteral("atribuicoes"), lista(m.atribuicoesFeitas)}, {QStringLiteral("anexos"), anexos},
+            {QStringLiteral("consultas_do_relatorio"), consultas}};
+  }
   const QString chave = servico.chaveDe(c.value(QStringLiteral("email")).toString());
   if (chave.isEmpty()) return {{QStringLiteral("erro"), QStringLiteral("conta desconhecida")}};
   const QString pessoa = servico.idDe(chave);
   MensageiroFalso &m = servico.mensageiro();
   if (op == u"mensageiro_contas") {
     m.definirContas(pessoa, c.value(QStringLiteral("contas")).toArray(), c.value(QStringLiteral("limite")).toInt(3));
+    return {{QStringLiteral("ok"), true}};
+  }
+  if (op == u"mensageiro_equipe") {
+    m.definirEquipeDaPessoa(pessoa, membros(c.value(QStringLiteral("equipe")).toArray()));
     return {{QStringLiteral("ok"), true}};
   }
   if (op == u"mensageiro_injetar") {
