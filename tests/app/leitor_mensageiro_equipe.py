@@ -2,7 +2,8 @@
 # The messenger's team in the shipped program, as a screen reader user:
 #   leitor_mensageiro_equipe.py secao PID CABECALHO [recolher | abrir NOME]
 #       waits for the conversation list's "Mensagens" header whose name
-#       starts with CABECALHO and prints it and the section's rows; "recolher"
+#       starts with CABECALHO and prints it and what follows it (the rows
+#       through "Abrir Mensagens"; collapsed, the next six); "recolher"
 #       collapses it by keyboard (Enter on the header); "abrir" opens it if
 #       needed and presses the row whose name starts with NOME, then waits for
 #       that conversation's heading on the messenger page
@@ -38,9 +39,17 @@ import pyatspi
 from barramento import Leitor, aplicativo, esperar, mostrados, no_chamado, xdo
 
 leitor = Leitor("equipe", lambda: app)
-sair, apertar, achar = leitor.sair, leitor.apertar, leitor.achar
+apertar = leitor.apertar
 
-app = None
+
+sair = leitor.sair
+
+
+def achar(nome, papel=None, segundos=20.0):
+    no = esperar(lambda: no_chamado(app, nome, papel), segundos)
+    if not no:
+        sair("não achei %r (%s)" % (nome, papel))
+    return no
 
 
 def dizer(o_que, valor):
@@ -73,9 +82,16 @@ def por_teclado(no, tecla="Return"):
     xdo("key", "--clearmodifiers", tecla)
 
 
+# Qt Quick's item delegates read as list items whatever role they were given.
+TOCAVEIS = ("push button", "list item", "menu item")
+
+
 def todos(raiz, papel=None, comeca=""):
-    return [n for n in mostrados(raiz) if n.name and n.name.startswith(comeca)
-            and (papel is None or n.getRoleName() == papel)]
+    """Named nodes under `raiz` whose name starts with `comeca`; `papel` a
+    role, or "tocavel" for anything a press acts on."""
+    def serve(n):
+        return papel is None or n.getRoleName() == papel or (papel == "tocavel" and n.getRoleName() in TOCAVEIS)
+    return [n for n in mostrados(raiz) if n.name and n.name.startswith(comeca) and serve(n)]
 
 
 def nomes(raiz, papel=None, comeca=""):
@@ -96,24 +112,50 @@ def sumiu(nome, papel=None, comeca=False, segundos=10):
         sair("%r não saiu da tela" % nome)
 
 
+def pagina_de_mensagens():
+    """The rail's "Mensagens" ("Mensagens (2)" with unread), not the list's section."""
+    botao = esperar(lambda: [n for n in todos(app, "push button", "Mensagens")
+                             if n.name == "Mensagens" or n.name.startswith("Mensagens (")], 20)
+    if not botao:
+        sair("sem o botão Mensagens do trilho")
+    apertar(botao[0])
+
+
 def fechar_folhas():
     for titulo in ("Atribuir a alguém", "Equipe da caixa", "Contas e equipe"):
         for _ in range(3):
-            if not todos(app, None, titulo):
+            if not todos(app, "dialog", titulo):
                 break
             xdo("key", "--clearmodifiers", "Escape")
-            esperar(lambda: not todos(app, None, titulo), 3)
+            esperar(lambda: not todos(app, "dialog", titulo), 3)
 
 
 # ---- the list's section -------------------------------------------------------------------------
 
+def titulo_da_conversa(nome, segundos=20):
+    """The open conversation's title, read as a heading (or as the text it is)."""
+    no = esperar(lambda: [n for n in mostrados(app) if n.name == nome and n.getRoleName() in ("heading", "label")], segundos)
+    if not no:
+        sair("a conversa %r não abriu" % nome)
+    return no[0]
+
+
+def filas_da_secao(cab):
+    """What follows the header in reading order, through "Abrir Mensagens";
+    collapsed (no such button), the next six things read."""
+    depois = nomes(app, "tocavel")
+    depois = depois[depois.index(cab.name) + 1:] if cab.name in depois else []
+    if "Abrir Mensagens" in depois:
+        return depois[:depois.index("Abrir Mensagens") + 1]
+    return depois[:6]
+
+
 def secao(cabecalho, acao):
-    cab = o_primeiro("push button", "Mensagens, ", 30)
+    cab = o_primeiro("tocavel", "Mensagens, ", 30)
     if not esperar(lambda: cab.name.startswith(cabecalho), 20):
         sair("o cabeçalho lê %r" % cab.name)
     dizer("cabecalho", cab.name)
-    filas = [n for n in nomes(cab.parent, "push button") if n != cab.name]
-    dizer("filas", filas)
+    dizer("filas", filas_da_secao(cab))
     if not acao:
         return
     if acao[0] == "recolher":
@@ -122,31 +164,34 @@ def secao(cabecalho, acao):
         if not esperar(lambda: cab.name.endswith(", recolhida"), 10):
             sair("a seção não recolheu: %r" % cab.name)
         dizer("cabecalho", cab.name)
-        dizer("filas", [n for n in nomes(cab.parent, "push button") if n != cab.name])
+        dizer("filas", filas_da_secao(cab))
     elif acao[0] == "abrir":
         if cab.name.endswith(", recolhida"):
             por_teclado(cab)
             if not esperar(lambda: cab.name.endswith(", aberta"), 10):
                 sair("a seção não abriu: %r" % cab.name)
             dizer("cabecalho", cab.name)
-        fila = o_primeiro("push button", acao[1] + ", ")
+        fila = o_primeiro("tocavel", acao[1] + ", ")
         apertar(fila)
-        titulo = o_primeiro("heading", acao[1], 20)
-        dizer("aberta", titulo.name)
+        dizer("aberta", titulo_da_conversa(acao[1]).name)
 
 
 # ---- accounts and people ----------------------------------------------------------------------
 
 def folha_de_contas():
     """The accounts sheet's node, opened from the page by keyboard when shut."""
-    achado = todos(app, "heading", "Contas e equipe")
-    if achado:
-        return achado[0].parent
+    def aberta():
+        return [n for n in todos(app, "dialog", "Contas e equipe") if n.name == "Contas e equipe"]
+    if aberta():
+        return aberta()[0]
     if not todos(app, "push button", "Contas e equipe"):
-        apertar(o_primeiro("push button", "Mensagens", 20))
+        pagina_de_mensagens()
     botao = achar("Contas e equipe", "push button", 20)
     por_teclado(botao)
-    return o_primeiro("heading", "Contas e equipe", 10).parent
+    folha = esperar(aberta, 10)
+    if not folha:
+        sair("Enter em Contas e equipe não abriu a folha")
+    return folha[0]
 
 
 def contas():
@@ -155,6 +200,9 @@ def contas():
     esperar(lambda: any(t.endswith("% com a IA") and not t.startswith("0%") for t in nomes(folha)), 10)
     dizer("textos", [n.name for n in mostrados(folha) if n.name and n.getRoleName() != "push button"])
     dizer("botoes", nomes(folha, "push button"))
+
+
+PAPEIS = ("Só vê", "Vê e responde", "Administra", "Tirar da caixa")
 
 
 def pessoas(botao, acao):
@@ -167,10 +215,16 @@ def pessoas(botao, acao):
     dizer("botoes", nomes(lista, "push button"))
     if acao and acao[0] in ("dar", "tirar"):
         apertar(achar("Papel de " + acao[1], "push button"))
-        menu = esperar(lambda: [n for n in mostrados(app) if n.getRoleName() == "menu item"], 5) or []
+        def entradas():
+            e = [n for n in mostrados(app) if n.getRoleName() == "menu item"
+                 or (n.getRoleName() == "list item" and n.name in PAPEIS)]
+            # The entries may come over more than one frame; the last is always there.
+            return e if any(n.name == "Tirar da caixa" for n in e) else None
+        menu = esperar(entradas, 5) or []
         dizer("menu", [n.name for n in menu])
         entrada = "Tirar da caixa" if acao[0] == "tirar" else acao[2]
-        apertar(achar(entrada, "menu item", 5))
+        apertar([n for n in menu if n.name == entrada][0] if entrada in [n.name for n in menu]
+                else achar(entrada, "menu item", 1))
         if acao[0] == "tirar":
             sumiu(acao[1] + ", ", "list item", comeca=True)
         else:
@@ -178,10 +232,10 @@ def pessoas(botao, acao):
         dizer("pessoas", nomes(lista, "list item"))
     elif acao and acao[0] == "adicionar":
         apertar(achar("Adicionar da equipe", "push button"))
-        candidatos = o_primeiro("list", "Adicionar da equipe", 10)
-        esperar(lambda: todos(candidatos, "push button"), 5)
-        dizer("candidatos", [n for n in nomes(candidatos, "push button") if n != "Cancelar"])
-        apertar(achar(acao[1], "push button", 5))
+        candidatos = o_primeiro("dialog", "Adicionar da equipe", 10)
+        esperar(lambda: todos(candidatos, "tocavel"), 5)
+        dizer("candidatos", [n for n in nomes(candidatos, "tocavel") if n != "Cancelar"])
+        apertar(todos(candidatos, "tocavel", acao[1])[0])
         achar(acao[1] + ", Vê e responde", "list item", 10)
         dizer("pessoas", nomes(lista, "list item"))
     xdo("key", "--clearmodifiers", "Escape")
@@ -239,18 +293,17 @@ def sair_da_caixa(n, fim):
 
 def atribuir(conversa, escolha, esperado):
     fechar_folhas()
-    if not todos(app, "heading", conversa):
+    if not esperar(lambda: [n for n in mostrados(app) if n.name == conversa and n.getRoleName() in ("heading", "label")], 1):
         if not todos(app, "list item", conversa):
-            apertar(o_primeiro("push button", "Mensagens", 20))
-        apertar(o_primeiro("list item", conversa, 20))
-        o_primeiro("heading", conversa, 10)
+            pagina_de_mensagens()
+        apertar(o_primeiro("list item", conversa + ", ", 20))
+    titulo = titulo_da_conversa(conversa, 10)
     apertar(achar("Mais", "push button"))
-    apertar(achar("Atribuir a alguém", "menu item", 5))
+    apertar(o_primeiro("tocavel", "Atribuir a alguém", 5))
     lista = o_primeiro("list", "Atribuir a alguém", 10)
-    esperar(lambda: "Ninguém (tirar atribuição)" in nomes(lista, "push button"), 10)
-    dizer("opcoes", nomes(lista, "push button"))
-    apertar(achar(escolha, "push button", 5))
-    titulo = o_primeiro("heading", conversa)
+    esperar(lambda: "Ninguém (tirar atribuição)" in nomes(lista, "tocavel"), 10)
+    dizer("opcoes", nomes(lista, "tocavel"))
+    apertar([n for n in todos(lista, "tocavel") if n.name == escolha][0])
     linha = titulo.parent
 
     def lida():
@@ -278,11 +331,11 @@ def emoji(nome):
     xdo("key", "--clearmodifiers", "shift+ctrl+Left")
     apertar(achar("Emoji", "push button"))
     folha = esperar(lambda: [n for n in mostrados(app) if n.name == "Emoji" and n.getRoleName() != "push button"
-                             and len(todos(n, "push button")) >= 24], 10)
+                             and len(todos(n, "tocavel")) >= 24], 10)
     if not folha:
         sair("a folha de emoji não abriu")
-    dizer("emoji", nomes(folha[0], "push button"))
-    apertar(achar(nome, "push button", 5))
+    dizer("emoji", nomes(folha[0], "tocavel"))
+    apertar([n for n in todos(folha[0], "tocavel") if n.name == nome][0])
     if not esperar(lambda: not campo.queryText().getText(0, -1).endswith("mundo"), 5):
         sair("o emoji não entrou: %r" % campo.queryText().getText(0, -1))
     dizer("campo", campo.queryText().getText(0, -1))

@@ -39,8 +39,8 @@ QJsonObject membro(const QString &id, const QString &nome, const QString &papel 
 QJsonObject entrada(const QString &conta, const QString &conversa, const QString &nome, const QString &id, qint64 ts) {
   return {{QStringLiteral("t"), QStringLiteral("msg")}, {QStringLiteral("conta"), conta},
           {QStringLiteral("conversa"), conversa},      {QStringLiteral("id"), id},
-          {QStringLiteral("ts"), ts},                  {QStringLiteral("origem"), QStringLiteral("webhook")},
-          {QStringLiteral("texto"), QStringLiteral("Mensagem ") + id}, {QStringLiteral("nome"), nome}};
+          {QStringLiteral("ts"), double(ts)},                {QStringLiteral("origem"), QStringLiteral("webhook")},
+          {QStringLiteral("texto"), QString(QStringLiteral("Mensagem ") + id)}, {QStringLiteral("nome"), nome}};
 }
 
 // The reader's "equipe: WHAT: <json>" lines, the last of each.
@@ -132,7 +132,9 @@ TEST_F(MensageiroEquipeNoPrograma, ContasPessoasAtribuicaoESecaoDaLista) {
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p->saida.toStdString();
   auto ler = [&](QStringList args) {
     args.insert(1, pid);
-    return a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGEIRO_EQUIPE), args, 60000);
+    const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGEIRO_EQUIPE), args, 60000);
+    if (!saida.contains(QStringLiteral("equipe: ok"))) capturarTela(QStringLiteral("mensageiro_equipe_falha.png"));
+    return saida;
   };
   const auto fila = [&] {
     const QJsonObject a = servico.aparelhos(kAna);
@@ -173,7 +175,8 @@ TEST_F(MensageiroEquipeNoPrograma, ContasPessoasAtribuicaoESecaoDaLista) {
   r = ler({QStringLiteral("secao"), QStringLiteral("Mensagens, 7"), QStringLiteral("recolher")});
   ASSERT_TRUE(r.contains(QStringLiteral("equipe: ok"))) << r.toStdString();
   EXPECT_EQ(lido(r, QStringLiteral("cabecalho")).toString(), QStringLiteral("Mensagens, 7 não lidas, recolhida"));
-  EXPECT_TRUE(lista(r, QStringLiteral("filas")).isEmpty()) << r.toStdString();
+  for (const QString &f : lista(r, QStringLiteral("filas")))
+    EXPECT_FALSE(f.contains(QStringLiteral(" Cliente, ")) || f == u"Abrir Mensagens") << r.toStdString();
   capturarTela(QStringLiteral("mensageiro_equipe_secao_recolhida.png"));
 
   // A restart: still collapsed; a row opens the page on its conversation.

@@ -13,6 +13,9 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: 220
+    // Kept inside the window: opened from a row near its bottom edge, the
+    // last entries fell below it, out of reach of the pointer and the reader.
+    margins: 8
     onOpened: if (coluna.children.length > 0) coluna.children[0].forceActiveFocus()
     background: Rectangle {
         color: Tema.superficie
