@@ -6,7 +6,8 @@
 #       through "Abrir Mensagens"; collapsed, the next six); "recolher"
 #       collapses it by keyboard (Enter on the header); "abrir" opens it if
 #       needed and presses the row whose name starts with NOME, then waits for
-#       that conversation's heading on the messenger page
+#       that conversation's heading on the messenger page; CABECALHO "-"
+#       waits until nothing of the section is left
 #   leitor_mensageiro_equipe.py contas PID
 #       opens "Contas e equipe" from the messenger page by keyboard (the
 #       focus on the button, Enter) and prints what the sheet reads
@@ -151,6 +152,11 @@ def filas_da_secao(cab):
 
 
 def secao(cabecalho, acao):
+    if cabecalho == "-":
+        # No account: no header, no rows, no button of the section.
+        if not esperar(lambda: not todos(app, "tocavel", "Mensagens, ") and not todos(app, "tocavel", "Abrir Mensagens"), 20):
+            sair("a seção ficou: %r" % nomes(app, "tocavel", "Mensagens, "))
+        return
     cab = o_primeiro("tocavel", "Mensagens, ", 30)
     if not esperar(lambda: cab.name.startswith(cabecalho), 20):
         sair("o cabeçalho lê %r" % cab.name)

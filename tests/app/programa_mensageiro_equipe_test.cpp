@@ -80,7 +80,8 @@ protected:
 // each card and the 30-day report (1 of 3 with the AI: 33 %); the people
 // sheet for each role; a rename sent trimmed and a blank one not at all;
 // leaving refused (the conversations stay) and then accepted (they go);
-// a conversation assigned to Bruno and to nobody; an emoji picked by name.
+// a conversation assigned to Bruno and to nobody; an emoji picked by name;
+// with no account left, no trace of the section.
 TEST_F(MensageiroEquipeNoPrograma, ContasPessoasAtribuicaoESecaoDaLista) {
   if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
@@ -291,4 +292,11 @@ TEST_F(MensageiroEquipeNoPrograma, ContasPessoasAtribuicaoESecaoDaLista) {
   EXPECT_EQ(emoji.size(), 24) << r.toStdString();
   EXPECT_TRUE(emoji.contains(QStringLiteral("Rosto chorando de rir"))) << r.toStdString();
   EXPECT_EQ(lido(r, QStringLiteral("campo")).toString(), QStringLiteral("Oi ") + QString::fromUtf8("\xF0\x9F\x98\x82"));
+
+  // No messenger account left: no trace of the section.
+  servico.contas(kAna, {});
+  for (const QString &c : {kLoja, kSuporte})
+    servico.injetar(kAna, {{QStringLiteral("t"), QStringLiteral("conta_removida")}, {QStringLiteral("conta"), c}});
+  r = ler({QStringLiteral("secao"), QStringLiteral("-")});
+  EXPECT_TRUE(r.contains(QStringLiteral("equipe: ok"))) << r.toStdString();
 }
