@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 # The official-account pages of the shipped program as a screen reader meets
 # them, over the accessibility bus, with the real vendor tools:
-#   leitor_contas_oficiais.py BIN ARQUIVO_DE_PIDS PASTA_DE_DADOS CAPTURA PID_DO_PROGRAMA
+#   leitor_contas_oficiais.py BIN ARQUIVO_DE_PIDS PASTA_DE_DADOS CAPTURA PID_DO_PROGRAMA NAVEGADOR
 # Muse Code shows "Desk necessário" with no button and "Testar Code" off;
 # Claude Code, signed in by the key in its environment, shows "Conectado ·
 # chave de API"; Gemini CLI's "Conectar" and "Desconectar" open a terminal
-# window running it (found on the display with xdotool); Qwen Code and
-# Copilot CLI likewise when their commands are in BIN (else a note); Claude
+# window running it (found on the display with xdotool); Qwen Code likewise
+# when its command is in BIN (else a note); Copilot CLI's "Conectar" runs its
+# own web sign-in, whose vendor address reaches the browser (NAVEGADOR, the
+# file the stand-in browser writes), and its "Desconectar" opens its window,
+# leaving the other tools' sign-ins where they are; Claude
 # Code taken off BIN is installed from the script stand-in: the failed
 # download shows curl's own line, "Tentar novamente" runs the script again
 # and "Cancelar" leaves no process of its tree. Prints what is wrong and
@@ -20,9 +23,10 @@ import time
 
 from barramento import aplicativo, esperar, mostrados, no_chamado
 
-bin_, arquivo_de_pids, dados, captura, pid = sys.argv[1:6]
+bin_, arquivo_de_pids, dados, captura, pid, navegador = sys.argv[1:7]
 falhas = []
 janelas_abertas = []
+logins_abertos = []
 
 
 def sair(texto):
@@ -37,6 +41,7 @@ def sair(texto):
     except Exception:
         pass
     fechar_janelas()
+    encerrar_logins()
     sys.exit(1)
 
 
@@ -177,6 +182,18 @@ def fechar_janelas():
     janelas_abertas.clear()
 
 
+def encerrar_logins():
+    # The sign-ins a tool waits on in the background, each checked to still
+    # be that tool before it is ended.
+    for p, linha in logins_abertos:
+        if linha_de_comando(p) == linha:
+            try:
+                os.kill(int(p), signal.SIGKILL)
+            except OSError:
+                pass
+    logins_abertos.clear()
+
+
 def confirmar_desconexao():
     if not esperar(lambda: no_chamado(app, "Desconectar conta oficial?")):
         sair("'Desconectar' não perguntou")
@@ -295,15 +312,48 @@ def fase_copilot():
     abrir_do_seletor("GitHub Copilot (minha conta)")
     if not esperar_caixa("Conta não conectada. ", 40):
         sair("Copilot não mostra 'Conta não conectada': %r" % caixa_de_estado())
+    # "Conectar": the tool's own web sign-in, which hands its vendor's page to
+    # the browser and waits for the answer on the loopback.
+    passo("Conectar")
+    if not esperar(lambda: no_chamado(app, "Autenticação iniciada pelo cliente oficial. Ao concluir, volte e toque em Testar."), 30):
+        sair("'Conectar' do Copilot não disse que a autenticação começou")
+    endereco = esperar(lambda: (open(navegador).read().split() or [None])[0] if os.path.exists(navegador) else None, 60)
+    if not endereco:
+        falhas.append("o login do Copilot não abriu o navegador")
+    elif not endereco.startswith("https://github.com/login/oauth/authorize?") or \
+            "redirect_uri=http%3A%2F%2F127.0.0.1%3A" not in endereco:
+        falhas.append("o login do Copilot abriu %r" % endereco[:200])
+    login = [(d, linha_de_comando(d)) for d in descendentes(pid)
+             if "copilot" in linha_de_comando(d) and " login --web-flow" in linha_de_comando(d)]
+    if not login:
+        falhas.append("nenhum 'copilot login --web-flow' sob o programa")
+    logins_abertos.extend(login)
+    encerrar_logins()
+    # Other tools' sign-in folders on this computer, which Copilot's sign-out
+    # leaves: its /logout is the tool's own, in its window.
+    casa = os.environ["HOME"]
+    outras = [os.path.join(casa, pasta, "marca-de-teste") for pasta in (".gemini", ".claude")]
+    for marca in outras:
+        os.makedirs(os.path.dirname(marca), exist_ok=True)
+        open(marca, "w").write("{}")
     antes = janelas_agora()
     passo("Desconectar")
     confirmar_desconexao()
     frase = "O Copilot oficial foi aberto. Digite /logout para desconectar a conta e depois volte ao Vexora."
     if not esperar(lambda: no_chamado(app, frase), 30):
         sair("a saída do Copilot não disse %r" % frase)
-    if not janela_rodando("copilot", antes):
+    achada = janela_rodando("copilot", antes)
+    if not achada:
         falhas.append("a saída do Copilot não abriu a sua janela")
+    else:
+        time.sleep(2)  # the tool's own screen drawn in its window, for the picture
+        subprocess.run([captura, os.path.join(os.path.dirname(captura), "contas_oficiais_janela_do_copilot.png")], timeout=30)
     fechar_janelas()
+    for marca in outras:
+        if not os.path.exists(marca):
+            falhas.append("a saída do Copilot apagou %r" % os.path.dirname(marca))
+        else:
+            os.remove(marca)
     voltar()
 
 
@@ -362,6 +412,7 @@ for fase in (fase_muse, fase_claude_conectado, fase_copilot, fase_instalar_claud
     fase()
     print("contas oficiais: %s em %.0f s" % (fase.__name__, time.monotonic() - inicio), flush=True)
 fechar_janelas()
+encerrar_logins()
 if falhas:
     print("contas oficiais:\n" + "\n".join(falhas))
     sys.exit(1)

@@ -1,8 +1,9 @@
 // The official-account pages of the shipped program with the real vendor
 // tools, pressed and read by a screen reader: Claude Code signed in by the
 // key in its environment, Gemini CLI's sign-in and sign-out in a terminal
-// window on the display, Qwen Code's and Copilot CLI's when their commands
-// are there, Muse Code's "Desk necessário", and Claude Code installed from
+// window on the display, Qwen Code's likewise, Copilot CLI's web sign-in
+// handed to the browser and its sign-out window, Muse Code's "Desk
+// necessário", and Claude Code installed from
 // an install-script stand-in that first fails to download and then is
 // cancelled midway.
 #include "programa.h"
@@ -65,6 +66,16 @@ TEST_F(ProgramaReal, LeitorDeTelaNasContasOficiaisComOsClientesDeVerdade) {
     if (!QFileInfo(clis + QLatin1Char('/') + QLatin1String(c)).isExecutable()) continue;
     ASSERT_TRUE(QFile::link(clis + QLatin1Char('/') + QLatin1String(c), bin + QLatin1Char('/') + QLatin1String(c)));
   }
+  // The browser a tool's own sign-in opens (xdg-open with a display,
+  // $BROWSER without) only writes the address down: no vendor page is reached.
+  const QString navegador = raiz.filePath(QStringLiteral("navegador.txt"));
+  {
+    QFile x(bin + QStringLiteral("/xdg-open"));
+    ASSERT_TRUE(x.open(QIODevice::WriteOnly));
+    x.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(navegador).toUtf8());
+    x.close();
+    x.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
   const QString pids = raiz.filePath(QStringLiteral("pids-do-instalador"));
   InstaladorQueFalhaEEspera instalador(pids);
   // The version block asks the registry: the stand-in, never the network.
@@ -78,6 +89,7 @@ TEST_F(ProgramaReal, LeitorDeTelaNasContasOficiaisComOsClientesDeVerdade) {
   QProcessEnvironment e = p.processo().processEnvironment();
   e.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/local/bin:/usr/bin:/bin"));
   e.insert(QStringLiteral("ANTHROPIC_API_KEY"), QStringLiteral("sk-ant-leitor-de-tela"));
+  e.insert(QStringLiteral("BROWSER"), bin + QStringLiteral("/xdg-open"));
   e.insert(QStringLiteral("VEXORA_INSTALADOR_CLAUDE"), instalador.url());
   npmNaPastaDoTeste(e, registro.baseUrl(), raiz.filePath(QStringLiteral("npm-global")), raiz.filePath(QStringLiteral("npm-cache")));
   p.processo().setProcessEnvironment(e);
@@ -87,7 +99,8 @@ TEST_F(ProgramaReal, LeitorDeTelaNasContasOficiaisComOsClientesDeVerdade) {
   a11y.env.insert(QStringLiteral("PATH"), e.value(QStringLiteral("PATH")));
   const QString saida = a11y.rodarScript(
       aoLadoDoTeste(VEXORA_LEITOR_CONTAS_OFICIAIS),
-      {bin, pids, raiz.filePath(QStringLiteral("dados")), aoLadoDoTeste(VEXORA_CAPTURA), QString::number(p.processo().processId())},
+      {bin, pids, raiz.filePath(QStringLiteral("dados")), aoLadoDoTeste(VEXORA_CAPTURA), QString::number(p.processo().processId()),
+       navegador},
       240000);
   EXPECT_TRUE(saida.contains(QStringLiteral("contas oficiais: ok"))) << saida.toStdString() << p.saida.toStdString();
   EXPECT_EQ(instalador.pedidos, 2);
