@@ -1,9 +1,15 @@
 // Runs once by hand: `bench_conversa_pela_ponte [cache folder]`. For the real
 // llama-server of the cache on teste-minimo and teste-medio, a streamed chat
 // of 256 tokens asked by the stand-in phone (tools/ponte/celular.py):
-//  - over the LAN bridge (sealed "sse" frames), beside the same body sent by
-//    the same process straight to llama-server (the bare client);
+//  - over the LAN bridge (sealed "sse" frames), beside the same body sent
+//    straight to llama-server by a bare client (the stand-in phone's own
+//    plain request, run beside the engine);
 //  - through the account stand-in's relay, beside the same bare client;
+// As root, the computer's side runs in a network namespace of its own and the
+// phone in a second one joined to it by a veth: at home at 10.77.0.2 to the
+// bridge on 10.77.0.1, away from a public-range test address to the relay
+// stand-in listening on the computer's; elsewhere (or when namespaces cannot
+// be made here) everything runs on the loopback, and the output says which.
 // the time to the first content piece and the pieces per second after it,
 // with the ratios to the bare client (the bridge gathers pieces for up to
 // 60 ms, the expected first-piece difference); and the share of the window
@@ -14,6 +20,7 @@
 #include "data/preferencias/store.h"
 #include "ia_local/motor_local.h"
 #include "ia_local/ponte/ponte_do_pc.h"
+#include "support/rede_de_dois_aparelhos.h"
 #include "tools/servico/servico_da_conta.h"
 
 #include <QCoreApplication>
@@ -28,11 +35,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kVezes = 7;
 const char *const kModelos[] = {"teste-minimo", "teste-medio"};
+// Set in the computer's namespace: the phone's namespace.
+const char *const kNsDoCelular = "VEXORA_NS_DO_CELULAR";
 
 int portaLivre() {
   QTcpServer s;
@@ -50,8 +60,11 @@ double mediana(std::vector<double> v) {
 // event loop so the bridge keeps answering it.
 class Celular {
 public:
-  Celular() {
-    _p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VEXORA_CELULAR)});
+  explicit Celular(const QString &namespaceDeRede = {}) {
+    if (namespaceDeRede.isEmpty()) _p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VEXORA_CELULAR)});
+    else
+      _p.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("exec"), namespaceDeRede,
+                                      QStringLiteral("/usr/bin/python3"), QStringLiteral(VEXORA_CELULAR)});
     _p.waitForStarted(10000);
   }
   ~Celular() {
@@ -103,7 +116,9 @@ QCoro::Task<bool> ate(std::function<bool()> cond) {
 // The phone's commands, made outside the coroutine (GCC cannot keep a
 // braced list of literals in a coroutine's frame).
 Json comando(const char *cmd) { return Json{{"cmd", cmd}}; }
-Json conectarEm(quint16 porta) { return Json{{"cmd", "conectar"}, {"endereco", "127.0.0.1"}, {"porta", porta}}; }
+Json conectarEm(const QString &endereco, quint16 porta) {
+  return Json{{"cmd", "conectar"}, {"endereco", json::u8(endereco)}, {"porta", porta}};
+}
 Json parear(const QString &qr) { return Json{{"cmd", "parear"}, {"qr", json::u8(qr)}, {"id", "cel-1"}, {"nome", "Banco"}}; }
 Json ola() { return Json{{"cmd", "ola"}, {"id", "cel-1"}}; }
 Json pelaNuvem(const QString &base, const QString &chave) {
@@ -121,14 +136,23 @@ Json direto(const MotorLocal &motor, const QString &apelido) {
 }
 Json pelaPonte() { return Json{{"cmd", "medir"}, {"objeto", {{"op", "zade"}, {"id", "c1"}, {"corpo", corpoDoChat()}}}}; }
 
-QCoro::Task<int> medir(QString cache) {
+// `ns` empty: all on the loopback; else the phone's namespace, this process
+// being in the computer's.
+QCoro::Task<int> medir(QString cache, QString ns) {
+  const bool emCasa = !ns.isEmpty();
+  std::printf("%s\n", emCasa ? "celular em outro namespace de rede (10.77.0.2; fora de casa 203.0.113.7), "
+                                "o computador em 10.77.0.1"
+                              : "tudo no loopback (sem namespaces de rede aqui)");
   const QString servidor = QDir(cache).filePath(QStringLiteral("llama-server"));
   if (!QFileInfo(servidor).isExecutable()) {
     std::fprintf(stderr, "llama-server não está em %s: rode scripts/setup\n", qPrintable(cache));
     co_return 1;
   }
   ServicoDaConta servico;
-  servico.ouvir(0);
+  // Open to the phone's namespace; the computer reaches it on the loopback.
+  servico.ouvir(0, emCasa ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(QHostAddress::LocalHost));
+  const QString baseDoCelular =
+      emCasa ? QStringLiteral("http://%1:%2/v1").arg(RedeDeDoisAparelhos::kForaA).arg(servico.porta()) : servico.baseUrl();
   const QString chaveDaConta = servico.criarConta(QStringLiteral("ana@exemplo.com"), QStringLiteral("s"));
   for (const char *nome : kModelos) {
     const QString apelido = QString::fromLatin1(nome);
@@ -145,7 +169,7 @@ QCoro::Task<int> medir(QString cache) {
     Store store(pasta.filePath(QStringLiteral("dados")), std::make_shared<CofreEmMemoria>());
     co_await store.init();
     PonteDoPc::Ajustes ajustes;
-    ajustes.endereco = QHostAddress::LocalHost;
+    ajustes.endereco = emCasa ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(QHostAddress::LocalHost);
     ajustes.portaTcp = 0;
     ajustes.portaDescoberta = 0;
     const CredencialDaConta credencial{servico.baseUrl(), chaveDaConta};
@@ -159,8 +183,10 @@ QCoro::Task<int> medir(QString cache) {
       co_return 1;
     }
 
-    Celular celular;
-    const Json conectar = conectarEm(*ponte.portaEmUso());
+    // The phone, and the bare client beside the engine.
+    Celular celular(ns), cliente;
+    const Json conectar =
+        conectarEm(emCasa ? RedeDeDoisAparelhos::kEnderecoA : QStringLiteral("127.0.0.1"), *ponte.portaEmUso());
     co_await celular(conectar);
     const ConviteDaPonte convite = co_await ponte.novoConvite();
     co_await celular(parear(convite.paraQr()));
@@ -173,7 +199,7 @@ QCoro::Task<int> medir(QString cache) {
     const Json aoMotor = direto(motor, apelido), pelaPonteAoMotor = pelaPonte();
 
     Medidas lan, lanDireto, nuvem, nuvemDireto;
-    co_await celular(aoMotor);  // the engine warmed up
+    co_await cliente(aoMotor);  // the engine warmed up
     QElapsedTimer duracao;
     qint64 tempoMedido = 0, ocupado = 0;
     for (int i = 0; i < kVezes; ++i) {
@@ -182,19 +208,19 @@ QCoro::Task<int> medir(QString cache) {
       lan.somar(co_await celular(pelaPonteAoMotor));
       ocupado += cpuDaThread() - cpu;
       tempoMedido += duracao.nsecsElapsed();
-      lanDireto.somar(co_await celular(aoMotor));
+      lanDireto.somar(co_await cliente(aoMotor));
     }
     const double fatia = tempoMedido ? 100.0 * double(ocupado) / double(tempoMedido) : 0;
 
     co_await celular(comando("fechar"));
-    co_await celular(pelaNuvem(servico.baseUrl(), chaveDaConta));
+    co_await celular(pelaNuvem(baseDoCelular, chaveDaConta));
     if (!(co_await celular(ola())).contains("estado")) {
       std::fprintf(stderr, "o celular não entrou pelo repasse\n");
       co_return 1;
     }
     for (int i = 0; i < kVezes; ++i) {
       nuvem.somar(co_await celular(pelaPonteAoMotor));
-      nuvemDireto.somar(co_await celular(aoMotor));
+      nuvemDireto.somar(co_await cliente(aoMotor));
     }
     imprimir(nome, "pela rede de casa", lan, lanDireto);
     imprimir(nome, "pelo repasse da conta", nuvem, nuvemDireto);
@@ -212,12 +238,35 @@ int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   QString cache = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
   if (cache.isEmpty()) cache = QStringLiteral(VEXORA_CACHE_DO_MOTOR);
+  QString ns = qEnvironmentVariable(kNsDoCelular);
+  if (ns.isEmpty() && ::geteuid() == 0) {
+    // This program again inside the computer's namespace, the phone's named.
+    RedeDeDoisAparelhos rede;
+    QString porque;
+    if (rede.montar(&porque) && rede.montarForaDeCasa(&porque)) {
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert(QString::fromLatin1(kNsDoCelular), rede.b);
+      QProcess pc;
+      pc.setProcessEnvironment(env);
+      pc.setProcessChannelMode(QProcess::ForwardedChannels);
+      pc.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("exec"), rede.a,
+                                      QCoreApplication::applicationFilePath(), cache});
+      if (!pc.waitForFinished(1800000)) {
+        pc.kill();
+        pc.waitForFinished(3000);
+        std::fprintf(stderr, "a medida nos namespaces não terminou em 30 min\n");
+        return 1;
+      }
+      return pc.exitStatus() == QProcess::NormalExit ? pc.exitCode() : 1;
+    }
+    std::fprintf(stderr, "sem namespaces de rede aqui (%s): no loopback\n", qPrintable(porque));
+  }
   int rc = 1;
   QTimer::singleShot(0, [&] {
-    [](QString c, int &saida) -> QCoro::Task<void> {
-      saida = co_await medir(c);
+    [](QString c, QString n, int &saida) -> QCoro::Task<void> {
+      saida = co_await medir(c, n);
       QCoreApplication::quit();
-    }(cache, rc);
+    }(cache, ns, rc);
   });
   app.exec();
   return rc;

@@ -7,10 +7,14 @@
 # from the test (the phone has chatted through the account), the row seen
 # over the internet; the phone revoked, confirmed; and, signed out from the
 # rail, the card asking for the account with the home network still up.
-# Prints "ponte: qr", "ponte: pareado", "ponte: longe", "ponte: revogado",
-# "ponte: saiu" as it gets there; prints what is wrong and exits 1.
-#   leitor_ponte.py NOME_DO_CELULAR
+# Given a team, its page opened first (the team list read) and its switch in
+# the card's "Equipes" turned on once the relay is up.
+# Prints "ponte: equipe", "ponte: qr", "ponte: pareado", "ponte: longe",
+# "ponte: revogado", "ponte: saiu" as it gets there; prints what is wrong and
+# exits 1.
+#   leitor_ponte.py NOME_DO_CELULAR [EQUIPE]
 import re
+import subprocess
 import sys
 
 import pyatspi
@@ -18,6 +22,7 @@ import pyatspi
 from barramento import aplicativo, esperar, mostrados, no_chamado
 
 CELULAR = sys.argv[1]
+EQUIPE = sys.argv[2] if len(sys.argv) > 2 else None
 app = None
 
 
@@ -75,6 +80,9 @@ def interruptor(nome, segundos=30):
     return no
 
 
+if EQUIPE:
+    apertar(achar("Equipe", "push button", 40))
+    ler(lambda t: EQUIPE in t, "a equipe %r na sua página" % EQUIPE, 30)
 apertar(achar("IA local", "push button"))
 ia = interruptor("Ativar IA local", 60)
 if not ia.getState().contains(pyatspi.STATE_CHECKED):
@@ -84,6 +92,34 @@ ler(lambda t: t == "Na rede de casa: pronto", "'Na rede de casa: pronto'", 90)
 if not ia.getState().contains(pyatspi.STATE_CHECKED):
     sair("a IA local não ficou ligada: %r" % ia.description)
 ler(lambda t: t == "Fora de casa: pronto, pela sua conta (cifrado ponta a ponta)", "a linha do repasse pela conta", 30)
+if EQUIPE:
+    # Below the phones: the wheel over the card brings it up, and back.
+    x, y, w, h = interruptor("Usar no celular").queryComponent().getExtents(0)
+
+    def rolar(ate, botao):
+        for _ in range(40):
+            if esperar(ate, 0.3):
+                return True
+            subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", botao], check=True)
+        return esperar(ate, 1)
+
+    def chave_da_equipe():
+        return next((n for n in mostrados(app) if n.name == EQUIPE
+                     and n.getRoleName() in ("check box", "toggle button", "switch")), None)
+    if not rolar(chave_da_equipe, "5"):
+        sair("o cartão não mostra a chave da equipe em 'Equipes'")
+    ler(lambda t: t.endswith("Os pedidos da equipe passam pelo servidor do Vexora sem a cifra dos celulares."),
+        "o aviso de que os pedidos da equipe vão sem a cifra")
+    chave = chave_da_equipe()
+    if chave.getState().contains(pyatspi.STATE_CHECKED):
+        sair("a equipe já vem marcada")
+    apertar(chave)
+    # Read again: the row is drawn anew as the choice is saved.
+    if not esperar(lambda: (lambda c: c and c.getState().contains(pyatspi.STATE_CHECKED))(chave_da_equipe()), 10):
+        sair("a chave da equipe não ficou marcada")
+    if not rolar(lambda: no_chamado(app, "Parear celular", "push button"), "4"):
+        sair("'Parear celular' não voltou à vista")
+    dizer("equipe")
 apertar(achar("Parear celular", "push button"))
 achar("QR para parear o celular")
 contagem = re.compile(r"^Vale por 4:(\d\d) e uma vez só\.$")

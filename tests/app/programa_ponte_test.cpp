@@ -2,8 +2,10 @@
 // own, signed in to the account stand-in, the local AI on the real engine;
 // the stand-in phone in a second namespace pairs at home from the QR read
 // off the screen, then, from a public-range address the bridge refuses,
-// chats through the account's relay; a screen reader reads the card all the
-// way, revokes the phone and signs out, after which only the LAN is left.
+// chats through the account's relay; a team's request the card lets in comes
+// through the relay and is answered by the engine, another team's is
+// refused; a screen reader reads the card all the way, revokes the phone and
+// signs out, after which only the LAN is left.
 #include "programa.h"
 #include "data/base/json.h"
 #include "ia_local/ponte/ponte_protocolo.h"
@@ -11,6 +13,7 @@
 #include "support/motor_de_teste.h"
 #include "support/pastas_de_teste.h"
 #include "support/rede_de_dois_aparelhos.h"
+#include "tools/servico/equipe_falsa.h"
 #include "tools/servico/servico_da_conta.h"
 
 #include <QDir>
@@ -117,9 +120,12 @@ TEST_F(ProgramaReal, CelularPareiaEmCasaEConversaPelaContaComOProgramaDeVerdade)
   ASSERT_TRUE(conta.contains(QStringLiteral("conta: ok"))) << conta.toStdString() << p.saida.toStdString();
   const QString chave = servico.chaveDe(QStringLiteral("nova@exemplo.test"));
   ASSERT_FALSE(chave.isEmpty());
+  // A team of the person's, whose queue the card may let run here.
+  const QString equipe = servico.equipe().criarEquipe(servico.idDe(chave), QStringLiteral("Equipe da Ana"));
 
   // The card turned on and the QR shown, as the screen reader goes.
-  LeitorAoLado leitor(a11y.env, aoLadoDoTeste(VEXORA_LEITOR_PONTE), {QStringLiteral("Celular da Ana")});
+  LeitorAoLado leitor(a11y.env, aoLadoDoTeste(VEXORA_LEITOR_PONTE),
+                      {QStringLiteral("Celular da Ana"), QStringLiteral("Equipe da Ana")});
   ASSERT_TRUE(leitor.esperar(QStringLiteral("ponte: qr"), 150000)) << leitor.saida.toStdString() << p.saida.toStdString();
   ASSERT_FALSE(capturarTela(QStringLiteral("programa-ponte-qr.png")).isNull());
   QProcess zbar;
@@ -180,6 +186,38 @@ TEST_F(ProgramaReal, CelularPareiaEmCasaEConversaPelaContaComOProgramaDeVerdade)
     EXPECT_FALSE(l.contains(QStringLiteral("olá de longe"))) << l.toStdString();
     EXPECT_FALSE(l.contains(QStringLiteral("content"))) << l.toStdString();
   }
+
+  // The team the card let in: the computer announces it on its long poll,
+  // and the service's request for it streams the engine's answer back in
+  // "parcial" lines and one "fim"; another team's is refused.
+  ASSERT_TRUE(leitor.saida.contains(QStringLiteral("ponte: equipe"))) << leitor.saida.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return servico.ponteUltimaEspera(chave).value(QStringLiteral("equipes")).toArray().contains(equipe); }, 40000))
+      << p.saida.toStdString();
+  const QString idDoPc = QString::fromStdString(convite.value("pc", ""));
+  servico.ponteParaOPc(chave, idDoPc, QStringLiteral("eq:1"),
+                       QString::fromStdString(json::texto(
+                           Json{{"op", "equipe"}, {"equipe", json::u8(equipe)},
+                            {"mensagens", Json::array({{{"role", "user"}, {"content", "oi da equipe"}}})}})));
+  servico.ponteParaOPc(chave, idDoPc, QStringLiteral("eq:2"), QStringLiteral(R"({"op":"equipe","equipe":"outra"})"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QStringList l = servico.ponteDoPc(chave, QStringLiteral("eq:1"));
+        return !l.isEmpty() && l.last().contains(QStringLiteral("\"fim\"")) &&
+               !servico.ponteDoPc(chave, QStringLiteral("eq:2")).isEmpty();
+      },
+      120000))
+      << servico.ponteDoPc(chave, QStringLiteral("eq:1")).join(u'\n').toStdString() << p.saida.toStdString();
+  const QStringList daEquipe = servico.ponteDoPc(chave, QStringLiteral("eq:1"));
+  ASSERT_GE(daEquipe.size(), 2) << daEquipe.join(u'\n').toStdString();
+  for (qsizetype i = 0; i + 1 < daEquipe.size(); ++i)
+    EXPECT_EQ(json::ler(daEquipe[i]).value_or(Json()).value("op", ""), "parcial") << daEquipe[i].toStdString();
+  const Json fimDaEquipe = json::ler(daEquipe.last()).value_or(Json());
+  EXPECT_EQ(fimDaEquipe.value("op", ""), "fim");
+  EXPECT_FALSE(fimDaEquipe.value("texto", "").empty()) << daEquipe.last().toStdString();
+  EXPECT_GT(fimDaEquipe.value("tokens", 0), 0) << daEquipe.last().toStdString();
+  EXPECT_EQ(json::ler(servico.ponteDoPc(chave, QStringLiteral("eq:2")).value(0)).value_or(Json()),
+            (Json{{"op", "erro"}, {"tipo", "sem_consentimento"}}));
 
   // Seen over the internet; revoked from the card, the phone hears it
   // through the relay and its next hello is refused.
