@@ -88,11 +88,26 @@ std::optional<int> codigoDaMarca(const QString &janela, const QString &ficha) {
 }
 
 namespace {
+// The POSIX echo of the printf `comandoComMarca` types after the command.
+// A line wider than the terminal comes back from the line editor wrapped:
+// at each edge a character is written again after a carriage return, so
+// any character after the first may follow "<char>\r".
+QString ecoDoPrintf() {
+  const QString quebra = QStringLiteral("(?:[^\\r\\n]\\r)?");
+  auto literal = [&](QStringView texto) {
+    QString r;
+    for (const QChar c : texto) r += quebra + QRegularExpression::escape(QString(c));
+    return r;
+  };
+  return QStringLiteral("(?:;") + literal(u" ") + QStringLiteral("| )") + literal(u"printf '\\nvexora-") +
+         QStringLiteral("(?:") + quebra + QStringLiteral("[0-9a-f]){16}") + literal(u"\\n[vexora rc=%s]\\n' \"$?\"");
+}
+
 // The echo of what `comandoComMarca` types, and the marker lines it prints.
 const QRegularExpression &encanamento() {
   static const QRegularExpression r(
-      QStringLiteral("(?:; | )printf '\\\\nvexora-[0-9a-f]{16}\\\\n\\[vexora rc=%s\\]\\\\n' \"\\$\\?\""
-                     "|\\$__vexora=\\[Text\\.Encoding\\]::UTF8\\.GetString\\(\\[Convert\\]::FromBase64String\\('"
+      ecoDoPrintf() +
+      QStringLiteral("|\\$__vexora=\\[Text\\.Encoding\\]::UTF8\\.GetString\\(\\[Convert\\]::FromBase64String\\('"
                      "([A-Za-z0-9+/=]{0,65535})'\\)\\); \\$__vexora_ok=\\$true; try \\{ Invoke-Expression \\$__vexora; "
                      "\\$__vexora_ok=\\$\\? \\} catch \\{ Write-Error \\$_; \\$__vexora_ok=\\$false \\}; "
                      "if\\(\\$__vexora_ok\\)\\{\\$c=0\\}else\\{\\$c=1\\}; \"`nvexora-[0-9a-f]{16}`n\\[vexora rc=\\$c\\]\""

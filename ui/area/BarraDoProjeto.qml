@@ -47,7 +47,7 @@ Rectangle {
         id: acoes
         anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
         spacing: 0
-        BusyIndicator {
+        IndicadorDeEspera {
             visible: barra.estado.ocupado
             running: visible
             width: 24

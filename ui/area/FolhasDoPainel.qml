@@ -499,7 +499,7 @@ Item {
                     onClicked: { const i = index; folha.close(); folhas.estado.abrirNoEditorExterno(i) }
                 }
             }
-            BusyIndicator {
+            IndicadorDeEspera {
                 objectName: "detectandoEditores"
                 anchors.centerIn: listaDeEditores
                 running: visible

@@ -78,7 +78,7 @@ Item {
                     font.pixelSize: 11
                     Accessible.ignored: true
                 }
-                BusyIndicator {
+                IndicadorDeEspera {
                     visible: linha.carregando
                     running: visible
                     anchors.centerIn: parent

@@ -96,7 +96,7 @@ Rectangle {
                 function onFalhou(motivo) { vm.falhou(motivo) }
             }
         }
-        BusyIndicator {
+        IndicadorDeEspera {
             objectName: "previa-carregando"
             anchors.centerIn: parent
             visible: !vm.pronto && vm.erro === ""

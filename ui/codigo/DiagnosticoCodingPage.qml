@@ -336,7 +336,7 @@ Rectangle {
                         Accessible.name: Idioma.t("Exportar diagnóstico sanitizado")
                         onClicked: vm.exportar()
                     }
-                    BusyIndicator {
+                    IndicadorDeEspera {
                         objectName: "diagnostico-exportando"
                         anchors.centerIn: parent
                         visible: vm.exportando

@@ -26,7 +26,7 @@ Rectangle {
         d.open()
     }
 
-    BusyIndicator {
+    IndicadorDeEspera {
         anchors.centerIn: parent
         visible: vm.carregando
         running: visible

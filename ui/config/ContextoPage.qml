@@ -111,7 +111,7 @@ Rectangle {
                         Accessible.name: Idioma.t("Resumir agora")
                         onClicked: vm.resumirAgora()
                     }
-                    BusyIndicator {
+                    IndicadorDeEspera {
                         visible: vm.ocupado
                         running: visible
                         height: 32; width: 32

@@ -39,7 +39,7 @@ DialogoVexora {
             text: Idioma.t("O Vexora usa o instalador oficial. A tarefa continua protegida mesmo sem o Git.")
             fraco: true
         }
-        ProgressBar {
+        BarraDeProgresso {
             visible: vm.trabalhando
             width: parent.width
             indeterminate: true

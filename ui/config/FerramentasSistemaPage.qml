@@ -56,7 +56,7 @@ Rectangle {
                         onClicked: vm.sondar(true)
                     }
                 }
-                BusyIndicator {
+                IndicadorDeEspera {
                     objectName: "ferramentas-carregando"
                     visible: vm.ocupado && vm.achados.length === 0
                     running: visible

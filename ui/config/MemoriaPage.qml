@@ -115,7 +115,7 @@ Rectangle {
                     }
                 }
             }
-            BusyIndicator {
+            IndicadorDeEspera {
                 objectName: "memoria-carregando"
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: vm.carregando

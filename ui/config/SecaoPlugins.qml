@@ -263,7 +263,7 @@ Item {
             }
 
             // The store.
-            BusyIndicator {
+            IndicadorDeEspera {
                 objectName: "plugins-carregando"
                 visible: !secao.meusPlugins && secao._acoes.carregandoLoja
                 running: visible

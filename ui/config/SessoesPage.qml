@@ -23,7 +23,7 @@ Rectangle {
         Accessible.name: Idioma.t("Atualizar")
         onClicked: vm.carregar()
     }
-    BusyIndicator {
+    IndicadorDeEspera {
         anchors.centerIn: parent
         visible: vm.carregando
         running: visible

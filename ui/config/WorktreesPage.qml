@@ -250,7 +250,7 @@ Rectangle {
                         onClicked: vm.carregar()
                     }
                 }
-                ProgressBar {
+                BarraDeProgresso {
                     objectName: "worktrees-carregando"
                     visible: vm.carregando
                     width: parent.width

@@ -489,7 +489,7 @@ Rectangle {
             tentar: vm.corpo === "erro"
             onTentarDeNovo: vm.recarregar()
         }
-        BusyIndicator {
+        IndicadorDeEspera {
             objectName: "biblioteca-carregando"
             anchors.centerIn: parent
             visible: vm.corpo === "carregando"
@@ -510,7 +510,7 @@ Rectangle {
                     enabled: !vm.carregando
                     text: Idioma.t("Carregar mais")
                     onClicked: vm.carregarMais()
-                    BusyIndicator {
+                    IndicadorDeEspera {
                         visible: vm.carregando
                         running: visible
                         width: 18

@@ -45,7 +45,7 @@ Rectangle {
         onClicked: vm.procurar()
     }
 
-    BusyIndicator {
+    IndicadorDeEspera {
         objectName: "importar-carregando"
         anchors.centerIn: parent
         visible: vm.carregando
@@ -440,7 +440,7 @@ Rectangle {
                 y: 12
                 width: parent.width - 48
                 spacing: 8
-                ProgressBar {
+                BarraDeProgresso {
                     objectName: "importar-progresso"
                     visible: vm.importando
                     width: parent.width

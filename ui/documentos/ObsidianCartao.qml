@@ -79,7 +79,7 @@ Rectangle {
                     text: vm.mensagem
                 }
             }
-            BusyIndicator {
+            IndicadorDeEspera {
                 id: giro
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 width: 24

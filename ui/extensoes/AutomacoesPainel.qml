@@ -304,7 +304,7 @@ Item {
                         Item {
                             width: parent.width
                             height: Math.max(chave.implicitHeight, tituloDoCartao.implicitHeight)
-                            BusyIndicator {
+                            IndicadorDeEspera {
                                 id: girando
                                 objectName: "automacao-rodando-" + cartao.modelData.id
                                 visible: cartao.modelData.executando

@@ -34,7 +34,7 @@ Column {
         font.family: Tema.familia
         font.pixelSize: Tema.tamanho(12.5)
     }
-    BusyIndicator {
+    IndicadorDeEspera {
         objectName: "conectores-carregando"
         visible: lista.vm.carregando
         running: visible
@@ -110,7 +110,7 @@ Column {
                 anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
                 width: cartao.esperando ? 24 : botao.implicitWidth
                 height: 36
-                BusyIndicator {
+                IndicadorDeEspera {
                     visible: cartao.esperando
                     running: visible
                     anchors.centerIn: parent

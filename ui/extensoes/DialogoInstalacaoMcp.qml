@@ -34,7 +34,7 @@ DialogoVexora {
     Column {
         width: parent.width
         spacing: 10
-        ProgressBar {
+        BarraDeProgresso {
             id: barra
             objectName: "mcp-instalacao-barra"
             width: parent.width
@@ -42,7 +42,7 @@ DialogoVexora {
             to: 1
             indeterminate: inst.resultado === "" && inst.fracao < 0
             value: inst.resultado !== "" ? 1 : Math.max(0, inst.fracao)
-            palette.dark: inst.erro !== "" ? Tema.erro : Tema.primaria
+            cor: inst.erro !== "" ? Tema.erro : Tema.primaria
             Accessible.name: etapa.text
         }
         Texto {

@@ -63,7 +63,7 @@ Rectangle {
         }
     }
 
-    TabBar {
+    BarraDeAbas {
         id: abas
         objectName: "habilidades-abas"
         visible: !pagina.embutida
@@ -98,7 +98,7 @@ Rectangle {
         }
     }
 
-    BusyIndicator {
+    IndicadorDeEspera {
         objectName: "habilidades-carregando"
         anchors.centerIn: parent
         visible: vm.carregando
@@ -244,7 +244,7 @@ Rectangle {
             font.pixelSize: 16
             Accessible.ignored: true
         }
-        BusyIndicator {
+        IndicadorDeEspera {
             visible: parent.girando
             running: visible
             anchors.centerIn: parent
@@ -435,7 +435,7 @@ Rectangle {
             apagado: d.apagado === true
             estado: d.estado ?? ""
             onClicked: pagina.abrirFicha(idDaEntrada)
-            BusyIndicator {
+            IndicadorDeEspera {
                 visible: cartao.d.fim === "progresso"
                 running: visible
                 width: 28

@@ -59,7 +59,7 @@ Rectangle {
         }
     }
 
-    BusyIndicator {
+    IndicadorDeEspera {
         objectName: "loja-carregando"
         anchors.centerIn: parent
         visible: pagina.estado.carregandoLoja

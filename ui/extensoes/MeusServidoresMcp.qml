@@ -268,7 +268,7 @@ Item {
         Item {
             width: lista.width
             height: 28
-            ProgressBar {
+            BarraDeProgresso {
                 objectName: "mcp-loja-carregando"
                 x: 24
                 width: parent.width - 48

@@ -87,7 +87,7 @@ Flickable {
                         onTextEdited: vm.textoDaBusca = text
                         onAccepted: vm.buscar()
                     }
-                    BusyIndicator {
+                    IndicadorDeEspera {
                         id: girando
                         visible: vm.buscando
                         running: visible
@@ -185,7 +185,7 @@ Flickable {
                         }
                     }
                     Item { width: 1; height: 14 }
-                    BusyIndicator {
+                    IndicadorDeEspera {
                         visible: vm.carregando
                         running: visible
                         anchors.horizontalCenter: parent.horizontalCenter

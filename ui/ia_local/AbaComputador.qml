@@ -44,7 +44,7 @@ Flickable {
                 Row {
                     visible: !pc.temPerfil
                     spacing: 10
-                    BusyIndicator { width: 22; height: 22; running: parent.visible; Accessible.ignored: true }
+                    IndicadorDeEspera { width: 22; height: 22; running: parent.visible; Accessible.ignored: true }
                     TextoDaIaLocal {
                         objectName: "ia-local-analisando"
                         anchors.verticalCenter: parent.verticalCenter

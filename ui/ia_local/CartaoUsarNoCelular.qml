@@ -74,7 +74,7 @@ Rectangle {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            BusyIndicator {
+            IndicadorDeEspera {
                 id: giro
                 anchors { right: chave.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
                 width: 18

@@ -144,7 +144,7 @@ Rectangle {
                     height: 44
                     radius: 22
                     color: pagina.tinta(pagina.corDoEstado, 0.14)
-                    BusyIndicator {
+                    IndicadorDeEspera {
                         anchors.centerIn: parent
                         width: 30
                         height: 30
@@ -179,7 +179,7 @@ Rectangle {
                     id: controles
                     anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
                     spacing: 8
-                    BusyIndicator {
+                    IndicadorDeEspera {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 22
                         height: 22
@@ -220,7 +220,7 @@ Rectangle {
             width: parent.width
             larguraMaxima: 1180
             height: abas.height
-            TabBar {
+            BarraDeAbas {
                 id: abas
                 objectName: "ia-local-abas"
                 x: 16

@@ -82,12 +82,12 @@ T.ItemDelegate {
             Loader {
                 active: linha.gerando
                 anchors.centerIn: parent
-                sourceComponent: BusyIndicator {
+                sourceComponent: IndicadorDeEspera {
                     objectName: "gerando"
                     running: true
                     width: 16
                     height: 16
-                    palette.dark: linha._corDaMarca
+                    cor: linha._corDaMarca
                 }
             }
             Icone {

@@ -56,7 +56,7 @@ Item {
                 color: Tema.sobreSuperficie
                 Accessible.ignored: true
             }
-            BusyIndicator { id: anel; visible: modelo.estado === "link-previa-carregando"; running: visible; width: 12; height: 12 }
+            IndicadorDeEspera { id: anel; visible: modelo.estado === "link-previa-carregando"; running: visible; width: 12; height: 12 }
         }
         Item { width: 1; height: titulo.visible ? 7 : 0 }
         Text {

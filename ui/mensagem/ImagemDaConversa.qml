@@ -72,7 +72,7 @@ AbstractButton {
             fonte: quadro
         }
         Rectangle { anchors.fill: parent; visible: tile.oculta; color: Qt.rgba(0, 0, 0, 0.38) }
-        BusyIndicator {
+        IndicadorDeEspera {
             anchors.centerIn: parent
             visible: quadro.estado === "carregando"
             running: visible
@@ -109,7 +109,7 @@ AbstractButton {
             rightPadding: 9
             contentItem: Row {
                 spacing: 4
-                BusyIndicator { visible: tile.salvando; running: visible; width: 12; height: 12 }
+                IndicadorDeEspera { visible: tile.salvando; running: visible; width: 12; height: 12 }
                 Text { visible: !tile.salvando; text: "\u{1F512}"; font.pixelSize: 10; color: "white"; Accessible.ignored: true }
                 Text { text: ServicosDaMensagem.t("Salvar"); font.pixelSize: 11; font.weight: Font.DemiBold; color: "white"; Accessible.ignored: true }
             }

@@ -43,7 +43,7 @@ Flow {
                                                      : Qt.rgba(Tema.sobreSuperficieVariante.r, Tema.sobreSuperficieVariante.g, Tema.sobreSuperficieVariante.b, 0.8)
                 contentItem: Row {
                     spacing: 4
-                    BusyIndicator { visible: onde.ocupada; running: visible; width: 12; height: 12 }
+                    IndicadorDeEspera { visible: onde.ocupada; running: visible; width: 12; height: 12 }
                     Text { visible: !onde.ocupada; text: onde.naNuvem ? "☁✓" : "☁↑"; font.pixelSize: 11; color: onde.cor; Accessible.ignored: true }
                     Text {
                         text: onde.naNuvem ? ServicosDaMensagem.t("Salvo na sua nuvem") : ServicosDaMensagem.t("Salvar na nuvem")

@@ -47,22 +47,16 @@ Item {
 
     Component {
         id: componenteDoMenu
-        Menu {
+        MenuVexora {
             id: menu
             objectName: "menuDaMensagem"
             // A width known before it opens: the menu is placed inside the
             // window by it.
             width: 220
             margins: 8
-            padding: 6
-            background: Rectangle {
-                color: Tema.superficie
-                radius: 10
-                border.color: Tema.contornoVariante
-            }
             Repeater {
                 model: raiz._itensDoMenu
-                delegate: MenuItem {
+                delegate: ItemDeMenu {
                     id: entradaDoMenu
                     required property var modelData
                     objectName: "menu-" + modelData.valor
@@ -457,7 +451,7 @@ Item {
                     active: raiz.modelo.transmitindo
                     visible: active
                     width: 13; height: 13
-                    sourceComponent: Component { BusyIndicator { running: true; width: 13; height: 13 } }
+                    sourceComponent: Component { IndicadorDeEspera { running: true; width: 13; height: 13 } }
                 }
             }
             // Built only while the answer streams: its clock ticks every

@@ -115,7 +115,7 @@ Item {
             : texto
     }
 
-    Component { id: carregando; Item { BusyIndicator { anchors.centerIn: parent; running: true } } }
+    Component { id: carregando; Item { IndicadorDeEspera { anchors.centerIn: parent; running: true } } }
 
     Component {
         id: falha

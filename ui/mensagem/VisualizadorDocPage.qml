@@ -65,7 +65,7 @@ Rectangle {
             onClicked: modelo.abrirFora()
         }
     }
-    BusyIndicator { anchors.centerIn: parent; visible: modelo.carregando; running: visible }
+    IndicadorDeEspera { anchors.centerIn: parent; visible: modelo.carregando; running: visible }
     Flickable {
         id: rolagem
         visible: !modelo.carregando && modelo.temTexto

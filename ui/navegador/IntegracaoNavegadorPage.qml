@@ -131,7 +131,7 @@ Item {
                     onClicked: vm.preparar("edge")
                 }
             }
-            ProgressBar {
+            BarraDeProgresso {
                 visible: vm.preparando
                 indeterminate: true
                 Layout.fillWidth: true

@@ -79,7 +79,7 @@ Item {
                             id: linha
                             anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
                             spacing: 6
-                            BusyIndicator {
+                            IndicadorDeEspera {
                                 visible: aba.dados && aba.dados.carregando
                                 running: visible
                                 width: 14; height: 14
@@ -179,7 +179,7 @@ Item {
                 onClicked: vm.abrirNoSistema(campo.text)
             }
         }
-        ProgressBar {
+        BarraDeProgresso {
             objectName: "cargaDoNavegador"
             Layout.fillWidth: true
             Layout.preferredHeight: 2
@@ -227,7 +227,7 @@ Item {
                     onClicked: vm.tentarDeNovo()
                 }
             }
-            BusyIndicator {
+            IndicadorDeEspera {
                 objectName: "preparandoNavegador"
                 visible: vm.corpo === "preparando"
                 running: visible

@@ -265,7 +265,7 @@ Rectangle {
                         visible: vm.acao === "progresso"
                         width: parent.width
                         spacing: 6
-                        ProgressBar {
+                        BarraDeProgresso {
                             objectName: "progresso-atualizacao"
                             width: parent.width
                             from: 0
@@ -330,7 +330,7 @@ Rectangle {
                         visible: hist.carregando
                         Row {
                             spacing: 10
-                            BusyIndicator { width: 20; height: 20; running: parent.visible }
+                            IndicadorDeEspera { width: 20; height: 20; running: parent.visible }
                             Texto { width: conteudo.width - 60; text: Idioma.t("Carregando lançamentos...") }
                         }
                     }

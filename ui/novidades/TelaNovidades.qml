@@ -25,7 +25,7 @@ Rectangle {
         Accessible.name: text
     }
 
-    BusyIndicator {
+    IndicadorDeEspera {
         objectName: "carregandoNovidades"
         anchors.centerIn: parent
         running: vm.carregando

@@ -137,7 +137,7 @@ Rectangle {
             onClicked: vm.dispensar()
         }
     }
-    ProgressBar {
+    BarraDeProgresso {
         objectName: "banner-progresso"
         visible: vm.mostraBarra
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }

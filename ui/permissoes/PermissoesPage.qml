@@ -31,7 +31,7 @@ Rectangle {
             font.weight: Font.Bold
             Accessible.role: Accessible.Heading
         }
-        TabBar {
+        BarraDeAbas {
             id: abas
             objectName: "abasDePermissoes"
             width: parent.width

@@ -21,7 +21,7 @@ Rectangle {
             Accessible.role: Accessible.Graphic
             Accessible.name: "Zade Vexora IA"
         }
-        ProgressBar {
+        BarraDeProgresso {
             id: barra
             objectName: "progressoDoArranque"
             anchors.horizontalCenter: parent.horizontalCenter

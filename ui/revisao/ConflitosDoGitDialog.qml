@@ -164,7 +164,7 @@ Popup {
             Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                BusyIndicator {
+                IndicadorDeEspera {
                     objectName: "carregandoConflito"
                     anchors.centerIn: parent
                     visible: dialogo.conflitos !== null && dialogo.conflitos.carregando
@@ -273,7 +273,7 @@ Popup {
                     onClicked: dialogo.conflitos.usar("recebido")
                 }
                 Item { Layout.fillWidth: true }
-                BusyIndicator {
+                IndicadorDeEspera {
                     objectName: "salvandoConflito"
                     visible: dialogo.salvando
                     running: visible

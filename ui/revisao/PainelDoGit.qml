@@ -68,7 +68,7 @@ Rectangle {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            BusyIndicator { objectName: "gitOcupado"; visible: painel.ocupado; running: visible; width: 20; height: 20; Accessible.name: Idioma.t("Executando") }
+            IndicadorDeEspera { objectName: "gitOcupado"; visible: painel.ocupado; running: visible; width: 20; height: 20; Accessible.name: Idioma.t("Executando") }
         }
         Label {
             objectName: "semPr"

@@ -122,7 +122,7 @@ Popup {
                 contentWidth: abas.implicitWidth
                 interactive: dialogo.compacta
                 clip: true
-                TabBar {
+                BarraDeAbas {
                     id: abas
                     objectName: "abasDaRevisao"
                     width: dialogo.compacta ? implicitWidth : miolo.width - 32

@@ -41,7 +41,7 @@ Item {
 
     ConfirmacaoDaRevisao { id: confirmacao; parent: vista.camada }
 
-    BusyIndicator {
+    IndicadorDeEspera {
         objectName: "carregandoRevisao"
         anchors.centerIn: parent
         visible: vista.revisao && vista.revisao.situacao === "carregando"

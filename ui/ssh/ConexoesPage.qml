@@ -121,7 +121,7 @@ Rectangle {
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
-                        BusyIndicator { visible: vm.carregando; running: visible; implicitWidth: 18; implicitHeight: 18 }
+                        IndicadorDeEspera { visible: vm.carregando; running: visible; implicitWidth: 18; implicitHeight: 18 }
                         Item { Layout.fillWidth: true }
                         BotaoDeFerramenta {
                             objectName: "conexoes-atualizar"

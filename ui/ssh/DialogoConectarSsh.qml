@@ -210,7 +210,7 @@ PainelDoSsh {
             text: (form.testando ? "" : Icones.de("rede") + "  ") + Idioma.t("Testar")
             Accessible.name: Idioma.t("Testar")
             onClicked: form.testar()
-            BusyIndicator {
+            IndicadorDeEspera {
                 visible: form.testando
                 running: visible
                 width: 18

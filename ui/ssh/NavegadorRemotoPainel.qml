@@ -75,7 +75,7 @@ PainelDoSsh {
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            BusyIndicator {
+            IndicadorDeEspera {
                 anchors.centerIn: parent
                 visible: nav.carregando
                 running: visible

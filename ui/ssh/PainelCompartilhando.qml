@@ -40,7 +40,7 @@ PainelDoSsh {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            BusyIndicator { visible: vm.iniciando; running: visible; Layout.alignment: Qt.AlignHCenter }
+            IndicadorDeEspera { visible: vm.iniciando; running: visible; Layout.alignment: Qt.AlignHCenter }
             Label {
                 objectName: "compartilhando-erro"
                 visible: !vm.iniciando && vm.erro !== ""

@@ -76,7 +76,7 @@ PainelDoSsh {
                 Accessible.name: text
             }
         }
-        BusyIndicator { visible: vm.ocupado; running: visible; Layout.alignment: Qt.AlignHCenter }
+        IndicadorDeEspera { visible: vm.ocupado; running: visible; Layout.alignment: Qt.AlignHCenter }
         Label {
             objectName: "procurando-vazio"
             visible: !vm.ocupado && vm.aparelhos.length === 0

@@ -4,7 +4,7 @@ import Vexora.Comum
 
 // A tab of the tasks panel: its label and, above zero, a pill with the
 // count ("99+" past 99), in the accent when the tab asks for attention.
-TabButton {
+AbaVexora {
     id: aba
     property string chave: ""
     property string selo: ""
@@ -16,7 +16,6 @@ TabButton {
     font.pixelSize: Tema.tamanho(12.5)
     font.weight: checked ? Font.DemiBold : Font.Normal
     Accessible.name: selo !== "" ? text + ", " + selo : text
-    Accessible.onPressAction: aba.clicked()
     contentItem: Item {}
     Item {
         anchors.fill: parent

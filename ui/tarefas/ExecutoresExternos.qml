@@ -124,7 +124,7 @@ Column {
         corDoIcone: secao._nuvem.conectada ? secao.cor("verde") : Tema.contornoVariante
         titulo: Idioma.t("Nuvem da casa")
         subtitulo: secao._nuvem.subtitulo
-        BusyIndicator {
+        IndicadorDeEspera {
             visible: secao._nuvem.conectando
             running: visible
             width: 24; height: 24

@@ -36,7 +36,7 @@ Rectangle {
         Accessible.name: text
     }
 
-    TabBar {
+    BarraDeAbas {
         id: barraDeAbas
         objectName: "abasDasTarefas"
         anchors { left: parent.left; right: parent.right; top: parent.top }

@@ -139,13 +139,13 @@ Item {
                 visible: vista.painel !== null && vista.painel.mensagensDoAgente.length === 0
                 width: parent.width
                 spacing: 8
-                BusyIndicator {
+                IndicadorDeEspera {
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: vista.agente.rodando === true
                     running: visible
                     width: 22
                     height: 22
-                    palette.dark: vista.corDoEstado
+                    cor: vista.corDoEstado
                     Accessible.name: Idioma.t("Trabalhando")
                 }
                 Label {

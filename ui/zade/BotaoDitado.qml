@@ -107,7 +107,7 @@ Row {
                 font.pixelSize: vm.gravando || !botaoDitado.compacto ? 20 : 18
                 Accessible.ignored: true
             }
-            BusyIndicator {
+            IndicadorDeEspera {
                 visible: vm.transcrevendo
                 running: visible
                 anchors.centerIn: parent

@@ -48,11 +48,11 @@ Rectangle {
             Item {
                 width: cartao.compacto ? 18 : 21
                 height: width
-                BusyIndicator {
+                IndicadorDeEspera {
                     anchors.fill: parent
                     visible: cartao.ocupado
                     running: visible
-                    palette.dark: cartao.corDoTom
+                    cor: cartao.corDoTom
                 }
                 Label {
                     anchors.centerIn: parent

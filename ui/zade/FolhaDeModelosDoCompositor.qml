@@ -220,7 +220,7 @@ Popup {
                     Row {
                         visible: linha.tipo === "provedor"
                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                        BusyIndicator {
+                        IndicadorDeEspera {
                             objectName: "carregando-" + linha.provedor
                             visible: linha.carregando
                             running: visible

@@ -163,7 +163,7 @@ Popup {
                 font.pixelSize: Tema.tamanho(12)
                 font.weight: Font.DemiBold
             }
-            BusyIndicator {
+            IndicadorDeEspera {
                 objectName: "uso-carregando"
                 visible: folha.vm !== null && folha.vm.corpo === "carregando"
                 running: visible

@@ -141,7 +141,7 @@ Item {
         }
     }
 
-    Menu {
+    MenuVexora {
         id: menu
         objectName: "menuDaFila"
         property string alvo: ""
@@ -151,17 +151,17 @@ Item {
             textoDoAlvo = texto
             popup(ancora, 0, ancora.height)
         }
-        MenuItem { objectName: "fila-editar"; text: Idioma.t("Editar mensagem"); onTriggered: edicao.abrir(menu.alvo, menu.textoDoAlvo) }
-        MenuItem {
+        ItemDeMenu { objectName: "fila-editar"; text: Idioma.t("Editar mensagem"); onTriggered: edicao.abrir(menu.alvo, menu.textoDoAlvo) }
+        ItemDeMenu {
             objectName: "fila-alternar"
             text: (painel.fila ? painel.fila.desativada : false) ? Idioma.t("Ativar fila") : Idioma.t("Desativar fila")
             onTriggered: painel.estado.alternarFila()
         }
-        MenuItem { objectName: "fila-baixo"; text: Idioma.t("Mover para baixo"); onTriggered: painel.estado.moverParaBaixo(menu.alvo) }
-        MenuItem {
+        ItemDeMenu { objectName: "fila-baixo"; text: Idioma.t("Mover para baixo"); onTriggered: painel.estado.moverParaBaixo(menu.alvo) }
+        ItemDeMenu {
             objectName: "fila-cancelar"
             text: Idioma.t("Cancelar mensagem")
-            palette.windowText: Tema.erro
+            perigo: true
             onTriggered: confirmar.abrir(menu.alvo)
         }
     }

@@ -71,7 +71,7 @@ Rectangle {
         }
         Component {
             id: progresso
-            BusyIndicator {
+            IndicadorDeEspera {
                 objectName: "gerando-no-painel"
                 width: 11
                 height: 11

@@ -51,7 +51,7 @@ Rectangle {
             width: parent.width
             spacing: 10
             Titulo { text: Idioma.t("Pontos da conversa") }
-            ProgressBar { visible: vm.emCurso; indeterminate: true; width: parent.width; Accessible.name: Idioma.t("Resumindo") }
+            BarraDeProgresso { visible: vm.emCurso; indeterminate: true; width: parent.width; Accessible.name: Idioma.t("Resumindo") }
             TextEdit {
                 objectName: "resumo-texto"
                 visible: !vm.emCurso && vm.resumo !== ""

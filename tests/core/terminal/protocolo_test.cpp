@@ -131,9 +131,15 @@ TEST(Protocolo, TelaSemOEncanamentoDaMarca) {
   const QString ficha = QStringLiteral("vexora-00000000000000ab");
   const QString typed = comandoComMarca(QStringLiteral("ls"), FormaDoShell::posix, ficha);
   const QString ps = comandoComMarca(QStringLiteral("Get-Date"), FormaDoShell::powershell, ficha);
+  // The line editor's echo of a line wider than the terminal: at each edge
+  // the next character is written after " \r".
+  QString largo = typed;
+  largo.insert(typed.indexOf(u"rc="_qs), u" \r"_qs).insert(typed.indexOf(u"vexora-"_qs) + 9, u" \r"_qs);
   struct Caso {
     QString chegou, tela;
   } casos[] = {
+      {QStringLiteral("$ ") + largo + QStringLiteral("\r\na.txt\r\n\r\n") + ficha + QStringLiteral("\r\n[vexora rc=0]\r\n$ "),
+       QStringLiteral("$ ls\r\na.txt\r\n$ ")},
       {QStringLiteral("$ ") + typed + QStringLiteral("\r\na.txt\r\n\r\n") + ficha + QStringLiteral("\r\n[vexora rc=0]\r\n$ "),
        QStringLiteral("$ ls\r\na.txt\r\n$ ")},
       // Output that did not end its line keeps the prompt on the next one.

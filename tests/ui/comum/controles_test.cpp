@@ -34,6 +34,14 @@ const QHash<QString, QString> &temas() {
       {QStringLiteral("SpinBox"), QStringLiteral("CampoDeNumero")},
       {QStringLiteral("Slider"), QStringLiteral("Deslizante")},
       {QStringLiteral("CheckDelegate"), QStringLiteral("LinhaDeMarcar")},
+      {QStringLiteral("BusyIndicator"), QStringLiteral("IndicadorDeEspera")},
+      {QStringLiteral("ProgressBar"), QStringLiteral("BarraDeProgresso")},
+      {QStringLiteral("TabBar"), QStringLiteral("BarraDeAbas")},
+      {QStringLiteral("TabButton"), QStringLiteral("AbaVexora")},
+      {QStringLiteral("Menu"), QStringLiteral("MenuVexora")},
+      {QStringLiteral("MenuItem"), QStringLiteral("ItemDeMenu")},
+      {QStringLiteral("ToolTip"), QStringLiteral("Dica")},
+      {QStringLiteral("Dialog"), QStringLiteral("DialogoVexora")},
       {QStringLiteral("RadioDelegate"), QString()},
       {QStringLiteral("SwitchDelegate"), QString()},
       {QStringLiteral("DelayButton"), QString()},
@@ -108,7 +116,7 @@ QStringList controlesSemTema(const QString &qml, const QString &proprio) {
   static const QRegularExpression declaracao(
       QString::fromUtf8(R"x((?<![\w.])(Switch|TextField|TextArea|ComboBox|CheckBox|Button|ToolButton|RoundButton|)x"
                         R"x(RadioButton|SpinBox|Slider|CheckDelegate|RadioDelegate|SwitchDelegate|DelayButton|)x"
-                        R"x(RangeSlider|Dial)\s*\{)x"));
+                        R"x(RangeSlider|Dial|BusyIndicator|ProgressBar|TabBar|TabButton|Menu|MenuItem|ToolTip|Dialog)\s*\{)x"));
   QStringList r;
   for (auto it = declaracao.globalMatch(separar(qml).codigo); it.hasNext();) {
     const QString tipo = it.next().captured(1);
@@ -171,6 +179,10 @@ TEST(ControlesDoTema, OsDetectoresAcham) {
       {"Switch {\n}", "Interruptor", {}},
       {"Switch { TextField {} }", "Interruptor", {QStringLiteral("TextField")}},
       {"Item { ToolButton{} }", "", {QStringLiteral("ToolButton")}},
+      {"Item { BusyIndicator { } TabBar { TabButton {} } Menu { MenuItem {} } }", "",
+       {QStringLiteral("BusyIndicator"), QStringLiteral("TabBar"), QStringLiteral("TabButton"), QStringLiteral("Menu"),
+        QStringLiteral("MenuItem")}},
+      {"Item { MenuVexora { ItemDeMenu {} } Dialog {} Dial {} }", "", {QStringLiteral("Dialog"), QStringLiteral("Dial")}},
   };
   for (const auto &c : casos)
     EXPECT_EQ(controlesSemTema(QString::fromUtf8(c.qml), QString::fromUtf8(c.proprio)), c.controles) << c.qml;
@@ -189,19 +201,36 @@ TEST(ControlesDoTema, OsDetectoresAcham) {
   for (const auto &g : glifos) EXPECT_EQ(glifosForaDasFontes(QString::fromUtf8(g.qml)), g.glifos) << g.qml;
 }
 
-// No screen uses a Controls default where the theme has its control.
+// No screen uses a Controls default where the theme has its control. The
+// pairs in controles_pendentes.txt still do, until their screens move; the
+// list only shrinks: a pair no longer found leaves it.
 TEST(ControlesDoTema, NenhumaTelaUsaUmControleSemTema) {
+  QFile lista(aoLadoDoTeste(VEXORA_CONTROLES_PENDENTES));
+  ASSERT_TRUE(lista.open(QIODevice::ReadOnly));
+  QSet<QString> pendentes;
+  for (const QByteArray &l : lista.readAll().split('\n'))
+    if (!l.trimmed().isEmpty() && !l.startsWith('#')) pendentes.insert(QString::fromUtf8(l.trimmed()));
   const QMap<QString, QString> fontes = fontesQml();
   ASSERT_GT(fontes.size(), 100);
   QStringList achados;
+  QSet<QString> vistos;
   for (auto it = fontes.cbegin(); it != fontes.cend(); ++it) {
     const QString proprio = it.key().startsWith(QLatin1String("comum/")) ? QFileInfo(it.key()).baseName() : QString();
-    for (const QString &tipo : controlesSemTema(it.value(), proprio))
-      achados << it.key() + QStringLiteral(": ") + tipo + QStringLiteral(" (use ") +
-                     (temas().value(tipo).isEmpty() ? QStringLiteral("um controle do tema") : temas().value(tipo)) +
-                     QLatin1Char(')');
+    for (const QString &tipo : controlesSemTema(it.value(), proprio)) {
+      const QString par = it.key() + QStringLiteral(": ") + tipo;
+      vistos.insert(par);
+      if (!pendentes.contains(par))
+        achados << par + QStringLiteral(" (use ") +
+                       (temas().value(tipo).isEmpty() ? QStringLiteral("um controle do tema") : temas().value(tipo)) +
+                       QLatin1Char(')');
+    }
   }
+  QStringList limpos;
+  for (const QString &p : std::as_const(pendentes))
+    if (!vistos.contains(p)) limpos << p;
+  limpos.sort();
   EXPECT_TRUE(achados.isEmpty()) << achados.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(limpos.isEmpty()) << "tire de controles_pendentes.txt:\n" << limpos.join(QLatin1Char('\n')).toStdString();
 }
 
 // No screen draws a glyph a text face may lack. The files listed in

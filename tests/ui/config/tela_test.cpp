@@ -380,6 +380,45 @@ TEST_P(TelaDosAjustes, LayoutEstreitoComFichasESecao) {
   EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Aparência"));
 }
 
+// At 860 × 700 every destination of the menu shows its controls whole
+// across the window: none starts left of it or ends past its right edge,
+// unless it sits in a row that scrolls sideways by itself.
+TEST_P(TelaDosAjustes, CadaDestinoCabeNaJanelaDe860Por700) {
+  janela->resize(860, 700);
+  abrir(QStringLiteral("ajustes"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-menu-lateral")));
+  const QStringList destinos = menuLateral();
+  ASSERT_GE(destinos.size(), 30);
+  const auto rolaDeLado = [](QQuickItem *i) {
+    for (QQuickItem *p = i->parentItem(); p; p = p->parentItem())
+      if (p->inherits("QQuickFlickable") && p->property("contentWidth").toReal() > p->width() + 1) return true;
+    return false;
+  };
+  QStringList fora;
+  for (const QString &destino : destinos) {
+    if (!apertar(QStringLiteral("ajustes-desktop-") + destino)) {
+      fora << destino + QStringLiteral(": sem entrada");
+      continue;
+    }
+    tela::assentar(janela);
+    tela::cadaObjeto(janela, [&](QObject *o) {
+      auto *i = qobject_cast<QQuickItem *>(o);
+      if (!i || !tela::visivel(i) || !i->inherits("QQuickControl") || i->inherits("QQuickPopupItem") ||
+          i->width() <= 0 || i->opacity() == 0 || rolaDeLado(i))
+        return;
+      const QRectF r = tela::naJanela(i);
+      if (r.left() < -1 || r.right() > janela->width() + 1)
+        fora << destino + QStringLiteral(": ") + (o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName()) +
+                    QStringLiteral(" de %1 a %2").arg(r.left()).arg(r.right());
+    });
+    if (item(QStringLiteral("ajustes-pagina-voltar"))) clicar(QStringLiteral("ajustes-pagina-voltar"));
+  }
+  fora.removeDuplicates();
+  EXPECT_TRUE(fora.isEmpty()) << fora.join(u'\n').toStdString();
+  apertar(QStringLiteral("ajustes-desktop-Aparência"));
+  foto(QStringLiteral("860x700"));
+}
+
 // Every switch and segment writes its preference and the open screens
 // follow: the theme, the text size, the chips, the switch rows.
 TEST_P(TelaDosAjustes, PreferenciasMudamNaHora) {
