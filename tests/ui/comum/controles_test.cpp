@@ -354,7 +354,7 @@ Window {
     property bool escuro: false
     onEscuroChanged: Tema.escuro = escuro
     width: 520
-    height: 330
+    height: 390
     color: Tema.fundo
     Column {
         x: 16; y: 16
@@ -387,6 +387,16 @@ Window {
             BotaoRedondo { text: "+"; highlighted: true }
         }
         Deslizante { width: 300; value: 0.4 }
+        Row {
+            spacing: 16
+            IndicadorDeEspera { objectName: "espera"; running: true }
+            BarraDeProgresso { anchors.verticalCenter: parent.verticalCenter; width: 160; value: 0.6 }
+            BarraDeAbas {
+                width: 220
+                AbaVexora { text: "Primeira" }
+                AbaVexora { text: "Segunda" }
+            }
+        }
         Row {
             spacing: 8
             Repeater {
@@ -430,6 +440,15 @@ Window {
             qAbs(p.red() - texto.red()) < 24 && qAbs(p.green() - texto.green()) < 24 && qAbs(p.blue() - texto.blue()) < 24)
           ++tinta;
     EXPECT_GT(tinta, 10) << escuro;
+    // The busy indicator's arc turns in the accent wherever it is drawn.
+    auto *espera = tela::achar<QQuickItem>(janela.get(), QStringLiteral("espera"));
+    ASSERT_TRUE(espera);
+    const QRect areaDaEspera = QRect(espera->mapToScene(QPointF(0, 0)).toPoint(), espera->size().toSize());
+    int acento = 0;
+    for (int y = areaDaEspera.top(); y <= areaDaEspera.bottom(); ++y)
+      for (int x = areaDaEspera.left(); x <= areaDaEspera.right(); ++x)
+        if (img.pixelColor(x * img.devicePixelRatio(), y * img.devicePixelRatio()) == primaria) ++acento;
+    EXPECT_GT(acento, 10) << escuro;
     QAccessibleInterface *a = QAccessible::queryAccessibleInterface(botao);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Ajustes"));
