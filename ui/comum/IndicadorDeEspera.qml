@@ -13,8 +13,8 @@ BusyIndicator {
         implicitHeight: 28
         opacity: giro.running ? 1 : 0
         Behavior on opacity { OpacityAnimator { duration: 160 } }
+        // No ids inside: the content item is built when the control asks.
         Item {
-            id: roda
             readonly property real lado: Math.min(parent.width, parent.height)
             readonly property real traco: Math.max(2, Math.round(lado / 9))
             anchors.centerIn: parent
@@ -24,22 +24,23 @@ BusyIndicator {
                 anchors.fill: parent
                 radius: width / 2
                 color: "transparent"
-                border.width: roda.traco
+                border.width: parent.traco
                 border.color: Tema.contornoVariante
             }
             // A quarter of a ring in the accent: the ring clipped to one corner.
             Item {
-                width: roda.lado / 2
-                height: roda.lado / 2
-                x: roda.lado / 2
+                readonly property Item roda: parent
+                width: roda.width / 2
+                height: roda.height / 2
+                x: roda.width / 2
                 clip: true
                 Rectangle {
-                    x: -roda.lado / 2
-                    width: roda.lado
-                    height: roda.lado
+                    x: -width / 2
+                    width: parent.roda.width
+                    height: parent.roda.height
                     radius: width / 2
                     color: "transparent"
-                    border.width: roda.traco
+                    border.width: Math.max(2, Math.round(width / 9))
                     border.color: giro.cor
                 }
             }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 
 // The splash: the icon over an indeterminate bar, on the light page colour.

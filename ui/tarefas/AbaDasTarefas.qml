@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 
 // A tab of the tasks panel: its label and, above zero, a pill with the
