@@ -395,6 +395,8 @@ TEST_P(TelaDosAjustes, CadaDestinoCabeNaJanelaDe860Por700) {
     return false;
   };
   QStringList fora;
+  QSet<QString> destinosVistos;
+  int controles = 0;
   for (const QString &destino : destinos) {
     if (!apertar(QStringLiteral("ajustes-desktop-") + destino)) {
       fora << destino + QStringLiteral(": sem entrada");
@@ -407,6 +409,9 @@ TEST_P(TelaDosAjustes, CadaDestinoCabeNaJanelaDe860Por700) {
           i->width() <= 0 || i->opacity() == 0 || rolaDeLado(i))
         return;
       const QRectF r = tela::naJanela(i);
+      ++controles;
+      for (QQuickItem *p = i->parentItem(); p; p = p->parentItem())
+        if (p->objectName() == u"ajustes-pilha") destinosVistos.insert(destino);
       if (r.left() < -1 || r.right() > janela->width() + 1)
         fora << destino + QStringLiteral(": ") + (o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName()) +
                     QStringLiteral(" de %1 a %2").arg(r.left()).arg(r.right());
@@ -414,6 +419,9 @@ TEST_P(TelaDosAjustes, CadaDestinoCabeNaJanelaDe860Por700) {
     if (item(QStringLiteral("ajustes-pagina-voltar"))) clicar(QStringLiteral("ajustes-pagina-voltar"));
   }
   fora.removeDuplicates();
+  // Each destination put controls of its own beside the menu.
+  EXPECT_EQ(destinosVistos.size(), destinos.size()) << QStringList(destinosVistos.cbegin(), destinosVistos.cend()).join(u", ").toStdString();
+  EXPECT_GT(controles, 20 * destinos.size());
   EXPECT_TRUE(fora.isEmpty()) << fora.join(u'\n').toStdString();
   apertar(QStringLiteral("ajustes-desktop-Aparência"));
   foto(QStringLiteral("860x700"));
