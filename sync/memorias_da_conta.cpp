@@ -17,6 +17,10 @@ namespace {
 
 bool pendente(const Memoria &m) { return m.syncState == u"local" || m.syncState == u"dirty"; }
 bool ligada(const Memoria &m) { return m.remoteId && !m.remoteId->isEmpty(); }
+bool mudouNaConta(const Memoria &m, const QbMemory &r) {
+  return m.texto != r.texto || m.ativa != r.ativa || m.automatica != r.automatica || m.origem != r.origem ||
+         m.remoteRevision != r.revisao;
+}
 
 } // namespace
 
@@ -100,12 +104,17 @@ QCoro::Task<int> mesclarMemorias(Db &db, QbSync &qb, QString conta, RelogioDaMes
         ++contagem;
         continue;
       }
+      // A change that crossed either way is counted, so the page does not
+      // call a merge that moved an edited text "already up to date".
       if (!pendente(m)) {
-        aplicarMemoriaRemota(m, remotas[*onde]);
+        const QbMemory &r = remotas[*onde];
+        if (mudouNaConta(m, r)) ++contagem;
+        aplicarMemoriaRemota(m, r);
       } else {
         auto envio = enviarMemoria(qb, m);
         const QbMemory r = co_await envio;
         aplicarMemoriaRemota(m, r);
+        ++contagem;
       }
       auto gravar = db.upsertMemoria(m);
       co_await gravar;

@@ -27,7 +27,8 @@ struct RelogioDaMescla {
 RelogioDaMescla relogioDaMesclaDoSistema();
 
 // One merge of the owner account's local memories with the account's. Gives
-// the count of the merge's rule; throws MesclaInterrompida.
+// the number of memories it changed on either side, an edit of a linked one
+// included; throws MesclaInterrompida.
 QCoro::Task<int> mesclarMemorias(Db &db, QbSync &qb, QString conta, RelogioDaMescla relogio);
 
 // Creates or updates the account's copy; an update refused for its revision

@@ -19,6 +19,8 @@ namespace {
 
 const QString kEmail = QStringLiteral("ana@ex.com");
 const QString kSenha = QStringLiteral("segredo123");
+const QString kOutroEmail = QStringLiteral("bia@ex.com");
+const QString kOutraSenha = QStringLiteral("outra456");
 
 // vexora-servico-local as its own process; its state survives a stop.
 class ServicoLocal {
@@ -31,9 +33,11 @@ public:
     _p->setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(_p.get(), &QProcess::readyRead, [this] { saida += QString::fromUtf8(_p->readAll()); });
     const qsizetype desde = saida.size();
+    _n = 0;
     _p->start(aoLadoDoTeste(VEXORA_SERVICO_LOCAL),
               {QStringLiteral("--porta"), QString::number(_porta), QStringLiteral("--pasta"), _pasta,
-               QStringLiteral("--conta"), kEmail + u':' + kSenha + QStringLiteral(":Ana")});
+               QStringLiteral("--conta"), kEmail + u':' + kSenha + QStringLiteral(":Ana"), QStringLiteral("--conta"),
+               kOutroEmail + u':' + kOutraSenha + QStringLiteral(":Bia")});
     const QRegularExpression ouvindo(QStringLiteral("ouvindo em (http://127\\.0\\.0\\.1:(\\d+)/v1)"));
     QRegularExpressionMatch m;
     if (!QTest::qWaitFor([&] { return (m = ouvindo.match(saida, desde)).hasMatch(); }, 15000)) return false;
@@ -82,6 +86,19 @@ public:
     if (!curl.waitForFinished(15000)) return 0;
     return curl.readAllStandardOutput().toInt();
   }
+  // One control line on the stand-in's input; its answer.
+  QJsonObject controlar(const QJsonObject &c) {
+    _p->write(QJsonDocument(c).toJson(QJsonDocument::Compact) + '\n');
+    const QRegularExpression linha(QStringLiteral("\\[servico\\] controle %1 (\\{.*\\})\\r?\\n").arg(++_n));
+    QString r;
+    static_cast<void>(QTest::qWaitFor([&] { return !(r = linha.match(saida).captured(1)).isEmpty(); }, 10000));
+    return QJsonDocument::fromJson(r.toUtf8()).object();
+  }
+  // The house tool server's requests under an account's keys, and its calls.
+  std::pair<int, int> casa(const QString &email) {
+    const QJsonObject r = controlar({{QStringLiteral("op"), QStringLiteral("casa")}, {QStringLiteral("email"), email}});
+    return {r.value(QStringLiteral("pedidos")).toInt(), r.value(QStringLiteral("chamadas")).toInt()};
+  }
   QStringList textosDasMemorias() const {
     QStringList t;
     for (const QJsonValue &m : conta().value(QStringLiteral("memorias")).toArray())
@@ -94,6 +111,7 @@ public:
 private:
   QString _pasta;
   quint16 _porta = 0;
+  int _n = 0;
   std::unique_ptr<QProcess> _p;
 };
 
@@ -136,6 +154,13 @@ public:
     lido = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_DADOS),
                             QStringList{QString::number(p.processo().processId())} + passos, 150000);
     return lido.contains(QStringLiteral("dados: ok"));
+  }
+  // A turn typed into a conversation and sent, each gate question granted,
+  // until FIM shows (the messenger's reader: tests/app/leitor_mensagens.py).
+  bool conversar(const QString &pedido, const QString &fim) {
+    lido = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS),
+                            {QStringLiteral("conversar"), QString::number(p.processo().processId()), pedido, fim}, 150000);
+    return lido.contains(QStringLiteral("mensagens: ok"));
   }
   std::string relato() const { return QString(lido + QStringLiteral("\n--- programa:\n") + p.saida.right(6000)).toStdString(); }
   // Its window on top of the other's, for a screenshot.
@@ -384,6 +409,66 @@ TEST_F(DadosDaConta, ServidoresMcpPelaConta) {
       << segundo().relato();
 }
 
+// "Vexora Casa" for the person signed in: a conversation offers the house
+// model its two tools, and a call of one reaches the house server under the
+// account's key. After sign-out another account signing in on this computer
+// gets its own in its place: the next turn offers the two tools once, and
+// the call goes under the new account's key, none under the old one's.
+TEST_F(DadosDaConta, CasaNaConversaETrocaDeConta) {
+  const QString cotacao = QStringLiteral("mcp__vexora_casa__cotacao");
+  const QString previsao = QStringLiteral("mcp__vexora_casa__previsao_do_tempo");
+  const auto passos = [&](const QString &moeda, const QString &fim) {
+    servico->controlar({{QStringLiteral("op"), QStringLiteral("modelo_passos")},
+                        {QStringLiteral("passos"),
+                         QJsonArray{QJsonObject{{QStringLiteral("ferramenta"), cotacao},
+                                                {QStringLiteral("argumentos"), QJsonObject{{QStringLiteral("texto"), moeda}}}},
+                                    QJsonObject{{QStringLiteral("texto"), fim}}}}});
+  };
+  const auto ultimoPedido = [&] {
+    const QJsonArray pedidos =
+        servico->controlar({{QStringLiteral("op"), QStringLiteral("modelo_pedidos")}}).value(QStringLiteral("pedidos")).toArray();
+    return pedidos.isEmpty() ? QJsonObject() : pedidos.last().toObject();
+  };
+  const auto oferecidas = [](const QJsonObject &pedido, const QString &nome) {
+    int n = 0;
+    for (const QJsonValue &f : pedido.value(QStringLiteral("ferramentas")).toArray()) n += f.toString() == nome;
+    return n;
+  };
+
+  ASSERT_TRUE(primeiro().iniciar()) << primeiro().relato();
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("entrar"), kEmail, kSenha})) << primeiro().relato();
+  // Its tool list read under Ana's key.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servico->casa(kEmail).first >= 2; }, 30000)) << primeiro().relato();
+  const QString fimDaAna = QStringLiteral("O dólar está estável hoje.");
+  passos(QStringLiteral("dólar"), fimDaAna);
+  ASSERT_TRUE(primeiro().conversar(QStringLiteral("Quanto está o dólar?"), fimDaAna)) << primeiro().relato();
+  QJsonObject pedido = ultimoPedido();
+  EXPECT_EQ(oferecidas(pedido, cotacao), 1) << QJsonDocument(pedido).toJson().toStdString();
+  EXPECT_EQ(oferecidas(pedido, previsao), 1) << QJsonDocument(pedido).toJson().toStdString();
+  EXPECT_TRUE(pedido.value(QStringLiteral("resultados")).toArray().contains(QStringLiteral("cotacao: dólar")))
+      << QJsonDocument(pedido).toJson().toStdString();
+  EXPECT_EQ(servico->casa(kEmail).second, 1);
+  foto(primeiro(), QStringLiteral("dados_casa_na_conversa_claro"));
+
+  // Bia signs in on this computer after Ana left.
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("sair_da_conta"), QStringLiteral("menu"), QStringLiteral("Conta e configurações"),
+                              QStringLiteral("Meu perfil"), QStringLiteral("entrar"), kOutroEmail, kOutraSenha}))
+      << primeiro().relato();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servico->casa(kOutroEmail).first >= 2; }, 30000)) << primeiro().relato();
+  const int daAna = servico->casa(kEmail).first;
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("apertar"), QStringLiteral("Fechar página")})) << primeiro().relato();
+  const QString fimDaBia = QStringLiteral("O euro subiu um pouco.");
+  passos(QStringLiteral("euro"), fimDaBia);
+  ASSERT_TRUE(primeiro().conversar(QStringLiteral("E o euro?"), fimDaBia)) << primeiro().relato();
+  pedido = ultimoPedido();
+  EXPECT_EQ(oferecidas(pedido, cotacao), 1) << QJsonDocument(pedido).toJson().toStdString();
+  EXPECT_EQ(oferecidas(pedido, previsao), 1) << QJsonDocument(pedido).toJson().toStdString();
+  EXPECT_TRUE(pedido.value(QStringLiteral("resultados")).toArray().contains(QStringLiteral("cotacao: euro")))
+      << QJsonDocument(pedido).toJson().toStdString();
+  EXPECT_EQ(servico->casa(kOutroEmail).second, 1);
+  EXPECT_EQ(servico->casa(kEmail), std::make_pair(daAna, 1));
+}
+
 // A "vexora://conversa/<id>" link given to a second launch: a conversation
 // only the account holds is fetched and opened in the running program; once
 // another device has deleted it, the same link opens nothing.
@@ -459,7 +544,8 @@ TEST_F(DadosDaConta, LinkAbreConversaQueSoAContaTem) {
 // The house cloud machine on the long-tasks page: the account names the
 // executor stand-in (on this computer) with its token; "Conectar" on
 // "Nuvem da casa" registers "Nuvem Quimbo" and asks the machine what it can
-// do, and its "Testar conexão" asks again, each call with the token.
+// do, and its "Testar conexão" asks again, each call with the token; signed
+// out the row offers no connection.
 TEST_F(DadosDaConta, NuvemDaCasaNasTarefasLongas) {
   QProcess executor;
   QString doExecutor;
@@ -491,6 +577,11 @@ TEST_F(DadosDaConta, NuvemDaCasaNasTarefasLongas) {
                               QStringLiteral("aviso"), QStringLiteral("Conectado")}))
       << primeiro().relato();
   EXPECT_GT(doExecutor.count(QStringLiteral("[executor] capabilities")), perguntas) << doExecutor.toStdString();
+  // Signed out, the row offers no connection.
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("sair_da_conta"), QStringLiteral("tarefas"), QStringLiteral("mostra"),
+                              QStringLiteral("Nuvem da casa"), QStringLiteral("sem_botao"), QStringLiteral("Reconectar"),
+                              QStringLiteral("sem_botao"), QStringLiteral("Conectar")}))
+      << primeiro().relato();
   // The machine's token is never written to the program's output.
   EXPECT_FALSE(primeiro().p.saida.contains(QStringLiteral("token-da-nuvem")));
   executor.kill();

@@ -127,7 +127,7 @@ TEST_F(MesclaDeMemorias, EditadaAquiEAliORepeteComARevisaoDaContaEEsteAparelhoGa
   local(QStringLiteral("a"), QStringLiteral("Uso Debian"), QStringLiteral("dirty"), 10, remoto, 1);
   ASSERT_TRUE(servico.outroAparelhoMudaMemoria(chave, remoto, QStringLiteral("Uso Fedora")));
   servico.limparPedidos();
-  EXPECT_EQ(mesclar(), 0);
+  EXPECT_EQ(mesclar(), 1);
   EXPECT_EQ(textosDaConta(), QStringList{QStringLiteral("Uso Debian")});
   int patches = 0, conflitos = 0;
   for (const auto &p : servico.pedidos())
@@ -169,4 +169,38 @@ TEST_F(MesclaDeMemorias, UmaRespostaComUmaChaveFalsaNaoEscreveNada) {
   const QList<Memoria> l = locais();
   ASSERT_EQ(l.size(), 1);
   EXPECT_EQ(l[0].remoteRevision, 1);
+}
+
+// An edit of a linked memory, made here or on another device, is a change the
+// merge reports; a linked memory equal on both sides is not.
+TEST_F(MesclaDeMemorias, UmaEdicaoDeUmaLigadaContaNosDoisSentidos) {
+  const QString daqui = servico.outroAparelhoCriaMemoria(chave, QStringLiteral("Uso Linux"));
+  const QString dali = servico.outroAparelhoCriaMemoria(chave, QStringLiteral("Tenho um cão"));
+  servico.outroAparelhoCriaMemoria(chave, QStringLiteral("Moro no Porto"));
+  EXPECT_EQ(mesclar(), 3);
+  EXPECT_EQ(mesclar(), 0);
+
+  // Edited here: the memory screen saves the row as "dirty".
+  QList<Memoria> l = locais();
+  for (Memoria m : l)
+    if (m.remoteId == daqui) {
+      m.texto = QStringLiteral("Uso Debian");
+      m.syncState = QStringLiteral("dirty");
+      rodar(db->upsertMemoria(m));
+    }
+  EXPECT_EQ(mesclar(), 1);
+  EXPECT_TRUE(textosDaConta().contains(QStringLiteral("Uso Debian")));
+
+  // Edited on another device: pulled, counted once, then quiet again.
+  ASSERT_TRUE(servico.outroAparelhoMudaMemoria(chave, dali, QStringLiteral("Tenho dois cães")));
+  EXPECT_EQ(mesclar(), 1);
+  QStringList textos;
+  for (const Memoria &m : locais()) {
+    textos << m.texto;
+    EXPECT_EQ(m.syncState, QStringLiteral("synced"));
+  }
+  textos.sort();
+  EXPECT_EQ(textos, (QStringList{QStringLiteral("Moro no Porto"), QStringLiteral("Tenho dois cães"),
+                                 QStringLiteral("Uso Debian")}));
+  EXPECT_EQ(mesclar(), 0);
 }

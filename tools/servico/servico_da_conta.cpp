@@ -38,7 +38,7 @@ struct ServicoDaConta::Conta {
   QJsonArray memorias, mcps, automacoes, sessoes, avisos, atividade, push, pagamentos, atalhos;
   qint64 revisaoDosMcps = 0;
   QStringList redefinicoes;
-  int chamadasDaCasa = 0;
+  int chamadasDaCasa = 0, pedidosDaCasa = 0;
   QJsonObject recursos, usoModo, conexoes, recuperacao, compartilhados, porDia, habilidades, arquivos, nuvem;
   qint64 creditos = 0;
   QJsonArray lancamentos;
@@ -357,6 +357,13 @@ QString ServicoDaConta::chaveDe(const QString &email) const {
   const QString e = normalizarEmail(email);
   for (const auto &c : _contas)
     if (!c->convidado && c->email == e) return c->chave;
+  return {};
+}
+
+std::pair<int, int> ServicoDaConta::pedidosDaCasa(const QString &email) const {
+  const QString e = normalizarEmail(email);
+  for (const auto &c : _contas)
+    if (!c->convidado && c->email == e) return {c->pedidosDaCasa, c->chamadasDaCasa};
   return {};
 }
 
@@ -1139,6 +1146,7 @@ bool temConsulta(const ServicoDaConta::Pedido &p, const QString &chave) {
 ServicoDaConta::Saida ServicoDaConta::_casa(const Pedido &p) {
   Conta *c = _contaDaChave(p.cabecalho("Authorization"));
   if (!c) return semChave();
+  ++c->pedidosDaCasa;
   const QJsonObject pedido = p.json();
   const QString metodo = pedido.value(QStringLiteral("method")).toString();
   if (!pedido.contains(QStringLiteral("id"))) {

@@ -96,6 +96,9 @@ public:
   QString criarConta(const QString &email, const QString &senha, const QString &nome = {});
   QString chaveDe(const QString &email) const;
   QString idDe(const QString &chave) const;  // the account's user id; empty when none
+  // Requests of the house tool server under the account's keys, and of them
+  // the tool calls.
+  std::pair<int, int> pedidosDaCasa(const QString &email) const;
   QStringList emails() const;  // accounts with an e-mail, in creation order
   // Plan limit of answers a day (0: none) and the guest identities' limit.
   void definirLimiteDiario(const QString &chave, int limite);

@@ -25,6 +25,8 @@
 //       the house model's next steps for the requests that offer tools
 //   {"op": "modelo_pedidos"}: {"pedidos": [{"ferramentas": [names],
 //       "resultados": [the tool results it carried]}]}
+//   {"op": "casa", "email"}: {"pedidos", "chamadas"}: the house tool server's
+//       requests under that account's keys, and its tool calls
 #include "tools/servico/equipe_falsa.h"
 #include "tools/servico/mensageiro_falso.h"
 #include "tools/servico/servico_da_conta.h"
@@ -141,6 +143,10 @@ QJsonObject controlar(ServicoDaConta &servico, const QJsonObject &c) {
   if (chave.isEmpty()) return {{QStringLiteral("erro"), QStringLiteral("conta desconhecida")}};
   const QString pessoa = servico.idDe(chave);
   MensageiroFalso &m = servico.mensageiro();
+  if (op == u"casa") {
+    const auto [pedidos, chamadas] = servico.pedidosDaCasa(c.value(QStringLiteral("email")).toString());
+    return {{QStringLiteral("pedidos"), pedidos}, {QStringLiteral("chamadas"), chamadas}};
+  }
   if (op == u"mensageiro_contas") {
     m.definirContas(pessoa, c.value(QStringLiteral("contas")).toArray(), c.value(QStringLiteral("limite")).toInt(3));
     return {{QStringLiteral("ok"), true}};
