@@ -305,8 +305,10 @@ TEST_F(DadosDaConta, MemoriasNosDoisSentidos) {
   ASSERT_TRUE(segundo().ler({QStringLiteral("memoria"), QStringLiteral("ver"), kCafeDoSegundo, kNaConta, QStringLiteral("sem"),
                              kCafeDoPrimeiro, QStringLiteral("ler")}))
       << segundo().relato();
-  ASSERT_TRUE(primeiro().ler({QStringLiteral("sincronizar"), QStringLiteral("ver"), kCafeDoSegundo, kNaConta,
-                              QStringLiteral("sem"), kCafeDoPrimeiro, QStringLiteral("ler")}))
+  // The second's text reached the first's linked memory: a change it says.
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("sincronizar"), QStringLiteral("aviso"), QStringLiteral("Lembranças sincronizadas: 1"),
+                              QStringLiteral("ver"), kCafeDoSegundo, kNaConta, QStringLiteral("sem"), kCafeDoPrimeiro,
+                              QStringLiteral("ler")}))
       << primeiro().relato();
   EXPECT_EQ(servico->textosDasMemorias(), (QStringList{kCurtas, kCafeDoSegundo}));
   EXPECT_EQ(primeiro().lido.count(QStringLiteral("dados: memória ")), 2) << primeiro().relato();
@@ -469,6 +471,73 @@ TEST_F(DadosDaConta, CasaNaConversaETrocaDeConta) {
   EXPECT_EQ(servico->casa(kEmail), std::make_pair(daAna, 1));
 }
 
+// An automation of the first computer, kept on the account by its sync;
+// another device asks through the account for its run now. The first runs
+// it once at its next exchange (a start) and confirms it on the account;
+// a later start does not run it again.
+TEST_F(DadosDaConta, AutomacaoPedidaPorOutroAparelho) {
+  const QString id = QStringLiteral("auto-resumo-do-dia");
+  const QString pasta = raiz.filePath(QStringLiteral("primeiro/dados/Vexora/VexoraZade/automations"));
+  ASSERT_TRUE(QDir().mkpath(pasta));
+  const QString arquivo = QDir(pasta).filePath(QStringLiteral("automations.json"));
+  {
+    // Made on this computer some days ago, next due in a week.
+    const qint64 agora = QDateTime::currentMSecsSinceEpoch();
+    const QJsonObject a{{QStringLiteral("id"), id},
+                        {QStringLiteral("titulo"), QStringLiteral("Resumo do dia")},
+                        {QStringLiteral("instrucao"), QStringLiteral("Resuma as conversas de hoje.")},
+                        {QStringLiteral("conversa_id"), QStringLiteral("7c1e2d3f-4a5b-4c6d-8e7f-9a0b1c2d3e4f")},
+                        {QStringLiteral("frequencia"), QStringLiteral("semanalmente")},
+                        {QStringLiteral("proxima_execucao"), agora + 7LL * 24 * 3600 * 1000},
+                        {QStringLiteral("revisao"), 1}};
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(QJsonObject{{QStringLiteral("automacoes"), QJsonArray{a}}}).toJson());
+  }
+  const auto naConta = [&]() -> QJsonObject {
+    for (const QJsonValue &v : servico->conta().value(QStringLiteral("automacoes")).toArray())
+      if (v.toObject().value(QStringLiteral("id")).toString() == id) return v.toObject();
+    return {};
+  };
+  const auto execucoesAqui = [&]() -> qint64 {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QJsonValue &v : QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("automacoes")).toArray())
+      if (v.toObject().value(QStringLiteral("id")).toString() == id) return v.toObject().value(QStringLiteral("execucoes")).toInteger();
+    return -1;
+  };
+  const auto trocas = [&] { return servico->saida.count(QStringLiteral("POST /v1/qb/automacoes/sync 200")); };
+
+  ASSERT_TRUE(primeiro().iniciar()) << primeiro().relato();
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("entrar"), kEmail, kSenha})) << primeiro().relato();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !naConta().isEmpty(); }, 30000)) << servico->saida.toStdString();
+  EXPECT_FALSE(naConta().value(QStringLiteral("aparelho_id")).toString().isEmpty());
+  EXPECT_EQ(execucoesAqui(), 0);
+  primeiro().fechar();
+
+  ASSERT_TRUE(servico->controlar({{QStringLiteral("op"), QStringLiteral("automacao_executar_agora")},
+                                  {QStringLiteral("email"), kEmail},
+                                  {QStringLiteral("id"), id}})
+                  .value(QStringLiteral("ok"))
+                  .toBool());
+  const qint64 pedida = naConta().value(QStringLiteral("executar_agora_em")).toInteger();
+  ASSERT_GT(pedida, 0);
+  ASSERT_TRUE(primeiro().iniciar()) << primeiro().relato();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return naConta().value(QStringLiteral("executar_agora_confirmado_em")).toInteger() >= pedida; },
+                              30000))
+      << QJsonDocument(naConta()).toJson().toStdString() << primeiro().relato();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return execucoesAqui() == 1; }, 10000)) << execucoesAqui();
+  primeiro().fechar();
+
+  // Asked once, run once: the next start's exchange runs nothing.
+  const qsizetype antes = trocas();
+  ASSERT_TRUE(primeiro().iniciar()) << primeiro().relato();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return trocas() > antes; }, 30000)) << servico->saida.toStdString();
+  primeiro().fechar();
+  EXPECT_EQ(execucoesAqui(), 1);
+  EXPECT_EQ(naConta().value(QStringLiteral("executar_agora_em")).toInteger(), pedida);
+}
+
 // A "vexora://conversa/<id>" link given to a second launch: a conversation
 // only the account holds is fetched and opened in the running program; once
 // another device has deleted it, the same link opens nothing.
@@ -544,8 +613,8 @@ TEST_F(DadosDaConta, LinkAbreConversaQueSoAContaTem) {
 // The house cloud machine on the long-tasks page: the account names the
 // executor stand-in (on this computer) with its token; "Conectar" on
 // "Nuvem da casa" registers "Nuvem Quimbo" and asks the machine what it can
-// do, and its "Testar conexão" asks again, each call with the token; signed
-// out the row offers no connection.
+// do, and its "Testar conexão" asks again, each call with the token; a
+// build with its command goes to it; signed out the row offers no connection.
 TEST_F(DadosDaConta, NuvemDaCasaNasTarefasLongas) {
   QProcess executor;
   QString doExecutor;
@@ -577,6 +646,15 @@ TEST_F(DadosDaConta, NuvemDaCasaNasTarefasLongas) {
                               QStringLiteral("aviso"), QStringLiteral("Conectado")}))
       << primeiro().relato();
   EXPECT_GT(doExecutor.count(QStringLiteral("[executor] capabilities")), perguntas) << doExecutor.toStdString();
+  // A build with its command handed to the machine.
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("menu"), QStringLiteral("Opções: Nuvem Quimbo"), QStringLiteral("Nova execução"),
+                              QStringLiteral("escrever"), QStringLiteral("Repositório"),
+                              QStringLiteral("https://git.exemplo.com.br/equipe/projeto.git"), QStringLiteral("escrever"),
+                              QStringLiteral("Comando de build"), QStringLiteral("make test"), QStringLiteral("apertar"),
+                              QStringLiteral("Revisar e executar"), QStringLiteral("apertar"), QStringLiteral("Executar")}))
+      << primeiro().relato();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return doExecutor.contains(QStringLiteral("[executor] execution.submit")); }, 15000))
+      << doExecutor.toStdString();
   // Signed out, the row offers no connection.
   ASSERT_TRUE(primeiro().ler({QStringLiteral("sair_da_conta"), QStringLiteral("tarefas"), QStringLiteral("mostra"),
                               QStringLiteral("Nuvem da casa"), QStringLiteral("sem_botao"), QStringLiteral("Reconectar"),

@@ -25,6 +25,8 @@
 //       the house model's next steps for the requests that offer tools
 //   {"op": "modelo_pedidos"}: {"pedidos": [{"ferramentas": [names],
 //       "resultados": [the tool results it carried]}]}
+//   {"op": "automacao_executar_agora", "email", "id"}: {"ok"}: another device of
+//       the account asks for that automation's immediate run
 //   {"op": "casa", "email"}: {"pedidos", "chamadas"}: the house tool server's
 //       requests under that account's keys, and its tool calls
 #include "tools/servico/equipe_falsa.h"
@@ -141,6 +143,8 @@ QJsonObject controlar(ServicoDaConta &servico, const QJsonObject &c) {
   }
   const QString chave = servico.chaveDe(c.value(QStringLiteral("email")).toString());
   if (chave.isEmpty()) return {{QStringLiteral("erro"), QStringLiteral("conta desconhecida")}};
+  if (op == u"automacao_executar_agora")
+    return {{QStringLiteral("ok"), servico.pedirExecucaoAgora(chave, c.value(QStringLiteral("id")).toString())}};
   const QString pessoa = servico.idDe(chave);
   MensageiroFalso &m = servico.mensageiro();
   if (op == u"casa") {
