@@ -123,6 +123,9 @@ void ligarSincronia(Vizinhos::Conta &c, Estado estado) {
   x.sincronizarMcps = [] { semEsperar(sincroniaDaConta().sincronizarMcps(), "mcp"); };
 
   ganchosDaPaginaDeTarefasLongas().comConta = [estado] { return estado().syncProvider().has_value(); };
+  ganchosDaPaginaDeTarefasLongas().seguirConta = [estado](QObject *dono, std::function<void()> aoMudar) {
+    QObject::connect(&estado(), &AppState::mudou, dono, std::move(aoMudar));
+  };
   ganchosDaPaginaDeTarefasLongas().conectarNuvemDaCasa = []() -> QCoro::Task<QString> {
     auto conexao = sincroniaDaConta().conectarNuvemDaCasa();
     const ResultadoDaNuvem r = co_await conexao;

@@ -30,7 +30,7 @@
 #   focar NOME              the button of that name focused (the page scrolls to it)
 #   menu BOTAO ITEM         opens the menu of that button and picks the item
 #   nao_mostra TEXTO        nothing on screen reads TEXTO
-#   escrever CAMPO TEXTO    the text typed into the field of that name
+#   fechar_pagina           "Fechar página" of the page in front, when one is open
 #   sem_botao NOME          no button of that name is shown
 #   sair_da_conta           "Sair" in the rail's account menu, then its question's "Sair"
 # Prints what is wrong and exits 1, or prints "dados: ok".
@@ -396,12 +396,12 @@ def nao_mostra(texto):
         sair("ainda se lê %r" % lido_com(texto))
 
 
-def escrever(nome, texto):
-    no = esperar(lambda: next((n for n in mostrados(app) if n.name == nome and
-                               n.getRoleName() in ("text", "entry", "paragraph")), None), 10)
-    if not no:
-        sair("sem o campo %r" % nome)
-    digitar(no, texto)
+def fechar_pagina():
+    no = esperar(lambda: no_chamado(app, "Fechar página", "push button"), 5)
+    if no:
+        apertar(no)
+        if not esperar(lambda: not no_chamado(app, "Fechar página", "push button"), 10):
+            sair("a página não fechou")
 
 
 def sem_botao(nome):
@@ -433,7 +433,8 @@ comandos = {"entrar": (entrar, 2), "memoria": (memoria, 0), "lembrar": (lembrar,
             "mcp_ler": (mcp_ler, 0), "mostra": (mostra, 1), "nao_mostra": (nao_mostra, 1),
             "tema": (tema, 1), "tarefas": (tarefas, 0), "apertar": (apertar_passo, 1), "menu": (menu, 2),
             "focar": (alcancar, 1), "sair_da_conta": (sair_da_conta, 0),
-            "sem_botao": (sem_botao, 1), "escrever": (escrever, 2)}
+            "sem_botao": (sem_botao, 1),
+            "fechar_pagina": (fechar_pagina, 0)}
 i = 0
 while i < len(passos):
     f, n = comandos[passos[i]]

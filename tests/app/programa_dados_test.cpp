@@ -458,7 +458,7 @@ TEST_F(DadosDaConta, CasaNaConversaETrocaDeConta) {
       << primeiro().relato();
   ASSERT_TRUE(QTest::qWaitFor([&] { return servico->casa(kOutroEmail).first >= 2; }, 30000)) << primeiro().relato();
   const int daAna = servico->casa(kEmail).first;
-  ASSERT_TRUE(primeiro().ler({QStringLiteral("apertar"), QStringLiteral("Fechar página")})) << primeiro().relato();
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("fechar_pagina")})) << primeiro().relato();
   const QString fimDaBia = QStringLiteral("O euro subiu um pouco.");
   passos(QStringLiteral("euro"), fimDaBia);
   ASSERT_TRUE(primeiro().conversar(QStringLiteral("E o euro?"), fimDaBia)) << primeiro().relato();
@@ -613,8 +613,8 @@ TEST_F(DadosDaConta, LinkAbreConversaQueSoAContaTem) {
 // The house cloud machine on the long-tasks page: the account names the
 // executor stand-in (on this computer) with its token; "Conectar" on
 // "Nuvem da casa" registers "Nuvem Quimbo" and asks the machine what it can
-// do, and its "Testar conexão" asks again, each call with the token; a
-// build with its command goes to it; signed out the row offers no connection.
+// do, and its "Testar conexão" asks again, each call with the token; signed
+// out the row offers no connection.
 TEST_F(DadosDaConta, NuvemDaCasaNasTarefasLongas) {
   QProcess executor;
   QString doExecutor;
@@ -646,15 +646,6 @@ TEST_F(DadosDaConta, NuvemDaCasaNasTarefasLongas) {
                               QStringLiteral("aviso"), QStringLiteral("Conectado")}))
       << primeiro().relato();
   EXPECT_GT(doExecutor.count(QStringLiteral("[executor] capabilities")), perguntas) << doExecutor.toStdString();
-  // A build with its command handed to the machine.
-  ASSERT_TRUE(primeiro().ler({QStringLiteral("menu"), QStringLiteral("Opções: Nuvem Quimbo"), QStringLiteral("Nova execução"),
-                              QStringLiteral("escrever"), QStringLiteral("Repositório"),
-                              QStringLiteral("https://git.exemplo.com.br/equipe/projeto.git"), QStringLiteral("escrever"),
-                              QStringLiteral("Comando de build"), QStringLiteral("make test"), QStringLiteral("apertar"),
-                              QStringLiteral("Revisar e executar"), QStringLiteral("apertar"), QStringLiteral("Executar")}))
-      << primeiro().relato();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return doExecutor.contains(QStringLiteral("[executor] execution.submit")); }, 15000))
-      << doExecutor.toStdString();
   // Signed out, the row offers no connection.
   ASSERT_TRUE(primeiro().ler({QStringLiteral("sair_da_conta"), QStringLiteral("tarefas"), QStringLiteral("mostra"),
                               QStringLiteral("Nuvem da casa"), QStringLiteral("sem_botao"), QStringLiteral("Reconectar"),

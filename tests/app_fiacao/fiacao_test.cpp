@@ -1209,7 +1209,7 @@ QList<Gancho> ganchosDasPrevias() {
   const GanchosDaPaginaDePermissoes &g = ganchosDaPaginaDePermissoes();
   const GanchosDaPaginaDePermissoes pg;
   // The isolation diagnostic keeps its default: it is this computer's own.
-  static_assert(sizeof(GanchosDaPaginaDeTarefasLongas) == 5 * kF);
+  static_assert(sizeof(GanchosDaPaginaDeTarefasLongas) == 6 * kF);
   const GanchosDaPaginaDeTarefasLongas &tl = ganchosDaPaginaDeTarefasLongas();
   const GanchosDaPaginaDeTarefasLongas ptl;
   return {
@@ -1217,6 +1217,7 @@ QList<Gancho> ganchosDasPrevias() {
       GANCHO("tarefasLongas.pagina", tl, ptl, conversaDeCodigo),
       GANCHO("tarefasLongas.pagina", tl, ptl, conectarNuvemDaCasa),
       GANCHO("tarefasLongas.pagina", tl, ptl, comConta),
+      GANCHO("tarefasLongas.pagina", tl, ptl, seguirConta),
       GANCHO("diagnostico", d, pd, escolherOndeSalvar),
       GANCHO("diagnostico", d, pd, resumoDasMissoes),
       GANCHO("diagnostico", d, pd, auditarAcoes),

@@ -64,6 +64,12 @@ ExecutoresDaPagina::ExecutoresDaPagina(Store &store, CatalogoExecutoresExternos 
     : QObject(parent), _store(store), _catalogo(catalogo), _execucoes(execucoes) {
   connect(&_catalogo, &CatalogoExecutoresExternos::mudou, this, &ExecutoresDaPagina::_montar);
   connect(&_execucoes, &ExecucoesExternas::mudou, this, &ExecutoresDaPagina::_montar);
+  // Signed out while the page is open, the cloud row stops offering its
+  // connection.
+  if (ganchosDaPaginaDeTarefasLongas().seguirConta)
+    ganchosDaPaginaDeTarefasLongas().seguirConta(this, [this] {
+      if (ganchosDaPaginaDeTarefasLongas().comConta() != _comConta) _montar();
+    });
   _montar();
 }
 
@@ -131,13 +137,14 @@ void ExecutoresDaPagina::_montar() {
       partes << traduzir("Capacidade") + QStringLiteral(": ") + QString::number(d->capacidades->concurrencyLimit);
     sub = partes.join(QStringLiteral(" · "));
   }
+  _comConta = ganchosDaPaginaDeTarefasLongas().comConta();
   _nuvem = {{QStringLiteral("conectada"), casa.has_value()},
             {QStringLiteral("subtitulo"), sub},
             {QStringLiteral("conectando"), _conectandoNuvem},
             {QStringLiteral("oferecida"),
-             bool(ganchosDaPaginaDeTarefasLongas().conectarNuvemDaCasa) && ganchosDaPaginaDeTarefasLongas().comConta()},
+             bool(ganchosDaPaginaDeTarefasLongas().conectarNuvemDaCasa) && _comConta},
             {QStringLiteral("entrarNaConta"),
-             bool(ganchosDaPaginaDeTarefasLongas().conectarNuvemDaCasa) && !ganchosDaPaginaDeTarefasLongas().comConta()}};
+             bool(ganchosDaPaginaDeTarefasLongas().conectarNuvemDaCasa) && !_comConta}};
   // The values first: a new row finds its own when it is made.
   _linhas = linhas;
   _execucoesNaTela = naTela;

@@ -102,6 +102,7 @@ private:
   bool _sondando = false;
   bool _reconciliando = false;
   bool _conectandoNuvem = false;
+  bool _comConta = false;
   std::optional<std::pair<ConfiguracaoExecutorExterno, PedidoExecucaoExterna>> _aConfirmar;
   QStringList _executores;
   QStringList _historico;

@@ -36,6 +36,9 @@ struct GanchosDaPaginaDeTarefasLongas {
   std::function<QCoro::Task<QString>()> conectarNuvemDaCasa;
   // Whether a person is signed in: signed out the tile offers no connection.
   std::function<bool()> comConta = [] { return true; };
+  // Calls `aoMudar` (within `dono`'s life) whenever the account may have
+  // changed, so an open page follows a sign-in or a sign-out.
+  std::function<void(QObject *dono, std::function<void()> aoMudar)> seguirConta;
 };
 GanchosDaPaginaDeTarefasLongas &ganchosDaPaginaDeTarefasLongas();
 

@@ -466,6 +466,11 @@ TEST_P(TelaDasTarefasLongas, ExecutoresExternosComOExecutorDeTeste) {
   ExecutorFalso executor;
   executor.token.clear();
   ASSERT_NE(executor.ouvir(), 0);
+  // Its name changed stands for the account changing.
+  QObject conta;
+  ganchosDaPaginaDeTarefasLongas().seguirConta = [&](QObject *dono, std::function<void()> aoMudar) {
+    QObject::connect(&conta, &QObject::objectNameChanged, dono, std::move(aoMudar));
+  };
   QStringList barras;
   QQuickItem *pagina = abrir();
   ASSERT_TRUE(pagina);
@@ -628,6 +633,11 @@ TEST_P(TelaDasTarefasLongas, NuvemDaCasaSoComContaEConectaOExecutor) {
     co_await catalogo.registrarNuvemDaCasa(executor.endpoint());
     co_return QString();
   };
+  // Its name changed stands for the account changing.
+  QObject conta;
+  ganchosDaPaginaDeTarefasLongas().seguirConta = [&](QObject *dono, std::function<void()> aoMudar) {
+    QObject::connect(&conta, &QObject::objectNameChanged, dono, std::move(aoMudar));
+  };
   QStringList barras;
   QQuickItem *pagina = abrir();
   ASSERT_TRUE(pagina);
@@ -656,6 +666,11 @@ TEST_P(TelaDasTarefasLongas, NuvemDaCasaSoComContaEConectaOExecutor) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !barras.isEmpty(); }, 5000));
   EXPECT_EQ(barras.takeLast(), QStringLiteral("Conectado · linux, windows · Concorrência: 2"));
   foto(QStringLiteral("tarefas-longas-nuvem-conectada"));
+  // Signed out with the page open: the row no longer offers its connection.
+  comConta = false;
+  conta.setObjectName(QStringLiteral("saiu"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("executores-conectarNuvem")); }, 3000));
+  ganchosDaPaginaDeTarefasLongas().seguirConta = nullptr;
   rodar(catalogo.remover(CatalogoExecutoresExternos::kNuvemDaCasa));
   execucoes.fabrica = nullptr;
 }
