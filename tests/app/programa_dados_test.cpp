@@ -7,6 +7,7 @@
 #include "programa.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -477,16 +478,33 @@ TEST_F(DadosDaConta, CasaNaConversaETrocaDeConta) {
 // a later start does not run it again.
 TEST_F(DadosDaConta, AutomacaoPedidaPorOutroAparelho) {
   const QString id = QStringLiteral("auto-resumo-do-dia");
-  const QString pasta = raiz.filePath(QStringLiteral("primeiro/dados/Vexora/VexoraZade/automations"));
+  // A conversation of the first for the automation's worker to start in.
+  ASSERT_TRUE(primeiro().iniciar()) << primeiro().relato();
+  ASSERT_TRUE(primeiro().ler({QStringLiteral("entrar"), kEmail, kSenha})) << primeiro().relato();
+  const QString ola = QStringLiteral("Olá! Em que posso ajudar?");
+  servico->controlar({{QStringLiteral("op"), QStringLiteral("modelo_passos")},
+                      {QStringLiteral("passos"), QJsonArray{QJsonObject{{QStringLiteral("texto"), ola}}}}});
+  ASSERT_TRUE(primeiro().conversar(QStringLiteral("Oi"), ola)) << primeiro().relato();
+  primeiro().fechar();
+  const QString dados = raiz.filePath(QStringLiteral("primeiro/dados/Vexora/VexoraZade"));
+  QString conversa;
+  for (QDirIterator it(dados, {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext() && conversa.isEmpty();) {
+    QProcess s;
+    s.start(QStringLiteral("sqlite3"), {it.next(), QStringLiteral("SELECT id FROM conversations ORDER BY updated_at DESC LIMIT 1")});
+    if (s.waitForFinished(10000)) conversa = QString::fromUtf8(s.readAllStandardOutput()).trimmed();
+  }
+  ASSERT_FALSE(conversa.isEmpty());
+
+  const QString pasta = QDir(dados).filePath(QStringLiteral("automations"));
   ASSERT_TRUE(QDir().mkpath(pasta));
   const QString arquivo = QDir(pasta).filePath(QStringLiteral("automations.json"));
   {
-    // Made on this computer some days ago, next due in a week.
+    // Made on this computer, next due in a week.
     const qint64 agora = QDateTime::currentMSecsSinceEpoch();
     const QJsonObject a{{QStringLiteral("id"), id},
                         {QStringLiteral("titulo"), QStringLiteral("Resumo do dia")},
                         {QStringLiteral("instrucao"), QStringLiteral("Resuma as conversas de hoje.")},
-                        {QStringLiteral("conversa_id"), QStringLiteral("7c1e2d3f-4a5b-4c6d-8e7f-9a0b1c2d3e4f")},
+                        {QStringLiteral("conversa_id"), conversa},
                         {QStringLiteral("frequencia"), QStringLiteral("semanalmente")},
                         {QStringLiteral("proxima_execucao"), agora + 7LL * 24 * 3600 * 1000},
                         {QStringLiteral("revisao"), 1}};
@@ -499,17 +517,20 @@ TEST_F(DadosDaConta, AutomacaoPedidaPorOutroAparelho) {
       if (v.toObject().value(QStringLiteral("id")).toString() == id) return v.toObject();
     return {};
   };
-  const auto execucoesAqui = [&]() -> qint64 {
+  const auto aqui = [&]() -> QJsonObject {
     QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
+    if (!f.open(QIODevice::ReadOnly)) return {};
     for (const QJsonValue &v : QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("automacoes")).toArray())
-      if (v.toObject().value(QStringLiteral("id")).toString() == id) return v.toObject().value(QStringLiteral("execucoes")).toInteger();
-    return -1;
+      if (v.toObject().value(QStringLiteral("id")).toString() == id) return v.toObject();
+    return {};
+  };
+  const auto execucoesAqui = [&]() -> qint64 {
+    const QJsonObject a = aqui();
+    return a.isEmpty() ? -1 : a.value(QStringLiteral("execucoes")).toInteger();
   };
   const auto trocas = [&] { return servico->saida.count(QStringLiteral("POST /v1/qb/automacoes/sync 200")); };
 
   ASSERT_TRUE(primeiro().iniciar()) << primeiro().relato();
-  ASSERT_TRUE(primeiro().ler({QStringLiteral("entrar"), kEmail, kSenha})) << primeiro().relato();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !naConta().isEmpty(); }, 30000)) << servico->saida.toStdString();
   EXPECT_FALSE(naConta().value(QStringLiteral("aparelho_id")).toString().isEmpty());
   EXPECT_EQ(execucoesAqui(), 0);
@@ -527,6 +548,9 @@ TEST_F(DadosDaConta, AutomacaoPedidaPorOutroAparelho) {
                               30000))
       << QJsonDocument(naConta()).toJson().toStdString() << primeiro().relato();
   EXPECT_TRUE(QTest::qWaitFor([&] { return execucoesAqui() == 1; }, 10000)) << execucoesAqui();
+  // Its worker started in the automation's conversation.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !aqui().value(QStringLiteral("ultima_tarefa_id")).toString().isEmpty(); }, 10000))
+      << QJsonDocument(aqui()).toJson().toStdString() << primeiro().relato();
   primeiro().fechar();
 
   // Asked once, run once: the next start's exchange runs nothing.
