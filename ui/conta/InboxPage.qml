@@ -11,6 +11,7 @@ Rectangle {
     objectName: "InboxPage"
     color: Tema.fundo
     InboxPageState { id: vm }
+    PessoaDoAvatar { id: pessoa }
     Component.onCompleted: vm.carregar()
 
     function corDe(tipo: string): color {
@@ -58,6 +59,13 @@ Rectangle {
             flat: true
             text: Idioma.t("Marcar tudo")
             onClicked: vm.marcarTudo()
+        }
+        AvatarUsuario {
+            objectName: "avatarDosAvisos"
+            Layout.alignment: Qt.AlignVCenter
+            tamanho: 26
+            nome: pessoa.nome
+            foto: pessoa.foto
         }
     }
 
@@ -110,40 +118,44 @@ Rectangle {
             visible: !vm.carregando && vm.erro === "" && !vm.vazio
             anchors { fill: parent; leftMargin: 16; rightMargin: 16 }
             clip: true
-            model: vm.visiveis
+            model: vm.linhas
             boundsBehavior: Flickable.DragOverBounds
             keyNavigationEnabled: true
             activeFocusOnTab: true
             ScrollBar.vertical: ScrollBar {}
             onDragEnded: if (contentY < originY - 70) vm.carregar()
             // The arrows walk the notices; Enter opens the one on the ring.
-            Keys.onReturnPressed: if (currentIndex >= 0 && currentIndex < vm.visiveis.length) pagina.abrir(vm.visiveis[currentIndex])
-            Keys.onEnterPressed: if (currentIndex >= 0 && currentIndex < vm.visiveis.length) pagina.abrir(vm.visiveis[currentIndex])
+            Keys.onReturnPressed: if (currentIndex >= 0 && currentIndex < count) pagina.abrir(vm.linhas.linha(currentIndex))
+            Keys.onEnterPressed: if (currentIndex >= 0 && currentIndex < count) pagina.abrir(vm.linhas.linha(currentIndex))
             Accessible.role: Accessible.List
             Accessible.name: Idioma.t("Meus avisos")
             delegate: ItemDelegate {
                 id: linha
-                required property var modelData
                 required property int index
+                required property string titulo
+                required property string texto
+                required property string tipo
+                required property bool lida
+                required property string quando
+                required property string cabecalho
                 width: lista.width
                 // A height of its own: a row laid out later would read 0 and
                 // make the list build every row at once.
-                height: (modelData.cabecalho !== "" ? 34 : 0) + 72
-                readonly property bool lida: modelData.lida
+                height: (cabecalho !== "" ? 34 : 0) + 72
                 padding: 0
                 Accessible.role: Accessible.ListItem
-                Accessible.name: modelData.titulo + ", " + modelData.quando + ", " + (lida ? Idioma.t("lida") : Idioma.t("não lida"))
-                Accessible.onPressAction: pagina.abrir(modelData)
-                onClicked: { lista.currentIndex = index; pagina.abrir(modelData) }
+                Accessible.name: titulo + ", " + quando + ", " + (lida ? Idioma.t("lida") : Idioma.t("não lida"))
+                Accessible.onPressAction: pagina.abrir(vm.linhas.linha(index))
+                onClicked: { lista.currentIndex = index; pagina.abrir(vm.linhas.linha(index)) }
                 background: Rectangle { color: linha.ListView.isCurrentItem && lista.activeFocus ? Tema.foco : linha.hovered ? Tema.pairar : "transparent"; radius: 10 }
                 contentItem: Column {
                     spacing: 0
                     Label {
-                        visible: linha.modelData.cabecalho !== ""
+                        visible: linha.cabecalho !== ""
                         height: 34
                         topPadding: 14
                         bottomPadding: 4
-                        text: linha.modelData.cabecalho
+                        text: linha.cabecalho
                         color: Tema.sobreSuperficieVariante
                         font.family: Tema.familia
                         font.pixelSize: Tema.tamanho(11)
@@ -162,8 +174,8 @@ Rectangle {
                             color: linha.lida ? Tema.superficieAlta : Qt.rgba(0.145, 0.388, 0.922, 0.18)
                             Label {
                                 anchors.centerIn: parent
-                                text: pagina.iconeDe(linha.modelData.tipo)
-                                color: linha.lida ? Tema.sobreSuperficieVariante : pagina.corDe(linha.modelData.tipo)
+                                text: pagina.iconeDe(linha.tipo)
+                                color: linha.lida ? Tema.sobreSuperficieVariante : pagina.corDe(linha.tipo)
                                 font.pixelSize: 16
                                 Accessible.ignored: true
                             }
@@ -173,7 +185,7 @@ Rectangle {
                             spacing: 2
                             Label {
                                 width: parent.width
-                                text: linha.modelData.titulo
+                                text: linha.titulo
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 color: Tema.sobreSuperficie
@@ -183,7 +195,7 @@ Rectangle {
                             }
                             Label {
                                 width: parent.width
-                                text: linha.modelData.texto
+                                text: linha.texto
                                 textFormat: Text.PlainText
                                 maximumLineCount: 2
                                 wrapMode: Text.Wrap
@@ -197,7 +209,7 @@ Rectangle {
                             Layout.rightMargin: 8
                             Layout.alignment: Qt.AlignTop
                             Layout.topMargin: 14
-                            text: linha.modelData.quando
+                            text: linha.quando
                             color: Tema.sobreSuperficieVariante
                             font.family: Tema.familia
                             font.pixelSize: Tema.tamanho(11)

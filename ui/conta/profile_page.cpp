@@ -29,6 +29,14 @@ QString nomeLimpo(const QString &texto) {
   return r.trimmed().left(120);
 }
 
+// The account's picture as a data address; empty when there is none.
+QString fotoDaConta(const AppState *s) {
+  if (!s || !s->conta || s->avatarDaConta.isEmpty() || s->avatarDaConta.size() > QbAccount::kMaiorAvatar) return {};
+  const QByteArray &b = s->avatarDaConta;
+  const char *tipo = b.startsWith("\x89PNG") ? "image/png" : b.startsWith("GIF8") ? "image/gif" : "image/jpeg";
+  return QStringLiteral("data:") + QLatin1String(tipo) + QStringLiteral(";base64,") + QString::fromLatin1(b.toBase64());
+}
+
 QString naoConsegui(const QString &falha) { return traduzir("Não consegui") + QStringLiteral(": ") + semExcecao(falha); }
 } // namespace
 
@@ -153,13 +161,7 @@ QString ProfilePageState::nomeLocal() const {
   return s ? nomeLimpo(s->store.localName()) : QString();
 }
 
-QString ProfilePageState::foto() const {
-  AppState *s = estadoDaConta();
-  if (!s || !s->conta || s->avatarDaConta.isEmpty() || s->avatarDaConta.size() > QbAccount::kMaiorAvatar) return {};
-  const QByteArray &b = s->avatarDaConta;
-  const char *tipo = b.startsWith("\x89PNG") ? "image/png" : b.startsWith("GIF8") ? "image/gif" : "image/jpeg";
-  return QStringLiteral("data:") + QLatin1String(tipo) + QStringLiteral(";base64,") + QString::fromLatin1(b.toBase64());
-}
+QString ProfilePageState::foto() const { return fotoDaConta(estadoDaConta()); }
 
 QVariantMap ProfilePageState::atividade() const {
   if (!_atividade.is_object() || _atividade.empty()) return {};
@@ -554,3 +556,16 @@ QCoro::Task<void> ProfilePageState::_abrirConta(bool criando) {
   GUARDADO(eu, const bool entrou = co_await tela);
   if (entrou) carregar();
 }
+
+PessoaDoAvatar::PessoaDoAvatar(QObject *parent) : QObject(parent) {
+  if (AppState *s = estadoDaConta()) connect(s, &AppState::mudou, this, &PessoaDoAvatar::mudou);
+}
+
+QString PessoaDoAvatar::nome() const {
+  const AppState *s = estadoDaConta();
+  if (!s) return {};
+  if (s->conta && !nomeLimpo(s->conta->name).isEmpty()) return nomeLimpo(s->conta->name);
+  return nomeLimpo(s->store.localName());
+}
+
+QString PessoaDoAvatar::foto() const { return fotoDaConta(estadoDaConta()); }

@@ -170,3 +170,20 @@ private:
   QTimer _espera;
   TarefasDaTela _tarefas;
 };
+
+// The person's round avatar as the title bars draw it (`AvatarUsuario`):
+// the account's picture, else the letter of the account's name or of the
+// local name, else nothing (the generic icon). Follows the application
+// state.
+class PessoaDoAvatar : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString nome READ nome NOTIFY mudou)
+  Q_PROPERTY(QString foto READ foto NOTIFY mudou)
+public:
+  explicit PessoaDoAvatar(QObject *parent = nullptr);
+  QString nome() const;
+  QString foto() const;
+Q_SIGNALS:
+  void mudou();
+};

@@ -221,6 +221,18 @@ TEST_P(TelasDaContaNaRaiz, AvisosMarcadosAbertosNaFolhaEFechadosComEscape) {
   EXPECT_TRUE(inbox->erro().isEmpty()) << inbox->erro().toStdString();
   EXPECT_EQ(servico.pedidosDe(QStringLiteral("POST /v1/qb/inbox/lidas")).size(), 1);
   EXPECT_TRUE(item(QStringLiteral("marcarTudo")));
+  // The title bar's avatar follows the account: no name yet, the generic
+  // icon; then the letter of the name it loads.
+  QQuickItem *avatar = item(QStringLiteral("avatarDosAvisos"));
+  ASSERT_TRUE(avatar);
+  EXPECT_EQ(avatar->width(), 26);
+  EXPECT_EQ(avatar->property("nome").toString(), QString());
+  QbAccount ana;
+  ana.id = QStringLiteral("u1");
+  ana.name = QStringLiteral("ana Souza");
+  estado->conta = ana;
+  Q_EMIT estado->mudou();
+  EXPECT_EQ(avatar->property("nome").toString(), QStringLiteral("ana Souza"));
   foto(QStringLiteral("avisos_lista"));
   QStringList linhas;
   tela::arvore(QAccessible::queryAccessibleInterface(janela), [&](QAccessibleInterface *a) {
