@@ -838,7 +838,12 @@ QCoro::Task<Json> QbSync::comprovante(QString pagamentoId) {
   return _pedir("GET", QStringLiteral("/payments/") + segmento(pagamentoId) + QStringLiteral("/comprovante"));
 }
 
-QCoro::Task<Json> QbSync::inbox() { return _pedir("GET", QStringLiteral("/inbox")); }
+// Thousands of notices are decoded on a worker, not on the window's thread.
+QCoro::Task<Json> QbSync::inbox() {
+  OpcoesDoEnvio o;
+  o.noTrabalhador = true;
+  return _send("GET", _url(QStringLiteral("/inbox")), std::move(o));
+}
 QCoro::Task<Json> QbSync::marcarLida(QString id) { return _pedir("POST", QStringLiteral("/inbox/") + segmento(id)); }
 QCoro::Task<Json> QbSync::marcarTodasLidas() { return _pedir("POST", QStringLiteral("/inbox/lidas")); }
 

@@ -59,6 +59,18 @@ struct SemConta : std::runtime_error {
 
 QList<Json> objetos(const Json &doc) { return uso::lista(doc, "data"); }
 
+// The same, taken out of the document rather than copied.
+QList<Json> objetosTirados(Json &doc) {
+  QList<Json> r;
+  if (!doc.is_object()) return r;
+  const auto it = doc.find("data");
+  if (it == doc.end() || !it->is_array()) return r;
+  r.reserve(qsizetype(it->size()));
+  for (Json &e : *it)
+    if (e.is_object()) r.append(std::move(e));
+  return r;
+}
+
 } // namespace
 
 // ================================================================ usage
@@ -164,6 +176,54 @@ QCoro::Task<void> UsoPageState::_usarRedefinicao(QString id) {
 
 // ================================================================ notices
 
+void LinhasDosAvisos::trocar(const QList<Json> *avisos, std::vector<int> indices, qint64 agora) {
+  beginResetModel();
+  _avisos = avisos;
+  _indices = std::move(indices);
+  _agora = agora;
+  // A heading above the first row and wherever the group changes.
+  _cabecalhos.assign(_indices.size(), QString());
+  QString anterior;
+  for (size_t i = 0; i < _indices.size(); ++i) {
+    const QString g = uso::grupo(uso::criadoEm((*_avisos)[_indices[i]]), _agora);
+    if (i == 0 || g != anterior) _cabecalhos[i] = g.toUpper();
+    anterior = g;
+  }
+  endResetModel();
+}
+
+int LinhasDosAvisos::rowCount(const QModelIndex &pai) const { return pai.isValid() ? 0 : int(_indices.size()); }
+
+QVariant LinhasDosAvisos::data(const QModelIndex &i, int papel) const {
+  if (!_avisos || !i.isValid() || i.row() < 0 || size_t(i.row()) >= _indices.size()) return {};
+  const Json &a = (*_avisos)[_indices[size_t(i.row())]];
+  switch (papel) {
+  case avisoId: return uso::texto(a, "id");
+  case titulo: return uso::texto(a, "titulo");
+  case texto: return uso::texto(a, "texto");
+  case tipo: {
+    const QString t = uso::texto(a, "tipo");
+    return t == u"presente" || t == u"quimbo" ? t : QStringLiteral("geral");
+  }
+  case lida: return uso::lida(a);
+  case quando: return uso::quando(uso::criadoEm(a), _agora);
+  case cabecalho: return _cabecalhos[size_t(i.row())];
+  default: return {};
+  }
+}
+
+QHash<int, QByteArray> LinhasDosAvisos::roleNames() const {
+  return {{avisoId, "avisoId"},     {titulo, "titulo"}, {texto, "texto"},         {tipo, "tipo"},
+          {lida, "lida"}, {quando, "quando"}, {cabecalho, "cabecalho"}};
+}
+
+QVariantMap LinhasDosAvisos::linha(int i) const {
+  if (!_avisos || i < 0 || size_t(i) >= _indices.size()) return {};
+  QVariantMap m = InboxPageState::linha((*_avisos)[_indices[size_t(i)]], _agora);
+  m[QStringLiteral("cabecalho")] = _cabecalhos[size_t(i)];
+  return m;
+}
+
 InboxPageState::InboxPageState(QObject *parent) : QObject(parent) {}
 
 QVariantMap InboxPageState::linha(const Json &a, qint64 agora) {
@@ -179,19 +239,17 @@ QVariantMap InboxPageState::linha(const Json &a, qint64 agora) {
 }
 
 void InboxPageState::_refazer() {
-  const qint64 agora = telas_da_conta::agoraEmSegundos()();
+  std::vector<int> indices;
+  indices.reserve(size_t(_avisos.size()));
+  for (int i = 0; i < _avisos.size(); ++i)
+    if (!_soNaoLidas || !uso::lida(_avisos[i])) indices.push_back(i);
+  _linhas.trocar(&_avisos, std::move(indices), telas_da_conta::agoraEmSegundos()());
+}
+
+QVariantList InboxPageState::visiveis() const {
   QVariantList r;
-  QString anterior;
-  for (const Json &a : _avisos) {
-    if (_soNaoLidas && uso::lida(a)) continue;
-    QVariantMap l = linha(a, agora);
-    const QString g = l.value(QStringLiteral("grupo")).toString();
-    l[QStringLiteral("cabecalho")] = r.isEmpty() || g != anterior ? g.toUpper() : QString();
-    anterior = g;
-    r.append(l);
-  }
-  _visiveis = r;
-  Q_EMIT visiveisMudaram();
+  for (int i = 0; i < _linhas.rowCount(); ++i) r.append(_linhas.linha(i));
+  return r;
 }
 
 bool InboxPageState::algumaNaoLida() const {
@@ -217,9 +275,9 @@ QCoro::Task<void> InboxPageState::_carregar() {
     GUARDADO(eu, const std::shared_ptr<QbSync> c = co_await pedido);
     if (!c) throw SemConta("Entre na sua conta para ver a caixa.");
     auto leitura = c->inbox();
-    GUARDADO(eu, const Json doc = co_await leitura);
+    GUARDADO(eu, Json doc = co_await leitura);
     if (minha != _geracao) co_return;
-    _avisos = objetos(doc);
+    _avisos = objetosTirados(doc);
     _refazer();
     if (algumaNaoLida()) {
       // A failed marking keeps the list just read and says nothing: the

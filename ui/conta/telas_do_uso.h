@@ -4,6 +4,7 @@
 #include "ui/comum/tarefas_da_tela.h"
 #include "ui/conta/regras_do_uso.h"
 
+#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QDate>
 #include <QObject>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AppState;
 class QbSync;
@@ -103,13 +105,38 @@ public:
   Q_INVOKABLE static QVariantMap marca(const QString &modelo) { return UsoPageState::marca(modelo); }
 };
 
+// The visible notices as the inbox's list draws them. A row's texts are
+// made when the list asks for them: 2,000 notices cost only the rows in
+// sight (the headings, which depend on the row before, are set for all).
+class LinhasDosAvisos : public QAbstractListModel {
+  Q_OBJECT
+  QML_ANONYMOUS
+public:
+  enum Papel { avisoId = Qt::UserRole + 1, titulo, texto, tipo, lida, quando, cabecalho };
+  using QAbstractListModel::QAbstractListModel;
+  // The notices of `avisos` (kept by the caller while this lives) at those
+  // indices, their ages counted from `agora`.
+  void trocar(const QList<Json> *avisos, std::vector<int> indices, qint64 agora);
+  int rowCount(const QModelIndex &pai = {}) const override;
+  QVariant data(const QModelIndex &i, int papel) const override;
+  QHash<int, QByteArray> roleNames() const override;
+  // The row as the list and the sheet show it; empty outside the list.
+  Q_INVOKABLE QVariantMap linha(int i) const;
+
+private:
+  const QList<Json> *_avisos = nullptr;
+  std::vector<int> _indices;
+  std::vector<QString> _cabecalhos;
+  qint64 _agora = 0;
+};
+
 // "Meus avisos": the service's notices under headings by age.
 class InboxPageState : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool carregando READ carregando NOTIFY mudou)
   Q_PROPERTY(QString erro READ erro NOTIFY mudou)
-  Q_PROPERTY(QVariantList visiveis READ visiveis NOTIFY visiveisMudaram)
+  Q_PROPERTY(LinhasDosAvisos *linhas READ linhas CONSTANT)
   Q_PROPERTY(bool vazio READ vazio NOTIFY mudou)
   Q_PROPERTY(bool algumaNaoLida READ algumaNaoLida NOTIFY mudou)
   Q_PROPERTY(bool soNaoLidas READ soNaoLidas WRITE definirSoNaoLidas NOTIFY mudou)
@@ -117,7 +144,9 @@ public:
   explicit InboxPageState(QObject *parent = nullptr);
   bool carregando() const { return _carregando; }
   QString erro() const { return _erro; }
-  QVariantList visiveis() const { return _visiveis; }
+  LinhasDosAvisos *linhas() { return &_linhas; }
+  // The visible rows, each as `linha` gives it.
+  QVariantList visiveis() const;
   bool vazio() const { return _avisos.isEmpty(); }
   bool algumaNaoLida() const;
   bool soNaoLidas() const { return _soNaoLidas; }
@@ -136,14 +165,12 @@ public:
 
 Q_SIGNALS:
   void mudou();
-  // Apart from `mudou`, so that the list is not rebuilt by every state change.
-  void visiveisMudaram();
 
 private:
-  // The visible rows, built once per change of the list or the filter.
+  // The visible rows, set once per change of the list or the filter.
   void _refazer();
   QList<Json> _avisos;
-  QVariantList _visiveis;
+  LinhasDosAvisos _linhas;
   bool _carregando = true;
   bool _soNaoLidas = false;
   QString _erro;
