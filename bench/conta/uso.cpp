@@ -4,12 +4,17 @@
 //   chips switch windows, against a bare Row of 730 plain rectangles of the
 //   same heights;
 // - "Meus avisos" with 2,000 notices: time to the first frame (its load from
-//   the stand-in included), against a bare ListView of 2,000 three-line rows.
+//   the stand-in included; the median of five windows), against a bare
+//   ListView of 2,000 three-line rows; and the resident memory each adds
+//   once drawn, each window in a run of this program of its own
+//   ("--memoria avisos" or "--memoria lista") so that neither reuses what
+//   the other freed.
 // Both screens load from the account service's stand-in. The ratios are
 // printed last; the bars must stay within 2x and under 50 ms a frame, the
 // inbox within 2x.
 // Run by hand: ./build/bench/conta/bench_conta_uso
 #include "bench/medidas_de_tela.h"
+#include "bench/status_do_processo.h"
 #include "core/conversa/app_state.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "sync/qb_sync.h"
@@ -23,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -48,6 +54,44 @@ QJsonObject umAno() {
   }
   return QJsonObject{{QStringLiteral("serie"), serie}, {QStringLiteral("serie_tokens"), tokens},
                      {QStringLiteral("plano"), QJsonObject{{QStringLiteral("nome"), QStringLiteral("Pro")}}}};
+}
+
+const QByteArray kAvisos = R"(import QtQuick
+import QtQuick.Window
+import Vexora.Conta
+Window { width: 1200; height: 900; InboxPage { anchors.fill: parent } })";
+const QByteArray kListaNua = R"(import QtQuick
+import QtQuick.Window
+Window { width: 1200; height: 900
+  ListView { objectName: "primeira"; anchors.fill: parent; model: 2000
+    delegate: Column { width: ListView.view.width; height: 72
+      Text { text: "Aviso " + index; font.bold: true }
+      Text { text: "O que mudou na sua conta, linha " + index + "." }
+      Text { text: "há " + index + " h" } } } })";
+
+// Megabytes of resident memory a window adds once drawn, in this run:
+// measured before it is made and after its first frame has settled.
+double memoriaDe(QQmlEngine &motor, const QByteArray &qml, const QString &nome) {
+  const double antes = rssMb();
+  QQmlComponent c(&motor);
+  c.setData(qml, QUrl(QStringLiteral("qrc:/bancada/Janela.qml")));
+  std::unique_ptr<QQuickWindow> janela(qobject_cast<QQuickWindow *>(c.create()));
+  if (!janela) return -1;
+  bool pronto = false;
+  QObject::connect(janela.get(), &QQuickWindow::frameSwapped, janela.get(),
+                   [&] { pronto = pronto || achar(janela->contentItem(), nome); });
+  janela->show();
+  QElapsedTimer t;
+  t.start();
+  while (!pronto && t.elapsed() < 60'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  // The frames after the first (the glyphs, the scroll bar) settle.
+  for (int i = 0; i < 10; ++i) {
+    janela->requestUpdate();
+    QElapsedTimer q;
+    q.start();
+    while (q.elapsed() < 20) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return pronto ? rssMb() - antes : -1;
 }
 
 // Milliseconds until the window has drawn the frame after `mudar`.
@@ -87,6 +131,8 @@ Quadros medir(std::vector<double> v) {
 int main(int argc, char **argv) {
   qputenv("QSG_RENDER_LOOP", "basic");
   QGuiApplication app(argc, argv);
+  // "--memoria avisos|lista": only that window's resident memory.
+  const QString memoria = app.arguments().size() > 2 && app.arguments()[1] == u"--memoria" ? app.arguments()[2] : QString();
   QTemporaryDir pasta;
   Store store(pasta.path(), std::make_shared<CofreEmMemoria>());
   QCoro::waitFor(store.init());
@@ -113,6 +159,22 @@ int main(int argc, char **argv) {
 
   QQmlEngine motor;
   prepararMotorQml(motor);
+
+  if (!memoria.isEmpty()) {
+    const double mb = memoria == u"avisos" ? memoriaDe(motor, kAvisos, QStringLiteral("listaDeAvisos"))
+                                           : memoriaDe(motor, kListaNua, QStringLiteral("primeira"));
+    std::printf("memoria %.2f\n", mb);
+    return mb < 0 ? 1 : 0;
+  }
+  // The resident memory of one window, from a run of its own.
+  const auto memoriaNoutraExecucao = [&](const char *qual) {
+    QProcess filho;
+    filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memoria"), QString::fromLatin1(qual)});
+    if (!filho.waitForFinished(120'000)) filho.kill();
+    const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
+    return QStringView(saida).mid(saida.lastIndexOf(QStringLiteral("memoria ")) + 8).trimmed().toDouble();
+  };
 
   // ---- the bars
   auto uso = janelaDe(motor, R"(import QtQuick
@@ -176,26 +238,23 @@ Window { width: 1200; height: 900
     QCoro::waitFor(c.inbox());
     std::printf("[bench] GET /inbox: %lld ms\n", t.elapsed());
   }
-  const double avisos = bancada::primeiroQuadro(motor, R"(import QtQuick
-import QtQuick.Window
-import Vexora.Conta
-Window { width: 1200; height: 900; InboxPage { anchors.fill: parent } })", QStringLiteral("listaDeAvisos"));
-  const double lista = bancada::primeiroQuadro(motor, R"(import QtQuick
-import QtQuick.Window
-Window { width: 1200; height: 900
-  ListView { objectName: "primeira"; anchors.fill: parent; model: 2000
-    delegate: Column { width: ListView.view.width; height: 72
-      Text { text: "Aviso " + index; font.bold: true }
-      Text { text: "O que mudou na sua conta, linha " + index + "." }
-      Text { text: "há " + index + " h" } } } })", QStringLiteral("primeira"));
+  std::vector<double> rodadasDosAvisos, rodadasDaLista;
+  for (int i = 0; i < 5; ++i) {
+    rodadasDosAvisos.push_back(bancada::primeiroQuadro(motor, kAvisos, QStringLiteral("listaDeAvisos")));
+    rodadasDaLista.push_back(bancada::primeiroQuadro(motor, kListaNua, QStringLiteral("primeira")));
+  }
+  const double avisos = bancada::mediana(rodadasDosAvisos), lista = bancada::mediana(rodadasDaLista);
+  const double memoriaDosAvisos = memoriaNoutraExecucao("avisos"), memoriaDaLista = memoriaNoutraExecucao("lista");
 
   std::printf("[bench] quadros do uso ao redimensionar: mediana %.2f ms, pior %.2f ms\n", qUso.mediana, qUso.pior);
   std::printf("[bench] quadros do uso ao trocar a janela: mediana %.2f ms, pior %.2f ms\n", qJanelas.mediana, qJanelas.pior);
   razao("uso, quadro ao redimensionar (365 + 365 dias)", qUso.mediana, qNua.mediana);
   razao("uso, quadro ao trocar a janela", qJanelas.mediana, qNuaTrocada.mediana);
   razao("avisos, primeiro quadro (2.000)", avisos, lista);
+  std::printf("[bench] avisos, memória residente (2.000): projeto %.2f MB, limite %.2f MB, razão %.2fx\n",
+              memoriaDosAvisos, memoriaDaLista, memoriaDaLista > 0 ? memoriaDosAvisos / memoriaDaLista : 0.0);
   const bool ok = qUso.pior <= 50 && qJanelas.pior <= 50 && qUso.mediana <= 2 * std::max(qNua.mediana, 1.0) &&
-                  avisos <= 2 * lista;
+                  avisos <= 2 * lista && memoriaDosAvisos <= 2 * memoriaDaLista;
   std::printf("[bench] %s\n", ok ? "dentro dos limites" : "FORA DOS LIMITES");
   return 0;
 }
