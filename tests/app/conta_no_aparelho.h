@@ -61,10 +61,20 @@ public:
     _p.terminate();
     _p.waitForFinished(5000);
   }
+  // One control line on the stand-in's input (tools/servico/programa/
+  // local.cpp), and its answer; empty when none came.
+  QJsonObject controlar(const QJsonObject &c) {
+    _p.write(QJsonDocument(c).toJson(QJsonDocument::Compact) + '\n');
+    const QRegularExpression linha(QStringLiteral("\\[servico\\] controle %1 (\\{.*\\})\\r?\\n").arg(++_controles));
+    QString r;
+    static_cast<void>(QTest::qWaitFor([&] { return !(r = linha.match(console).captured(1)).isEmpty(); }, 10000));
+    return QJsonDocument::fromJson(r.toUtf8()).object();
+  }
   QString console;
 
 private:
   QProcess _p;
+  int _controles = 0;
 };
 
 // One call on the stand-in with an account's key; the answer's body, or

@@ -124,7 +124,9 @@ Rectangle {
             activeFocusOnTab: true
             ScrollBar.vertical: ScrollBar {}
             onDragEnded: if (contentY < originY - 70) vm.carregar()
-            // The arrows walk the notices; Enter opens the one on the ring.
+            // The arrows walk the notices; Enter opens the one on the ring,
+            // the first when the list takes the focus (a reload leaves none).
+            onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
             Keys.onReturnPressed: if (currentIndex >= 0 && currentIndex < count) pagina.abrir(vm.linhas.linha(currentIndex))
             Keys.onEnterPressed: if (currentIndex >= 0 && currentIndex < count) pagina.abrir(vm.linhas.linha(currentIndex))
             Accessible.role: Accessible.List

@@ -244,6 +244,15 @@ TEST_P(TelasDaContaNaRaiz, AvisosMarcadosAbertosNaFolhaEFechadosComEscape) {
   QQuickItem *lista = item(QStringLiteral("listaDeAvisos"));
   ASSERT_TRUE(lista);
   tela::assentar(janela);
+  // By keyboard: the list takes the focus on its first row, Down moves the
+  // ring, Enter opens the row on it.
+  lista->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Down);
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("folhaDoAviso")));
+  EXPECT_EQ(texto(QStringLiteral("tituloDaFolha")), QStringLiteral("<b>Mudamos os limites</b>"));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::itemVisivel(janela, QStringLiteral("folhaDoAviso")); }, 2000));
   QTest::mouseClick(janela, Qt::LeftButton, {}, lista->mapToScene(QPointF(lista->width() / 2, 40)).toPoint());
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("folhaDoAviso")));
   foto(QStringLiteral("avisos_folha"));

@@ -29,6 +29,10 @@
 //       the account asks for that automation's immediate run
 //   {"op": "casa", "email"}: {"pedidos", "chamadas"}: the house tool server's
 //       requests under that account's keys, and its tool calls
+//   {"op": "avisos", "email", "avisos": [...]}: notices added as given
+//   {"op": "avisos_ler", "email"}: {"avisos": [the inbox as kept]}
+//   {"op": "pagamentos", "email", "cobrancas": [...], "assinatura"?: {...}}
+//   {"op": "comprovante", "email", "id", "comprovante": {...}}
 #include "tools/servico/equipe_falsa.h"
 #include "tools/servico/mensageiro_falso.h"
 #include "tools/servico/servico_da_conta.h"
@@ -145,6 +149,20 @@ QJsonObject controlar(ServicoDaConta &servico, const QJsonObject &c) {
   if (chave.isEmpty()) return {{QStringLiteral("erro"), QStringLiteral("conta desconhecida")}};
   if (op == u"automacao_executar_agora")
     return {{QStringLiteral("ok"), servico.pedirExecucaoAgora(chave, c.value(QStringLiteral("id")).toString())}};
+  if (op == u"avisos") {
+    for (const QJsonValue &v : c.value(QStringLiteral("avisos")).toArray()) servico.avisarCom(chave, v.toObject());
+    return {{QStringLiteral("ok"), true}};
+  }
+  if (op == u"avisos_ler") return {{QStringLiteral("avisos"), servico.avisosDe(chave)}};
+  if (op == u"pagamentos") {
+    servico.definirPagamentos(chave, c.value(QStringLiteral("cobrancas")).toArray(),
+                              c.value(QStringLiteral("assinatura")).toObject());
+    return {{QStringLiteral("ok"), true}};
+  }
+  if (op == u"comprovante") {
+    servico.definirComprovante(chave, c.value(QStringLiteral("id")).toString(), c.value(QStringLiteral("comprovante")).toObject());
+    return {{QStringLiteral("ok"), true}};
+  }
   const QString pessoa = servico.idDe(chave);
   MensageiroFalso &m = servico.mensageiro();
   if (op == u"casa") {
