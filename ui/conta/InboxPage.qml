@@ -131,7 +131,10 @@ Rectangle {
             Keys.onEnterPressed: if (currentIndex >= 0 && currentIndex < count) pagina.abrir(vm.linhas.linha(currentIndex))
             Accessible.role: Accessible.List
             Accessible.name: Idioma.t("Meus avisos")
-            delegate: ItemDelegate {
+            // Drawn with plain items, not a styled delegate and labels: a row
+            // is built for each notice scrolled into sight, and the styled
+            // ones took most of the first frame.
+            delegate: Rectangle {
                 id: linha
                 required property int index
                 required property string titulo
@@ -140,83 +143,84 @@ Rectangle {
                 required property bool lida
                 required property string quando
                 required property string cabecalho
+                readonly property real topo: cabecalho !== "" ? 34 : 0
                 width: lista.width
                 // A height of its own: a row laid out later would read 0 and
                 // make the list build every row at once.
-                height: (cabecalho !== "" ? 34 : 0) + 72
-                padding: 0
+                height: topo + 72
+                radius: 10
+                color: linha.ListView.isCurrentItem && lista.activeFocus ? Tema.foco : pairar.hovered ? Tema.pairar : "transparent"
                 Accessible.role: Accessible.ListItem
                 Accessible.name: titulo + ", " + quando + ", " + (lida ? Idioma.t("lida") : Idioma.t("não lida"))
                 Accessible.onPressAction: pagina.abrir(vm.linhas.linha(index))
-                onClicked: { lista.currentIndex = index; pagina.abrir(vm.linhas.linha(index)) }
-                background: Rectangle { color: linha.ListView.isCurrentItem && lista.activeFocus ? Tema.foco : linha.hovered ? Tema.pairar : "transparent"; radius: 10 }
-                contentItem: Column {
-                    spacing: 0
-                    Label {
-                        visible: linha.cabecalho !== ""
-                        height: 34
-                        topPadding: 14
-                        bottomPadding: 4
-                        text: linha.cabecalho
+                HoverHandler { id: pairar }
+                TapHandler {
+                    onTapped: {
+                        lista.currentIndex = linha.index
+                        pagina.abrir(vm.linhas.linha(linha.index))
+                    }
+                }
+                Text {
+                    visible: linha.cabecalho !== ""
+                    y: 14
+                    text: linha.cabecalho
+                    color: Tema.sobreSuperficieVariante
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(11)
+                    font.weight: Font.Bold
+                    font.letterSpacing: 0.6
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Rectangle {
+                    id: circulo
+                    x: 8
+                    y: linha.topo + (72 - height) / 2
+                    width: 38; height: 38; radius: 19
+                    color: linha.lida ? Tema.superficieAlta : Qt.rgba(0.145, 0.388, 0.922, 0.18)
+                    Text {
+                        anchors.centerIn: parent
+                        text: pagina.iconeDe(linha.tipo)
+                        color: linha.lida ? Tema.sobreSuperficieVariante : pagina.corDe(linha.tipo)
+                        font.pixelSize: 16
+                        Accessible.ignored: true
+                    }
+                }
+                Column {
+                    x: circulo.x + circulo.width + 12
+                    y: linha.topo + (72 - height) / 2
+                    width: tempo.x - 12 - x
+                    spacing: 2
+                    Text {
+                        width: parent.width
+                        text: linha.titulo
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: Tema.sobreSuperficie
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(13.5)
+                        font.weight: linha.lida ? Font.Medium : Font.Bold
+                    }
+                    Text {
+                        width: parent.width
+                        text: linha.texto
+                        textFormat: Text.PlainText
+                        maximumLineCount: 2
+                        wrapMode: Text.Wrap
+                        elide: Text.ElideRight
                         color: Tema.sobreSuperficieVariante
                         font.family: Tema.familia
-                        font.pixelSize: Tema.tamanho(11)
-                        font.weight: Font.Bold
-                        font.letterSpacing: 0.6
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
+                        font.pixelSize: Tema.tamanho(12.5)
                     }
-                    RowLayout {
-                        width: parent.width
-                        height: 72
-                        spacing: 12
-                        Rectangle {
-                            Layout.leftMargin: 8
-                            width: 38; height: 38; radius: 19
-                            color: linha.lida ? Tema.superficieAlta : Qt.rgba(0.145, 0.388, 0.922, 0.18)
-                            Label {
-                                anchors.centerIn: parent
-                                text: pagina.iconeDe(linha.tipo)
-                                color: linha.lida ? Tema.sobreSuperficieVariante : pagina.corDe(linha.tipo)
-                                font.pixelSize: 16
-                                Accessible.ignored: true
-                            }
-                        }
-                        Column {
-                            Layout.fillWidth: true
-                            spacing: 2
-                            Label {
-                                width: parent.width
-                                text: linha.titulo
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                color: Tema.sobreSuperficie
-                                font.family: Tema.familia
-                                font.pixelSize: Tema.tamanho(13.5)
-                                font.weight: linha.lida ? Font.Medium : Font.Bold
-                            }
-                            Label {
-                                width: parent.width
-                                text: linha.texto
-                                textFormat: Text.PlainText
-                                maximumLineCount: 2
-                                wrapMode: Text.Wrap
-                                elide: Text.ElideRight
-                                color: Tema.sobreSuperficieVariante
-                                font.family: Tema.familia
-                                font.pixelSize: Tema.tamanho(12.5)
-                            }
-                        }
-                        Label {
-                            Layout.rightMargin: 8
-                            Layout.alignment: Qt.AlignTop
-                            Layout.topMargin: 14
-                            text: linha.quando
-                            color: Tema.sobreSuperficieVariante
-                            font.family: Tema.familia
-                            font.pixelSize: Tema.tamanho(11)
-                        }
-                    }
+                }
+                Text {
+                    id: tempo
+                    x: linha.width - width - 8
+                    y: linha.topo + 14
+                    text: linha.quando
+                    color: Tema.sobreSuperficieVariante
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(11)
                 }
             }
         }

@@ -279,6 +279,10 @@ QCoro::Task<void> InboxPageState::_carregar() {
     if (minha != _geracao) co_return;
     _avisos = objetosTirados(doc);
     _refazer();
+    // The list is what this load shows: drawn now, while the marking and
+    // the count below (which never change it) go on.
+    _carregando = false;
+    Q_EMIT mudou();
     if (algumaNaoLida()) {
       // A failed marking keeps the list just read and says nothing: the
       // count below still follows the service.

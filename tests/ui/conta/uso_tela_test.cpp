@@ -219,7 +219,8 @@ TEST_P(TelasDaContaNaRaiz, AvisosMarcadosAbertosNaFolhaEFechadosComEscape) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return vm<InboxPageState>("InboxPage") && !vm<InboxPageState>("InboxPage")->carregando(); }, 5000));
   InboxPageState *inbox = vm<InboxPageState>("InboxPage");
   EXPECT_TRUE(inbox->erro().isEmpty()) << inbox->erro().toStdString();
-  EXPECT_EQ(servico.pedidosDe(QStringLiteral("POST /v1/qb/inbox/lidas")).size(), 1);
+  // Marked on the service right after the list came.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return servico.pedidosDe(QStringLiteral("POST /v1/qb/inbox/lidas")).size() == 1; }, 5000));
   EXPECT_TRUE(item(QStringLiteral("marcarTudo")));
   // The title bar's avatar follows the account: no name yet, the generic
   // icon; then the letter of the name it loads.
