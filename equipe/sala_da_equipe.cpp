@@ -135,7 +135,7 @@ QVariant ListaDaSala::data(const QModelIndex &index, int role) const {
     const MensagemDaSala *antes = mensagem(index.row() - 1);
     return !antes || antes->autorId() != m->autorId() || antes->tipo() == u"sistema";
   }
-  case VistoPorRole: return index.row() == _sala._linhaDoVistoPor ? _sala._vistoPorAntes : QStringList();
+  case VistoPorRole: return index.row() == _sala._linhaDoVistoPor ? _sala._vistoPorAntes : QVariantList();
   case OrdemRole: return m->ordem();
   default: return {};
   }
@@ -479,7 +479,7 @@ void SalaPageState::_atualizarTiques() {
       linha = i;
       break;
     }
-  const QStringList vistoPor = _vistoPor();
+  const QVariantList vistoPor = _vistoPor();
   if (linha != _linhaDoVistoPor || vistoPor != _vistoPorAntes) {
     const int antes = std::exchange(_linhaDoVistoPor, linha);
     _vistoPorAntes = vistoPor;
@@ -499,20 +499,22 @@ QStringList SalaPageState::_outros() const {
   return r;
 }
 
-QStringList SalaPageState::_vistoPor() const {
+QVariantList SalaPageState::_vistoPor() const {
   if (equipe::texto(_registroDaSala, "tipo") == u"direta") return {};
   const MensagemDaSala *ultima = nullptr;
   const QString eu = _eu();
   for (int i = int(_lista._linhas.size()) - 1; i >= 0 && !ultima; --i)
     if (const MensagemDaSala *m = _lista.mensagem(i); m && m->autorId() == eu) ultima = m;
   if (!ultima || ultima->local()) return {};
-  QStringList r;
+  QVariantList r;
   for (const QString &p : _outros()) {
     const qint64 vista = _leiturasDaSala.contains(json::u8(p)) ? marca(_leiturasDaSala, p, "vista")
                                                                  : _vistasDaSala.value(p);
     if (vista < ultima->ordem()) continue;
     for (const Json &pessoa : equipe::mapas(_registroDaSala, "pessoas"))
-      if (equipe::texto(pessoa, "id") == p) r << equipe::texto(pessoa, "nome");
+      if (equipe::texto(pessoa, "id") == p)
+        r << QVariantMap{{QStringLiteral("id"), p}, {QStringLiteral("nome"), equipe::texto(pessoa, "nome")},
+                         {QStringLiteral("foto"), equipe::texto(pessoa, "foto")}};
   }
   return r;
 }

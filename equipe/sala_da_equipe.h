@@ -258,7 +258,8 @@ public:
   // The other members: the record's "membros" without the person and "ia".
   QStringList _outros() const;
   // Who of `_outros` saw the latest own message (their names), or nobody.
-  QStringList _vistoPor() const;
+  // {id, nome, foto} of those who have seen the latest own message.
+  QVariantList _vistoPor() const;
 
   static constexpr qint64 kMaiorAnexo = 4'194'304;
   // A whole room may come in one reply: 100,000 messages are some 33 MB.
@@ -307,7 +308,7 @@ private:
   // saw, and received; and who the others were.
   qint64 _limiteLida = 0, _limiteEntregue = 0;
   QStringList _outrosDosTiques;
-  QStringList _vistoPorAntes;
+  QVariantList _vistoPorAntes;
   int _linhaDoVistoPor = -1;
   QHash<QString, QString> _palavrasDasMencoes;  // id -> the name's first word
   bool _encerrada = false;

@@ -2335,7 +2335,6 @@ constexpr Linha linhas[] = {
     {u"PC de", u"PC of", u"PC de", u"PC："},
     {u"Pedido para a IA (entra na fila)", u"Request to the AI (joins the queue)", u"Pedido a la IA (entra en la cola)", u"AI へのリクエスト（待ち行列に入ります）"},
     {u"Tirar anexo", u"Remove attachment", u"Quitar adjunto", u"添付を外す"},
-    {u"Visto por", u"Seen by", u"Visto por", u"既読："},
     {u"Você não está mais nesta conversa.", u"You are no longer in this conversation.", u"Ya no estás en esta conversación.", u"あなたはもうこの会話に参加していません。"},
     {u"a IA responde um de cada vez", u"the AI answers one at a time", u"la IA responde de uno en uno", u"AI は 1 件ずつ答えます"},
     {u"digitando…", u"typing…", u"escribiendo…", u"入力中…"},

@@ -213,7 +213,10 @@ TEST_F(Salas, MensagemTiquesEVistaSoEmFrente) {
   ASSERT_TRUE(QTest::qWaitFor([&] {
     return s->mensagens()->index(0).data(ListaDaSala::TiqueRole).toInt() == int(EstadoDoTique::lida);
   }, kPrazo));
-  EXPECT_EQ(s->mensagens()->index(0).data(ListaDaSala::VistoPorRole).toStringList(), QStringList{QStringLiteral("Bia Lima")});
+  const QVariantList vistoPor = s->mensagens()->index(0).data(ListaDaSala::VistoPorRole).toList();
+  ASSERT_EQ(vistoPor.size(), 1);
+  EXPECT_EQ(vistoPor[0].toMap().value(QStringLiteral("nome")).toString(), QStringLiteral("Bia Lima"));
+  EXPECT_EQ(vistoPor[0].toMap().value(QStringLiteral("id")).toString(), idBia);
 
   // Bia's message while Ana's window is not in front: no read mark until it is.
   caixa->didChangeAppLifecycleState(Qt::ApplicationInactive);

@@ -551,7 +551,7 @@ Rectangle {
         required property bool primeiraDoBloco
         required property var vistoPor
         readonly property bool _ia: tipo === "ia"
-        implicitHeight: caixa.height + (primeiraDoBloco ? 8 : 0)
+        implicitHeight: caixa.height + (primeiraDoBloco ? 8 : 0) + (visto.visible ? visto.height + 3 : 0)
         height: implicitHeight
         Rectangle {
             id: caixa
@@ -559,6 +559,7 @@ Rectangle {
             anchors.right: balao.minha ? parent.right : undefined
             anchors.left: balao.minha ? undefined : parent.left
             anchors.bottom: parent.bottom
+            anchors.bottomMargin: visto.visible ? visto.height + 3 : 0
             anchors.leftMargin: 12
             anchors.rightMargin: 12
             width: Math.min(parent.width * 0.78, Math.max(120, conteudo.implicitWidth + 20))
@@ -617,10 +618,11 @@ Rectangle {
                 }
                 Repeater {
                     model: balao.anexos
-                    delegate: Texto {
+                    // Capped by the list, not the bubble, whose width follows them.
+                    delegate: Anexo {
                         required property var modelData
-                        text: "\u{1F4CE} " + modelData.nome
-                        fraco: true
+                        anexo: modelData
+                        width: Math.max(0, Math.min(implicitWidth, balao.width * 0.78 - 20))
                     }
                 }
                 Flow {
@@ -651,14 +653,32 @@ Rectangle {
                         onTocado: sala.estado.reenviar(balao.cidDoLocal)
                     }
                 }
-                Texto {
-                    objectName: "equipe-visto-por"
-                    visible: balao.vistoPor.length > 0 && sala.estado.tipo !== "direta"
-                    anchors.right: parent.right
-                    text: Idioma.t("Visto por") + " " + balao.vistoPor.join(", ")
-                    fraco: true
-                    tamanho: 10
-                }
+            }
+        }
+        // Those who have seen the person's latest message, under its bubble.
+        Item {
+            id: visto
+            objectName: "equipe-visto"
+            visible: balao.vistoPor.length > 0
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.top: caixa.bottom
+            anchors.topMargin: 3
+            width: pilhaDoVisto.width
+            height: pilhaDoVisto.height
+            readonly property string dica: Idioma.t("Lida por") + " " + balao.vistoPor.map(function(p) {
+                return String(p.nome ?? "").split(" ")[0]
+            }).join(", ")
+            ToolTip.visible: sobreOVisto.hovered
+            ToolTip.text: dica
+            Accessible.role: Accessible.StaticText
+            Accessible.name: dica
+            HoverHandler { id: sobreOVisto }
+            PilhaDeFotos {
+                id: pilhaDoVisto
+                pessoas: balao.vistoPor
+                tamanho: 16
+                maximo: 5
             }
         }
         readonly property string cidDoLocal: local && id.startsWith("local-") ? id.substring(6) : ""
@@ -666,6 +686,68 @@ Rectangle {
         function abrirAcoes(px, py) {
             if (local || !sala._pronta) return
             sala.abrirAcoesDaMensagem(caixa, px, py, id, texto)
+        }
+    }
+
+    // One attachment of a message: a picture fetched with the key when it is
+    // one and the key is known, else a chip with its name and size.
+    component Anexo: Item {
+        id: doAnexo
+        property var anexo: ({})
+        readonly property string _tipo: String(anexo.tipo ?? "")
+        readonly property string _nome: String(anexo.nome ?? "")
+        // A picture once the key is known; a copy not yet stored has no id
+        // to fetch, and shows its name as a picture that failed does.
+        readonly property bool _foto: _tipo.startsWith("image/") && FotosDaEquipe.versao >= 0 && FotosDaEquipe.temChave()
+        readonly property string _endereco: _foto ? FotosDaEquipe.imagemDoAnexo(sala.idDaSala, String(anexo.id ?? "")) : ""
+        // Set once the picture fails: its size would otherwise follow its status.
+        property bool _falhou: false
+        on_EnderecoChanged: _falhou = false
+        readonly property bool _comoFoto: _endereco !== "" && !_falhou
+        objectName: "equipe-anexo-" + String(anexo.id ?? "")
+        implicitWidth: _comoFoto ? 280 : chip.implicitWidth + 22
+        implicitHeight: _comoFoto ? 200 : linhaDoChip.implicitHeight
+        height: implicitHeight
+        Accessible.role: _comoFoto ? Accessible.Graphic : Accessible.StaticText
+        Accessible.name: _comoFoto ? _nome : chip.text
+        Image {
+            id: imagem
+            objectName: "equipe-anexo-imagem"
+            visible: doAnexo._comoFoto
+            width: parent.width
+            height: 200
+            source: doAnexo._endereco
+            sourceSize.width: Math.max(2, Math.round(width * 2))
+            sourceSize.height: 400
+            // Drawn with its corners rounded at this size.
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            onStatusChanged: if (status === Image.Error) doAnexo._falhou = true
+            Accessible.ignored: true
+        }
+        Rectangle {
+            anchors.fill: imagem
+            visible: doAnexo._comoFoto && imagem.status !== Image.Ready
+            radius: 10
+            color: Tema.superficie
+        }
+        Row {
+            id: linhaDoChip
+            visible: !doAnexo._comoFoto
+            spacing: 6
+            Icone { nome: "arquivo"; lado: 16; cor: Tema.sobreSuperficieVariante; anchors.verticalCenter: parent.verticalCenter }
+            Texto {
+                id: chip
+                objectName: "equipe-anexo-chip"
+                width: Math.max(0, Math.min(implicitWidth, doAnexo.width - 22))
+                // A picture that could not be read shows its name alone.
+                text: doAnexo._foto ? doAnexo._nome
+                                    : doAnexo._nome + " · " + Math.floor(Math.max(0, Number(doAnexo.anexo.tamanho ?? 0) || 0) / 1024) + " KB"
+                fraco: true
+                wrapMode: Text.NoWrap
+                elide: Text.ElideMiddle
+                Accessible.ignored: true
+            }
         }
     }
 
@@ -904,7 +986,7 @@ Rectangle {
         spacing: 8
         Accessible.role: Accessible.ListItem
         Accessible.name: modelData.nome + (semHora ? "" : ", " + modelData.hora)
-        FotoDaPessoa { tamanho: 34; nome: linhaDePessoa.modelData.nome; semente: linhaDePessoa.modelData.id }
+        FotoDaPessoa { tamanho: 34; nome: linhaDePessoa.modelData.nome; caminho: linhaDePessoa.modelData.foto ?? ""; semente: linhaDePessoa.modelData.id }
         Texto { Layout.fillWidth: true; text: linhaDePessoa.modelData.nome; Accessible.ignored: true }
         Texto { visible: !linhaDePessoa.semHora; text: linhaDePessoa.modelData.hora; fraco: true; Accessible.ignored: true }
     }

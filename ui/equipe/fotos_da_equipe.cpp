@@ -37,6 +37,13 @@ QString FotosDaEquipe::endereco(const QString &foto) const {
   return QStringLiteral("image://equipe-foto/") + QString::fromLatin1(QUrl::toPercentEncoding(foto));
 }
 
+QString FotosDaEquipe::imagemDoAnexo(const QString &sala, const QString &anexo) const {
+  QString m = miniatura(sala, anexo);
+  return m.isEmpty() ? m : m.replace(QStringLiteral("image://equipe-foto/anexo/"), QStringLiteral("image://equipe-foto/anexo-no-balao/"));
+}
+
+bool FotosDaEquipe::temChave() const { return EquipeApi::credencialEmCache().has_value(); }
+
 QString FotosDaEquipe::miniatura(const QString &sala, const QString &anexo) const {
   const auto c = EquipeApi::credencialEmCache();
   if (!c || sala.isEmpty() || anexo.isEmpty() || EquipeApi::enderecoDoAnexo(c->baseUrl, sala, anexo).isEmpty()) return {};
@@ -61,8 +68,9 @@ private:
   QString _erro;
 };
 
-// `anexo`: a room attachment {sala, id}, drawn square; else a photo's path.
-QCoro::Task<void> buscar(QString foto, QSize pedido, QPointer<RespostaDaFoto> resposta, QStringList anexo) {
+// `anexo`: a room attachment {sala, id}, drawn square (with rounded corners
+// at the asked size when `cantos`); else a photo's path.
+QCoro::Task<void> buscar(QString foto, QSize pedido, QPointer<RespostaDaFoto> resposta, QStringList anexo, bool cantos) {
   QImage imagem;
   try {
     const auto c = EquipeApi::credencialEmCache();
@@ -73,8 +81,10 @@ QCoro::Task<void> buscar(QString foto, QSize pedido, QPointer<RespostaDaFoto> re
     if (c && !url.isEmpty()) {
       auto busca = EquipeApi::buscarComChave(*c, url, FotosDaEquipe::kTetoDaFoto);
       const QByteArray bytes = co_await busca;
-      auto decodificacao = QtConcurrent::run([bytes, pedido, quadrada] {
+      auto decodificacao = QtConcurrent::run([bytes, pedido, quadrada, cantos] {
         const QImage lida = ProvedorDeFotosDaEquipe::decodificar(bytes, pedido);
+        if (cantos && !pedido.isEmpty() && !lida.isNull())
+          return ProvedorDeFotosDaEquipe::comCantos(lida, pedido, 0.05 * std::min(pedido.width(), pedido.height()));
         if (quadrada) return lida;
         const int lado = pedido.isValid() ? std::min(pedido.width(), pedido.height()) : std::min(lida.width(), lida.height());
         return lida.isNull() ? lida : ProvedorDeFotosDaEquipe::emCirculo(lida, lado);
@@ -97,15 +107,16 @@ QQuickImageResponse *ProvedorDeFotosDaEquipe::requestImageResponse(const QString
   const QPointer<RespostaDaFoto> p(resposta);
   QStringList anexo;
   QString foto;
-  if (id.startsWith(u"anexo/")) {
-    for (const QString &parte : id.mid(6).split(u'/')) anexo << QUrl::fromPercentEncoding(parte.toLatin1());
+  const bool cantos = id.startsWith(u"anexo-no-balao/");
+  if (cantos || id.startsWith(u"anexo/")) {
+    for (const QString &parte : id.mid(id.indexOf(u'/') + 1).split(u'/')) anexo << QUrl::fromPercentEncoding(parte.toLatin1());
     if (anexo.size() != 2) anexo = {QString()};
   } else {
     foto = QUrl::fromPercentEncoding(id.toLatin1());
   }
   // The key, the shared client and the cache live on the UI thread.
   QMetaObject::invokeMethod(QCoreApplication::instance(),
-                            [foto, requestedSize, p, anexo] { buscar(foto, requestedSize, p, anexo); },
+                            [foto, requestedSize, p, anexo, cantos] { buscar(foto, requestedSize, p, anexo, cantos); },
                             Qt::QueuedConnection);
   return resposta;
 }
@@ -121,6 +132,20 @@ QImage ProvedorDeFotosDaEquipe::emCirculo(const QImage &imagem, int lado) {
   circulo.addEllipse(QRectF(0, 0, lado, lado));
   p.setClipPath(circulo);
   p.drawImage(QPointF((lado - coberta.width()) / 2.0, (lado - coberta.height()) / 2.0), coberta);
+  return r;
+}
+
+QImage ProvedorDeFotosDaEquipe::comCantos(const QImage &imagem, const QSize &tamanho, qreal raio) {
+  if (imagem.isNull() || tamanho.isEmpty()) return {};
+  const QImage coberta = imagem.scaled(tamanho, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+  QImage r(tamanho, QImage::Format_ARGB32_Premultiplied);
+  r.fill(Qt::transparent);
+  QPainter p(&r);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath caixa;
+  caixa.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(tamanho)), raio, raio);
+  p.setClipPath(caixa);
+  p.drawImage(QPointF((tamanho.width() - coberta.width()) / 2.0, (tamanho.height() - coberta.height()) / 2.0), coberta);
   return r;
 }
 

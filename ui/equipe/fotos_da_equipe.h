@@ -30,6 +30,11 @@ public:
   // A room attachment's thumbnail (square, cropped to fill); empty while
   // no key is cached, so the placeholder shows.
   Q_INVOKABLE QString miniatura(const QString &sala, const QString &anexo) const;
+  // A room attachment's picture in a bubble: covering the asked size, its
+  // corners rounded; empty while no key is cached.
+  Q_INVOKABLE QString imagemDoAnexo(const QString &sala, const QString &anexo) const;
+  // Whether the key is cached, so pictures can be asked for.
+  Q_INVOKABLE bool temChave() const;
 
   static constexpr qint64 kTetoDaFoto = 4 << 20;
   static constexpr int kLadoMaximo = 8192;
@@ -52,4 +57,6 @@ public:
   static QImage decodificar(const QByteArray &bytes, const QSize &pedido);
   // The picture covering a square of `lado`, cut round (transparent outside).
   static QImage emCirculo(const QImage &imagem, int lado);
+  // The picture covering `tamanho`, its corners rounded by `raio`.
+  static QImage comCantos(const QImage &imagem, const QSize &tamanho, qreal raio);
 };

@@ -13,6 +13,9 @@
 #include "ui/raiz_na_tela.h"
 
 #include <QAccessible>
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
 
@@ -207,6 +210,85 @@ TEST_P(TelaDasSalas, ConversasSalasFilaESemAcesso) {
   PaginaDaEquipe::pedirAbertura(time, {}, direta);
   abrirHub();
   ASSERT_TRUE(esperarItem(QStringLiteral("sala-") + direta));
+}
+
+// A group's pictures drawn through the key, a file as its chip with its
+// size, a picture that cannot be read as its name; under the person's
+// latest message the photos of those who read it, five and "+1", read
+// aloud with their first names.
+TEST_P(TelaDasSalas, FotosDosAnexosEQuemLeu) {
+  QStringList outros{idBia};
+  for (const char *nome : {"Caio Reis", "Davi Melo", "Eva Prado", "Fabi Luz", "Gil Neto"}) {
+    const QString n = QString::fromLatin1(nome);
+    const QString id = servico.idDe(conta(n.section(u' ', 0, 0).toLower() + QStringLiteral("@exemplo.com"), n));
+    equipes().adicionarMembro(time, id);
+    outros << id;
+  }
+  const QString grupo = equipes().criarSala(time, idAna, QStringLiteral("grupo"), QStringLiteral("Fotos"), outros);
+  QImage pomar(640, 360, QImage::Format_RGB32);
+  pomar.fill(QColor(0x2e, 0x8b, 0x57));
+  QByteArray png;
+  {
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    pomar.save(&b, "PNG");
+  }
+  const auto anexo = [](const QString &nome, const QString &tipo, const QByteArray &bytes) {
+    return QJsonObject{{QStringLiteral("nome"), nome}, {QStringLiteral("tipo"), tipo},
+                       {QStringLiteral("base64"), QString::fromLatin1(bytes.toBase64())}};
+  };
+  const QJsonObject postada = equipes().postar(
+      grupo, idBia,
+      QJsonObject{{QStringLiteral("texto"), QStringLiteral("O pomar hoje")},
+                  {QStringLiteral("anexos"), QJsonArray{anexo(QStringLiteral("pomar.png"), QStringLiteral("image/png"), png),
+                                                        anexo(QStringLiteral("notas.txt"), QStringLiteral("text/plain"), QByteArray(1500, 'x')),
+                                                        anexo(QStringLiteral("quebrada.png"), QStringLiteral("image/png"), QByteArray("não é png"))}}});
+  const QJsonArray anexos = postada.value(QStringLiteral("anexos")).toArray();
+  ASSERT_EQ(anexos.size(), 3);
+  const auto idDe = [&](int i) { return anexos[i].toObject().value(QStringLiteral("id")).toString(); };
+  entrar(ana);
+  caixa->ligar();
+  abrirHub();
+  ASSERT_TRUE(esperarItem(QStringLiteral("equipe-sala-") + grupo));
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-sala-") + grupo));
+  QQuickItem *aberta = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (aberta = item(QStringLiteral("equipe-sala-aberta-") + grupo)) != nullptr; }, 5000));
+
+  // The picture loads through the key; the file and the broken picture are text.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QQuickItem *a = dentro(aberta, QStringLiteral("equipe-anexo-") + idDe(0));
+    QQuickItem *i = a ? dentro(a, QStringLiteral("equipe-anexo-imagem")) : nullptr;
+    return i && i->property("status").toInt() == 1 && i->height() == 200;
+  }, 8000));
+  EXPECT_EQ(nomeAcessivel(dentro(aberta, QStringLiteral("equipe-anexo-") + idDe(0))), QStringLiteral("pomar.png"));
+  EXPECT_EQ(nomeAcessivel(dentro(aberta, QStringLiteral("equipe-anexo-") + idDe(1))), QStringLiteral("notas.txt · 1 KB"));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QQuickItem *a = dentro(aberta, QStringLiteral("equipe-anexo-") + idDe(2));
+    return a && !dentro(a, QStringLiteral("equipe-anexo-imagem")) && nomeAcessivel(a) == u"quebrada.png";
+  }, 8000));
+  EXPECT_FALSE(servico.pedidosDe(QStringLiteral("GET /v1/qb/equipe/sala/") + grupo + QStringLiteral("/anexo")).isEmpty());
+
+  // Ana's "Oi", read by all six: five photos and "+1" under it alone.
+  QQuickItem *compositor = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (compositor = dentro(aberta, QStringLiteral("equipe-compositor"))) != nullptr; }, 5000));
+  escrever(compositor, QStringLiteral("Oi"));
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return equipes().mensagensDe(grupo).size() == 2; }, 5000));
+  for (const QString &id : std::as_const(outros)) equipes().marcarVista(grupo, id, 2);
+  QQuickItem *visto = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (visto = dentro(aberta, QStringLiteral("equipe-visto"))) != nullptr; }, 5000));
+  EXPECT_EQ(nomeAcessivel(visto), QStringLiteral("Lida por Bia, Caio, Davi, Eva, Fabi, Gil"));
+  QQuickItem *pilha = dentro(visto, QStringLiteral("pilha-de-fotos"));
+  ASSERT_TRUE(pilha);
+  EXPECT_EQ(pilha->property("_mostradas").toInt(), 5);
+  EXPECT_EQ(pilha->property("_resto").toInt(), 1);
+  // Below its own bubble.
+  QQuickItem *balao = dentro(aberta, QStringLiteral("equipe-balao-") + equipes().mensagensDe(grupo).last().value(QStringLiteral("id")).toString());
+  ASSERT_TRUE(balao);
+  EXPECT_GE(visto->mapToScene({0, 0}).y(), balao->mapToScene({0, balao->height()}).y());
+  foto(QStringLiteral("sala_fotos_e_visto"));
+  // The picture that cannot be read says so once, as a failed image does.
+  avisos.removeIf([](const QString &a) { return a.contains(u"QQuickImage: foto indisponível"); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDasSalas, ::testing::Values("claro", "escuro"));
