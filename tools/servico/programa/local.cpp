@@ -33,6 +33,8 @@
 //   {"op": "avisos_ler", "email"}: {"avisos": [the inbox as kept]}
 //   {"op": "pagamentos", "email", "cobrancas": [...], "assinatura"?: {...}}
 //   {"op": "comprovante", "email", "id", "comprovante": {...}}
+//   {"op": "papel", "email", "papel"}: the account's role from now on (an
+//       administrator demoted while the program runs)
 #include "tools/servico/equipe_falsa.h"
 #include "tools/servico/mensageiro_falso.h"
 #include "tools/servico/servico_da_conta.h"
@@ -161,6 +163,10 @@ QJsonObject controlar(ServicoDaConta &servico, const QJsonObject &c) {
   }
   if (op == u"comprovante") {
     servico.definirComprovante(chave, c.value(QStringLiteral("id")).toString(), c.value(QStringLiteral("comprovante")).toObject());
+    return {{QStringLiteral("ok"), true}};
+  }
+  if (op == u"papel") {
+    servico.definirPapel(chave, c.value(QStringLiteral("papel")).toString());
     return {{QStringLiteral("ok"), true}};
   }
   const QString pessoa = servico.idDe(chave);
