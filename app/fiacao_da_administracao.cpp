@@ -38,7 +38,7 @@ void ligarAdministracaoNosAjustes(GanchosDosAjustes &g, std::function<AppState &
   g.conta.atalhosAdministracao = [estado] {
     QList<AtalhoDosAjustes> r;
     if (!estado().souAdmin()) return r;
-    for (const AtalhoAdministracao &a : atalhosDisponiveis()) r << AtalhoDosAjustes{a.titulo, a.icone, a.pagina.fonte};
+    for (const AtalhoAdministracao &a : atalhosDisponiveis()) r << AtalhoDosAjustes{a.titulo, a.icone, a.pagina.fonte, a.pagina.secao};
     return r;
   };
 }

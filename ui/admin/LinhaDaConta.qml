@@ -12,6 +12,7 @@ Item {
     readonly property string nome: linha.dados.nome || ""
     readonly property string email: linha.dados.email || ""
     readonly property string letra: linha.dados.letra || ""
+    readonly property string foto: linha.dados.foto || ""
     readonly property string modelo: linha.dados.modelo || ""
     readonly property string presenca: linha.dados.presenca || ""
     readonly property bool online: linha.dados.online || false
@@ -84,13 +85,29 @@ Item {
             height: 34
             radius: 17
             color: Qt.rgba(linha._acento.r, linha._acento.g, linha._acento.b, 0.12)
+            clip: true
             Label {
                 anchors.centerIn: parent
+                visible: retrato.status !== Image.Ready
                 text: linha.letra
                 color: linha._acento
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(14)
                 font.weight: Font.Bold
+                Accessible.ignored: true
+            }
+            // The account's picture, decoded at the size it is drawn.
+            Image {
+                id: retrato
+                objectName: "admin-conta-retrato"
+                anchors.fill: parent
+                visible: status === Image.Ready
+                source: linha.foto
+                sourceSize.width: Math.ceil(34 * Screen.devicePixelRatio)
+                sourceSize.height: Math.ceil(34 * Screen.devicePixelRatio)
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                cache: false
                 Accessible.ignored: true
             }
             Rectangle {

@@ -21,7 +21,7 @@ QHash<int, QByteArray> ContasDaAdmin::roleNames() const {
           {Presenca, "presenca"}, {Online, "online"},     {Minha, "minha"},     {Admin, "admin"},
           {Suspensa, "suspensa"}, {Acessos, "acessos"},   {Tokens, "tokens"},   {Posicao, "posicao"},
           {RankingMudo, "rankingMudo"}, {Tom, "tom"},     {Chips, "chips"},     {ChipsAMais, "chipsAMais"},
-          {Id, "contaId"},        {Tudo, "linhaDaConta"}};
+          {Id, "contaId"},        {Foto, "foto"},         {Tudo, "linhaDaConta"}};
 }
 
 void ContasDaAdmin::trocar(std::vector<Linha> linhas, bool mascarar, bool ranking, QDateTime agora) {
@@ -30,6 +30,7 @@ void ContasDaAdmin::trocar(std::vector<Linha> linhas, bool mascarar, bool rankin
   _mascarar = mascarar;
   _ranking = ranking;
   _agora = std::move(agora);
+  _fotoLegivel.clear();
   endResetModel();
 }
 
@@ -72,6 +73,13 @@ QVariant ContasDaAdmin::data(const QModelIndex &i, int papel) const {
   }
   case ChipsAMais: return c.chipsAMais;
   case Id: return c.id;
+  case Foto: {
+    // None while masked: the picture would tell who the account is.
+    if (_mascarar || c.foto.isEmpty()) return QString();
+    auto it = _fotoLegivel.find(&c);
+    if (it == _fotoLegivel.end()) it = _fotoLegivel.insert(&c, !AppState::_lerAvatar(c.foto).isEmpty());
+    return *it ? c.foto : QString();
+  }
   case Tudo: {
     // Every value of the row at once, for the row's one binding.
     QVariantMap m;

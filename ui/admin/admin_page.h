@@ -25,7 +25,7 @@ class ContasDaAdmin : public QAbstractListModel {
 public:
   enum Papel {
     Nome = Qt::UserRole + 1, Email, Letra, Modelo, Presenca, Online, Minha, Admin, Suspensa, Acessos, Tokens,
-    Posicao, RankingMudo, Tom, Chips, ChipsAMais, Id, Tudo
+    Posicao, RankingMudo, Tom, Chips, ChipsAMais, Id, Foto, Tudo
   };
   explicit ContasDaAdmin(QObject *parent = nullptr) : QAbstractListModel(parent) {}
   int rowCount(const QModelIndex &pai = {}) const override { return pai.isValid() ? 0 : int(_linhas.size()); }
@@ -45,6 +45,8 @@ private:
   bool _mascarar = false;
   bool _ranking = false;
   QDateTime _agora;
+  // Whether each account's picture decodes, read once as its row is drawn.
+  mutable QHash<const admin::Conta *, bool> _fotoLegivel;
 };
 
 // The account list's state: the load with its generation, the search's

@@ -178,6 +178,8 @@ Conta lerConta(const Json &o) {
   c.tokens30 = real(o, "tokens_30_dias");
   c.tokensHoje = real(o, "tokens_hoje");
   c.tecnica = ehDeSistema(c.email, c.nome);
+  if (QString foto = json::str(o, "foto"); foto.startsWith(u"data:image") && foto.contains(u"base64,"))
+    c.foto = std::move(foto);
   lerAparelhos(o, c);
   return c;
 }

@@ -44,6 +44,9 @@ Contadores contadoresDoPainel(const Json &contas, const Json &faturas, const Jso
 struct Conta {
   QString id, nome, email, papel, modeloBruto, modelo;
   QString nomeMin, emailMin;  // lower case, for the search
+  // "foto" when it is a "data:image…;base64," text; drawn only once the
+  // avatar reader accepts its picture.
+  QString foto;
   QString aparelhosOnline = QStringLiteral("1");
   bool online = false;
   qint64 ativoEm = 0;

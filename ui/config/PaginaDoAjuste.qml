@@ -13,6 +13,8 @@ Rectangle {
     property string titulo: ""
     property string perfilId: ""
     property string destinoId: ""
+    // The service panel's section, given to the panel as it loads.
+    property string secao: ""
     property int geracao: 0
     // The control that had the focus when the page opened.
     property Item focoDeVolta: null
@@ -20,7 +22,7 @@ Rectangle {
     // A page that opens another one of the hub (the context page's provider).
     signal abrirDaLinha(string destino)
     // A page that opens a full page of its own (the administration home).
-    signal abrirFonte(string fonte, string titulo)
+    signal abrirFonte(string fonte, string titulo, string secao)
 
     Keys.onEscapePressed: voltar()
 
@@ -59,7 +61,8 @@ Rectangle {
         id: carga
         anchors { left: parent.left; right: parent.right; top: barra.bottom; bottom: parent.bottom }
         active: moldura.fonte !== ""
-        source: moldura.fonte
+        Component.onCompleted: if (moldura.fonte !== "")
+            setSource(moldura.fonte, moldura.secao !== "" ? { secao: moldura.secao, titulo: moldura.titulo } : {})
         onLoaded: {
             const p = carga.item
             if (p.objectName === "ProfilePage") p.embutida = true
@@ -79,7 +82,8 @@ Rectangle {
         target: carga.item && (carga.item.objectName === "AdminHubPage" || carga.item.objectName === "AdminPage")
                 ? carga.item : null
         ignoreUnknownSignals: true
-        function onAbrirPagina(fonte, titulo) { moldura.abrirFonte(fonte, titulo) }
+        function onAbrirPagina(fonte, titulo) { moldura.abrirFonte(fonte, titulo, "") }
+        function onAbrirPainel(fonte, titulo, secao) { moldura.abrirFonte(fonte, titulo, secao) }
     }
     Connections {
         target: carga.item && carga.item.objectName === "ContextoPage" ? carga.item : null

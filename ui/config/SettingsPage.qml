@@ -38,22 +38,23 @@ Rectangle {
         seguir(vm.abrirDestino(id))
     }
     function seguir(r) {
-        if (r.acao === "pagina") abrirPagina(r.pagina, r.titulo, r.destinoId, r.perfilId || "")
+        if (r.acao === "pagina") abrirPagina(r.pagina, r.titulo, r.destinoId, r.perfilId || "", r.secao || "")
         else if (r.acao === "secao" && !vm.largo) Qt.callLater(hub.focarSecao)
     }
     // A row's page: the current destination stays as it is.
     function abrirDaLinha(destino: string) { abrirDoRegistro(vm.paginaDaLinha(destino)) }
-    function abrirDoRegistro(r) { abrirPagina(r.pagina, r.titulo, "", r.perfilId || "") }
+    function abrirDoRegistro(r) { abrirPagina(r.pagina, r.titulo, "", r.perfilId || "", "") }
     function abrirAtalho(indice: int) {
         pilha.pop(null)
         seguir(vm.abrirAtalho(indice))
     }
-    function abrirPagina(fonte: string, titulo: string, destinoId: string, perfilId: string) {
+    // `secao`: the service panel's section, for the panel's entries.
+    function abrirPagina(fonte: string, titulo: string, destinoId: string, perfilId: string, secao: string) {
         const janela = hub.Window.window
         const foco = janela ? janela.activeFocusItem : null
         const geracao = vm.paginaAberta(destinoId)
         const p = pilha.push(moldura, { fonte: fonte, titulo: titulo, destinoId: destinoId, perfilId: perfilId,
-                                        geracao: geracao, focoDeVolta: foco })
+                                        secao: secao, geracao: geracao, focoDeVolta: foco })
         if (p) p.focar()
     }
     function voltarDaPagina() {
@@ -211,7 +212,7 @@ Rectangle {
         PaginaDoAjuste {
             onVoltar: hub.voltarDaPagina()
             onAbrirDaLinha: (destino) => hub.abrirDaLinha(destino)
-            onAbrirFonte: (fonte, titulo) => hub.abrirPagina(fonte, titulo, "", "")
+            onAbrirFonte: (fonte, titulo, secao) => hub.abrirPagina(fonte, titulo, "", "", secao)
         }
     }
 

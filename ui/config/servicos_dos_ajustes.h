@@ -24,6 +24,8 @@ struct AtalhoDosAjustes {
   QString icone;
   // The page's QML source; empty opens the placeholder page.
   QString pagina;
+  // The service panel's section its page opens on; empty for other pages.
+  QString secao;
 };
 
 // What the settings hub needs beyond the application state and the store:

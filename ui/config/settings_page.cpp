@@ -432,6 +432,7 @@ QVariantMap SettingsPageState::abrirAtalho(int indice) {
   return {{QStringLiteral("acao"), QStringLiteral("pagina")},
           {QStringLiteral("pagina"), a.pagina},
           {QStringLiteral("titulo"), tr_(a.titulo)},
+          {QStringLiteral("secao"), a.secao},
           {QStringLiteral("destinoId"), QString()}};
 }
 

@@ -2,6 +2,8 @@
 // stand-in's administration routes on the loopback: the home's counters,
 // its failure and a held load, the account list's search, filters, views
 // and masking, and the refusals of a demoted account.
+#include "app/fiacao_da_administracao.h"
+#include "data/base/json.h"
 #include "core/conversa/app_state.h"
 #include "support/pastas_de_teste.h"
 #include "tools/servico/administracao_falsa.h"
@@ -9,12 +11,17 @@
 #include "ui/admin/admin_hub_page.h"
 #include "ui/admin/admin_page.h"
 #include "ui/admin/admin_ui.h"
+#include "ui/admin/vexora_admin_menu.h"
+#include "ui/config/servicos_dos_ajustes.h"
+#include "ui/lista/trilho_do_app.h"
 #include "ui/modulos_qml.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/raiz_da_admin.h"
 #include "ui/tela.h"
 
 #include <QAccessible>
+#include <QBuffer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -314,6 +321,49 @@ TEST_P(Administracao, ListaBuscaFiltraOrdenaEMascara) {
   foto(QStringLiteral("admin_lista_estreita"));
 }
 
+// A picture sent as a data text is drawn in the row's avatar, decoded at
+// its size; one that does not decode, one sent as an address, and any while
+// masked leave the letter.
+TEST_P(Administracao, ListaDesenhaAFotoQueOServicoManda) {
+  QImage quadrado(400, 400, QImage::Format_RGB32);
+  quadrado.fill(QColor("#D47B12"));
+  QByteArray png;
+  QBuffer b(&png);
+  b.open(QIODevice::WriteOnly);
+  quadrado.save(&b, "PNG");
+  const QString boa = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+  AdministracaoFalsa &adm = servico.administracao();
+  adm.contas = QJsonArray{conta("a1", "Ana Souza", "ana@correio.example.org", "user", true, 30, 500, "gpt-4o"),
+                          conta("a2", "Bia", "bia@correio.example.org", "user", false, 20, 400, "gpt-4o"),
+                          conta("a3", "Caio", "caio@correio.example.org", "user", false, 10, 300, "gpt-4o")};
+  QJsonObject a1 = adm.contas[0].toObject(), a2 = adm.contas[1].toObject(), a3 = adm.contas[2].toObject();
+  a1["foto"] = boa;
+  a2["foto"] = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(QByteArray("nada de imagem").toBase64());
+  a3["foto"] = servico.baseUrl() + QStringLiteral("/foto.png");
+  adm.contas = QJsonArray{a1, a2, a3};
+  controle.abrirPagina(QStringLiteral("admin-Gerenciamento de contas"));
+  ASSERT_TRUE(listaPronta());
+  ContasDaAdmin *m = lista()->linhas();
+  const QStringList esperadas{QString(), boa, QString(), QString()};  // the administrator's own row first
+  ASSERT_EQ(m->rowCount(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(m->data(m->index(i), ContasDaAdmin::Foto).toString(), esperadas[i]) << i;
+  // Image.Ready is 1.
+  auto pronto = [&](int i) {
+    QQuickItem *l = item(QStringLiteral("admin-conta-%1").arg(i));
+    QQuickItem *r = l ? l->findChild<QQuickItem *>(QStringLiteral("admin-conta-retrato")) : nullptr;
+    return r && r->property("status").toInt() == 1 ? r : nullptr;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pronto(1); }, 5000));
+  EXPECT_LE(pronto(1)->implicitWidth(), 34 * janela->devicePixelRatio() + 1);
+  EXPECT_FALSE(pronto(2));
+  EXPECT_FALSE(pronto(3));
+  EXPECT_TRUE(servico.pedidosDe(QStringLiteral("GET /v1/foto.png")).isEmpty());
+  foto(QStringLiteral("admin_lista_com_foto"));
+  ASSERT_TRUE(clicar(QStringLiteral("contas-privacidade")));
+  EXPECT_EQ(m->data(m->index(1), ContasDaAdmin::Foto).toString(), QString());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !pronto(1); }, 3000));
+}
+
 // Two searches overlap, the first held: the second's rows stay.
 TEST_P(Administracao, ListaGuardaALinhaDaBuscaMaisNova) {
   controle.abrirPagina(QStringLiteral("admin-Gerenciamento de contas"));
@@ -405,6 +455,109 @@ TEST_P(Administracao, RespostasMalFormadasFalhamACarga) {
   ASSERT_TRUE(listaPronta());
   EXPECT_EQ(lista()->erro(), QString());
   ASSERT_EQ(lista()->contas().size(), 1u);
+}
+
+// The settings hub's administration block and the rail's administration
+// pop-up, through the program's own wiring: the twelve entries in order,
+// the home opening in the hub's own stack, a service-panel entry on its
+// section (from the block and from the home's tile), the list from the
+// compact menu, an entry found by the hub's search; the rail's entries open
+// the same screens as pages of the layout.
+TEST_P(Administracao, MenusDaAdministracaoNosAjustesENoTrilho) {
+  GanchosDosAjustes &ga = ServicosDosAjustes::instance().ganchos;
+  ga.estado = []() -> AppState & { return AppState::instance(); };
+  ligarAdministracaoNosAjustes(ga, ga.estado);
+  TrilhoDoApp *trilho = TrilhoDoApp::create(nullptr, nullptr);
+  const GanchosDoTrilho antes = trilho->ganchos();
+  trilho->ganchos().conta.conta = [] { return json::ler(QStringLiteral(R"j({"name":"Chefe","role":"admin"})j")); };
+  ligarAdministracaoNoTrilho(trilho->ganchos(), ga.estado, [this]() -> ControleDaTela & { return controle; });
+  Q_EMIT trilho->mudou();
+  struct Restaura {
+    TrilhoDoApp *t;
+    GanchosDoTrilho g;
+    ~Restaura() {
+      t->ganchos() = g;
+      ServicosDosAjustes::instance().ganchos = GanchosDosAjustes();
+    }
+  } restaura{trilho, antes};
+  QStringList titulos;
+  for (const AtalhoAdministracao &a : atalhosAdministracaoVexora()) titulos << a.titulo;
+  ASSERT_EQ(titulos.size(), 12);
+
+  // The rail: its badge opens the pop-up, whose last twelve entries are
+  // the list's, in order.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("trilho-indicador-plano")); }, 3000));
+  ASSERT_TRUE(clicar(QStringLiteral("trilho-indicador-plano")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("trilho-menu-admin")));
+  tela::assentar(janela);
+  QStringList noTrilho;
+  for (int i = 0; QQuickItem *e = item(QStringLiteral("admin-%1").arg(i)); ++i)
+    noTrilho << QAccessible::queryAccessibleInterface(e)->text(QAccessible::Name);
+  ASSERT_GE(noTrilho.size(), 12);
+  EXPECT_EQ(noTrilho.mid(noTrilho.size() - 12), titulos);
+  const int primeiro = int(noTrilho.size()) - 12;
+  ASSERT_TRUE(clicar(QStringLiteral("admin-%1").arg(primeiro + 5)));  // "Servidores MCP"
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("PainelAdminPage")); }, 5000));
+  EXPECT_EQ(controle.paginaNoLayout(), QStringLiteral("admin-Servidores MCP"));
+  EXPECT_EQ(item(QStringLiteral("PainelAdminPage"))->property("secao").toString(), QStringLiteral("mcps"));
+  controle.fecharPagina();
+  tela::assentar(janela);
+
+  // The hub, wide: the block folded, unfolded by its header.
+  controle.abrirPagina(QStringLiteral("ajustes"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ajustes-admin-sanfona-desktop")); }, 5000));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item(QStringLiteral("ajustes-admin-sanfona-desktop")))->text(QAccessible::Name),
+            QStringLiteral("Administração, 12"));
+  ASSERT_TRUE(clicar(QStringLiteral("ajustes-admin-sanfona-desktop")));
+  for (const QString &t : titulos) EXPECT_TRUE(item(QStringLiteral("ajustes-admin-") + t)) << t.toStdString();
+  ASSERT_TRUE(clicar(QStringLiteral("ajustes-admin-Visão geral")));
+  ASSERT_TRUE(painelPronto());
+  EXPECT_EQ(texto(QStringLiteral("ajustes-pagina-titulo")), QStringLiteral("Visão geral"));
+  EXPECT_EQ(painel()->contadores().contas, 6);
+  foto(QStringLiteral("admin_nos_ajustes"));
+  // The home's "Servidores MCP" tile opens the panel on its section, on
+  // the hub's stack; back comes to the home.
+  QQuickItem *tile = item(QStringLiteral("admin-operacao-1"));
+  ASSERT_TRUE(tile);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(tile)->text(QAccessible::Name), QStringLiteral("Servidores MCP"));
+  tela::trazerAVista(tile);
+  ASSERT_TRUE(tela::clicar(janela, tile));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("PainelAdminPage")); }, 5000));
+  EXPECT_EQ(item(QStringLiteral("PainelAdminPage"))->property("secao").toString(), QStringLiteral("mcps"));
+  EXPECT_EQ(texto(QStringLiteral("ajustes-pagina-titulo")), QStringLiteral("Servidores MCP"));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("PainelAdminPage")) && painel(); }, 3000));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !painel(); }, 3000));
+  // A panel entry of the block opens on its section.
+  ASSERT_TRUE(clicar(QStringLiteral("ajustes-admin-Motores")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("PainelAdminPage")); }, 5000));
+  EXPECT_EQ(item(QStringLiteral("PainelAdminPage"))->property("secao").toString(), QStringLiteral("motores"));
+  ASSERT_TRUE(clicar(QStringLiteral("ajustes-pagina-voltar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("PainelAdminPage")); }, 3000));
+
+  // The search finds an entry by its title, the block unfolded.
+  QQuickItem *busca = item(QStringLiteral("pesquisa-ajustes"));
+  ASSERT_TRUE(busca);
+  busca->setProperty("text", QStringLiteral("runtime"));
+  tela::assentar(janela);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ajustes-admin-Runtime")); }, 3000));
+  EXPECT_FALSE(item(QStringLiteral("ajustes-admin-Motores")));
+  busca->setProperty("text", QString());
+  tela::assentar(janela);
+
+  // Compact: the administration group's rows, the list opened from one.
+  controle.fecharPagina();
+  janela->resize(560, 860);
+  tela::assentar(janela);
+  controle.abrirPagina(QStringLiteral("ajustes"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ajustes-admin-sanfona-mobile")); }, 5000));
+  if (!item(QStringLiteral("ajustes-mobile-Gerenciamento de contas"))) ASSERT_TRUE(clicar(QStringLiteral("ajustes-admin-sanfona-mobile")));
+  for (const QString &t : titulos) EXPECT_TRUE(item(QStringLiteral("ajustes-mobile-") + t)) << t.toStdString();
+  foto(QStringLiteral("admin_nos_ajustes_compacto"));
+  ASSERT_TRUE(clicar(QStringLiteral("ajustes-mobile-Gerenciamento de contas")));
+  ASSERT_TRUE(listaPronta());
+  EXPECT_EQ(lista()->contas().size(), 6u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, Administracao, ::testing::Values("claro", "escuro"));
