@@ -223,7 +223,8 @@ int main(int argc, char **argv) {
   const QString q = QStringLiteral("9");
   for (size_t i = 0; i < contas.size(); ++i) {
     const QString chaveNua = (contas[i].nome + u' ' + contas[i].plano.value_or(QString()) + u' ' +
-                              contas[i].nomesLinguagens.join(u' ') + u' ' + contas[i].plataformas.join(u' '))
+                              operacoes::_nomesLinguagens(contas[i]).join(u' ') + u' ' +
+                              operacoes::_nomesPlataformas(contas[i]).join(u' '))
                                  .toLower();
     if (chaveNua.contains(q)) nus.emplace_back(contas[i].tokensHoje, int(i));
   }

@@ -138,22 +138,39 @@ ContaOnline lerContaOnline(const Json &o, Repetidos &um) {
     a.versao = um(textoOuVazio(e, "versao"));
     const Json &q = campo(e, "quantidade");
     a.quantidade = q.is_number() ? numeroDe(q) : 1;
-    c.plataformas << a.plataforma;
     c.ambientes.push_back(std::move(a));
   });
   objetos(campo(o, "linguagens"), [&](const Json &e) {
     LinguagemDaConta l;
     l.linguagem = um(textoOuVazio(e, "linguagem"));
     l.arquivos = numeroDe(campo(e, "arquivos"));
-    c.nomesLinguagens << l.linguagem;
     c.linguagens.push_back(std::move(l));
   });
-  c.busca = QStringList{c.nome, c.plano.value_or(QString()), c.nomesLinguagens.join(u' '), c.plataformas.join(u' ')}
-                .join(u' ')
-                .toLower();
+  c.ambientes.shrink_to_fit();
+  c.linguagens.shrink_to_fit();
   return c;
 }
 } // namespace
+
+QStringList _nomesPlataformas(const ContaOnline &c) {
+  QStringList r;
+  r.reserve(qsizetype(c.ambientes.size()));
+  for (const Ambiente &a : c.ambientes) r << a.plataforma;
+  return r;
+}
+
+QStringList _nomesLinguagens(const ContaOnline &c) {
+  QStringList r;
+  r.reserve(qsizetype(c.linguagens.size()));
+  for (const LinguagemDaConta &l : c.linguagens) r << l.linguagem;
+  return r;
+}
+
+QString chaveDeBusca(const ContaOnline &c) {
+  return QStringList{c.nome, c.plano.value_or(QString()), _nomesLinguagens(c).join(u' '), _nomesPlataformas(c).join(u' ')}
+      .join(u' ')
+      .toLower();
+}
 
 ContaOnline lerContaOnline(const Json &o) {
   Repetidos um;
@@ -186,10 +203,11 @@ Atividade lerAtividade(const Json &r) {
   objetos(campo(r, "data"), [&](const Json &o) {
     ContaOnline c = lerContaOnline(o, um);
     planos << QStringList{c.plano.value_or(QString())};
-    plataformas << c.plataformas;
-    linguagens << c.nomesLinguagens;
+    plataformas << _nomesPlataformas(c);
+    linguagens << _nomesLinguagens(c);
     a.contas.push_back(std::move(c));
   });
+  a.contas.shrink_to_fit();
   a.opcoesPlano = _opcoes(planos);
   a.opcoesPlataforma = _opcoes(plataformas);
   a.opcoesLinguagem = _opcoes(linguagens);
@@ -235,14 +253,34 @@ qint64 valorNaOrdem(const ContaOnline &c, _OrdemAtividade o) {
 
 std::vector<int> _usuariosVisiveis(const std::vector<ContaOnline> &contas, const FiltrosDaAtividade &f) {
   const QString q = f.busca.trimmed().toLower();
+  // A text without a space matches the joined key exactly when it matches
+  // one of its parts; the plans, platforms and languages repeat, so each is
+  // lowered and matched once.
+  const bool porPartes = !q.contains(u' ');
+  QHash<QString, bool> partes;
+  const auto casa = [&](const QString &s) {
+    auto it = partes.constFind(s);
+    if (it == partes.cend()) it = partes.insert(s, s.toLower().contains(q));
+    return *it;
+  };
+  const auto achada = [&](const ContaOnline &c) {
+    if (!porPartes) return chaveDeBusca(c).contains(q);
+    if (c.nome.toLower().contains(q) || (c.plano && casa(*c.plano))) return true;
+    return std::any_of(c.linguagens.begin(), c.linguagens.end(), [&](const LinguagemDaConta &l) { return casa(l.linguagem); }) ||
+           std::any_of(c.ambientes.begin(), c.ambientes.end(), [&](const Ambiente &a) { return casa(a.plataforma); });
+  };
   std::vector<std::pair<qint64, int>> r;
   r.reserve(contas.size());
   for (size_t i = 0; i < contas.size(); ++i) {
     const ContaOnline &c = contas[i];
-    if (!q.isEmpty() && !c.busca.contains(q)) continue;
+    if (!q.isEmpty() && !achada(c)) continue;
     if (!f.plano.isEmpty() && c.plano.value_or(QString()) != f.plano) continue;
-    if (!f.linguagem.isEmpty() && !c.nomesLinguagens.contains(f.linguagem)) continue;
-    if (!f.plataforma.isEmpty() && !c.plataformas.contains(f.plataforma)) continue;
+    if (!f.linguagem.isEmpty() &&
+        std::none_of(c.linguagens.begin(), c.linguagens.end(), [&](const LinguagemDaConta &l) { return l.linguagem == f.linguagem; }))
+      continue;
+    if (!f.plataforma.isEmpty() &&
+        std::none_of(c.ambientes.begin(), c.ambientes.end(), [&](const Ambiente &a) { return a.plataforma == f.plataforma; }))
+      continue;
     r.emplace_back(valorNaOrdem(c, f.ordem), int(i));
   }
   std::stable_sort(r.begin(), r.end(), [](const auto &a, const auto &b) { return a.first > b.first; });

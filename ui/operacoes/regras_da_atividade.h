@@ -41,9 +41,15 @@ struct ContaOnline {
   double vistaEm = 0;
   std::vector<Ambiente> ambientes;
   std::vector<LinguagemDaConta> linguagens;
-  QStringList plataformas, nomesLinguagens;  // `_nomesPlataformas`, `_nomesLinguagens`
-  QString busca;  // name, plan, languages and platforms, lower case
 };
+// The account's platforms and languages, in the answer's order.
+QStringList _nomesPlataformas(const ContaOnline &c);
+QStringList _nomesLinguagens(const ContaOnline &c);
+// What the search is matched against: the name, the plan, the languages
+// and the platforms, joined by spaces, in lower case. Worked out as a
+// search asks, not kept: held for each of a hundred thousand accounts it
+// was most of the page's memory.
+QString chaveDeBusca(const ContaOnline &c);
 struct LinhaDoRanking {
   QString etiqueta;  // "—" when absent
   qint64 peso = 0;

@@ -338,8 +338,8 @@ TEST_P(Administracao, ListaDesenhaAFotoQueOServicoManda) {
                           conta("a3", "Caio", "caio@correio.example.org", "user", false, 10, 300, "gpt-4o")};
   QJsonObject a1 = adm.contas[0].toObject(), a2 = adm.contas[1].toObject(), a3 = adm.contas[2].toObject();
   a1["foto"] = boa;
-  a2["foto"] = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(QByteArray("nada de imagem").toBase64());
-  a3["foto"] = servico.baseUrl() + QStringLiteral("/foto.png");
+  a2["foto"] = QString(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(QByteArray("nada de imagem").toBase64()));
+  a3["foto"] = QString(servico.baseUrl() + QStringLiteral("/foto.png"));
   adm.contas = QJsonArray{a1, a2, a3};
   controle.abrirPagina(QStringLiteral("admin-Gerenciamento de contas"));
   ASSERT_TRUE(listaPronta());
@@ -539,11 +539,17 @@ TEST_P(Administracao, MenusDaAdministracaoNosAjustesENoTrilho) {
   // The search finds an entry by its title, the block unfolded.
   QQuickItem *busca = item(QStringLiteral("pesquisa-ajustes"));
   ASSERT_TRUE(busca);
-  busca->setProperty("text", QStringLiteral("runtime"));
+  busca->forceActiveFocus();
+  for (const QChar c : QStringLiteral("runtime")) {
+    QKeyEvent desce(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(janela, &desce);
+    QKeyEvent sobe(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(janela, &sobe);
+  }
   tela::assentar(janela);
   ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ajustes-admin-Runtime")); }, 3000));
   EXPECT_FALSE(item(QStringLiteral("ajustes-admin-Motores")));
-  busca->setProperty("text", QString());
+  ASSERT_TRUE(clicar(QStringLiteral("limpar-pesquisa-ajustes")));
   tela::assentar(janela);
 
   // Compact: the administration group's rows, the list opened from one.
@@ -552,7 +558,9 @@ TEST_P(Administracao, MenusDaAdministracaoNosAjustesENoTrilho) {
   tela::assentar(janela);
   controle.abrirPagina(QStringLiteral("ajustes"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ajustes-admin-sanfona-mobile")); }, 5000));
-  if (!item(QStringLiteral("ajustes-mobile-Gerenciamento de contas"))) ASSERT_TRUE(clicar(QStringLiteral("ajustes-admin-sanfona-mobile")));
+  if (!item(QStringLiteral("ajustes-mobile-Gerenciamento de contas"))) {
+    ASSERT_TRUE(clicar(QStringLiteral("ajustes-admin-sanfona-mobile")));
+  }
   for (const QString &t : titulos) EXPECT_TRUE(item(QStringLiteral("ajustes-mobile-") + t)) << t.toStdString();
   foto(QStringLiteral("admin_nos_ajustes_compacto"));
   ASSERT_TRUE(clicar(QStringLiteral("ajustes-mobile-Gerenciamento de contas")));

@@ -65,7 +65,7 @@ TEST(RegrasDaAtividade, LeituraDaResposta) {
   EXPECT_EQ(_duracao(ana.segundos), u8("0s"));
   EXPECT_EQ(_hora(ana.vistaEm), u8("—"));
   ASSERT_EQ(ana.ambientes.size(), 2u);
-  EXPECT_EQ(ana.plataformas, (QStringList{u8("windows"), u8(" ")}));
+  EXPECT_EQ(_nomesPlataformas(ana), (QStringList{u8("windows"), u8(" ")}));
   EXPECT_EQ(_rotuloPlataforma(ana.ambientes[0]), u8("windows · v1.2"));
   EXPECT_EQ(_rotuloPlataforma(ana.ambientes[1]), u8("Plataforma não informada · ×4"));
   EXPECT_EQ(ana.linguagens.size(), 1u);
@@ -75,8 +75,8 @@ TEST(RegrasDaAtividade, LeituraDaResposta) {
   EXPECT_TRUE(outra.ambientes.empty());
   EXPECT_TRUE(outra.linguagens.empty());
   // Nothing the page does not show is kept for the search.
-  EXPECT_FALSE(outra.busca.contains(u8("a@b")));
-  EXPECT_FALSE(outra.busca.contains(u8("u1")));
+  EXPECT_FALSE(chaveDeBusca(outra).contains(u8("a@b")));
+  EXPECT_FALSE(chaveDeBusca(outra).contains(u8("u1")));
   EXPECT_EQ(_nome(outra, 1, false), u8("Conta sem nome"));
   EXPECT_EQ(_nome(ana, 0, true), u8("Conta protegida 1"));
   EXPECT_EQ(_nome(ana, 0, false), u8("Ana"));
@@ -122,6 +122,11 @@ TEST(RegrasDaAtividade, FiltrosEOrdens) {
       {"", "", "", "Rust", _OrdemAtividade::tokensPeriodo, {"Ana", "Bruno"}},
       {"pro", "", "", "Rust", _OrdemAtividade::tokensHoje, {"Ana"}},
       {"zzz", "", "", "", _OrdemAtividade::tokensHoje, {}},
+      // A text with a space spans the key's parts, as the joined key does.
+      {"max python", "", "", "", _OrdemAtividade::tokensHoje, {"Bruno"}},
+      {"na p", "", "", "", _OrdemAtividade::tokensHoje, {"Ana"}},
+      {"rust linux", "", "", "", _OrdemAtividade::tokensHoje, {"Bruno"}},
+      {"ANA", "", "", "", _OrdemAtividade::tokensHoje, {"Ana"}},
   };
   for (const Caso &c : casos) {
     FiltrosDaAtividade f;
