@@ -31,6 +31,9 @@
 
 namespace {
 
+// What the allocator holds in use, every arena.
+long emUsoKb() { return long(mallinfo2().uordblks / 1024); }
+
 long residenteKb() {
   malloc_trim(0);
   QFile f(QStringLiteral("/proc/self/statm"));
@@ -82,6 +85,7 @@ ListView {
 struct Medida {
   double ms = 0;
   long kb = 0;
+  long emUso = 0;  // kB the allocator holds in use
 };
 
 // A repeating 10-second timer the benchmark fires itself.
@@ -103,6 +107,7 @@ struct Relogio {
 // ListView, to its first frame.
 Medida nua(const QString &base, const QString &chave) {
   const long antes = residenteKb();
+  const long usoAntes = emUsoKb();
   QElapsedTimer t;
   t.start();
   auto *m = new NomesNus;
@@ -122,7 +127,7 @@ Medida nua(const QString &base, const QString &chave) {
   v.setSource(QUrl(QStringLiteral("data:text/plain,") + QString::fromUtf8(QUrl::toPercentEncoding(QString::fromUtf8(kListaNua)))));
   v.show();
   umQuadro(v);
-  Medida r{t.nsecsElapsed() / 1e6, residenteKb() - antes};
+  Medida r{t.nsecsElapsed() / 1e6, residenteKb() - antes, emUsoKb() - usoAntes};
   v.setSource({});
   delete m;
   return r;
@@ -187,6 +192,7 @@ int main(int argc, char **argv) {
   const Medida bare = nua(base, chave);
 
   const long antes = residenteKb();
+  const long usoAntes = emUsoKb();
   QElapsedTimer t;
   t.start();
   auto *v = new QQuickView;
@@ -197,7 +203,8 @@ int main(int argc, char **argv) {
   AtividadeAdminPageState *vm = v->rootObject()->findChild<AtividadeAdminPageState *>();
   esperar([&] { return !vm->carregando(); });
   umQuadro(*v);
-  const Medida nossa{t.nsecsElapsed() / 1e6, residenteKb() - antes};
+  const Medida nossa{t.nsecsElapsed() / 1e6, residenteKb() - antes, emUsoKb() - usoAntes};
+  if (qEnvironmentVariableIsSet("VEXORA_ARENAS")) malloc_stats();
 
   // One refresh: the window thread's own processor time from the tick to
   // the rows replaced and drawn.
@@ -259,6 +266,8 @@ int main(int argc, char **argv) {
               nossa.ms / bare.ms);
   std::printf("memoria ganha: %ld kB contra %ld kB (razao %.2f, alvo <= 1.5)\n", nossa.kb, bare.kb,
               double(nossa.kb) / double(std::max(1L, bare.kb)));
+  std::printf("alocado em uso: %ld kB contra %ld kB (razao %.2f)\n", nossa.emUso, bare.emUso,
+              double(nossa.emUso) / double(std::max(1L, bare.emUso)));
   std::printf("recarga de 10 s: %.1f ms do fio da janela (%.1f ms de parede)\n", cpuRecarga, paredeRecarga);
   std::printf("tecla com ordem: %.1f ms contra %.1f ms do laco nu (razao %.2f, alvo <= 2)\n", msTecla, msLaco, msTecla / msLaco);
   std::printf("csv de %zu cidades: %.1f ms contra %.1f ms do escritor nu (razao %.2f, alvo <= 1.5)\n",

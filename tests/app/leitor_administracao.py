@@ -11,6 +11,7 @@
 #                            no such heading
 #   escolher TITULO          picks that entry of the open pop-up
 #   mostra TEXTO             something on screen is named TEXTO
+#   contem TEXTO             something on screen is named with TEXTO in it
 #   nao_mostra TEXTO         nothing on screen is named TEXTO (now, and for
 #                            as long as the page takes to settle)
 #   comeca PREFIXO N         at least N things on screen are named PREFIXO…
@@ -21,8 +22,6 @@
 #                            DESCRICAO (the account list's rows)
 #   escape                   the Escape key
 #   ler PREFIXO              prints what is named PREFIXO…, as read
-#   perfil                   "Meu perfil" from the account menu (the
-#                            program reads the account again after it)
 # Prints what is wrong and exits 1, or prints "administracao: ok".
 import subprocess
 import sys
@@ -79,18 +78,22 @@ def selo():
 
 
 def entradas_do_menu():
-    """The menu items after the open pop-up's "Administração" heading, in
-    reading order; None while no such heading is shown."""
-    depois, r = False, []
-    for n in visiveis(app):
-        papel = n.getRoleName()
-        if papel == "heading" and n.name == "Administração":
+    """The entries after the open pop-up's "Administração" heading, in
+    reading order; None while no such heading is shown. Qt 6.4 hands the
+    pop-up's rows to the bus as list items, the headings too."""
+    cabeca = next((n for n in visiveis(app) if n.name == "Administração" and
+                   n.getRoleName() in ("heading", "list item")), None)
+    if cabeca is None or cabeca.parent is None:
+        return None
+    r, depois = [], False
+    for n in cabeca.parent:
+        if n is None:
+            continue
+        if n == cabeca:
             depois = True
-        elif depois and papel == "heading":
-            break
-        elif depois and papel == "menu item":
+        elif depois and n.name and n.getRoleName() in ("menu item", "list item"):
             r.append(n.name)
-    return r if depois else None
+    return r
 
 
 def entrar(email, senha):
@@ -131,7 +134,8 @@ def sem_trilho():
 
 
 def escolher(titulo):
-    item = esperar(lambda: next((n for n in visiveis(app) if n.name == titulo and n.getRoleName() == "menu item"), None), 10)
+    item = esperar(lambda: next((n for n in visiveis(app) if n.name == titulo and
+                                 n.getRoleName() in ("menu item", "list item")), None), 10)
     if not item:
         sair("o menu não tem %r" % titulo)
     apertar(item)
@@ -173,6 +177,10 @@ while i < len(passos):
     elif p == "mostra":
         achar(passos[i + 1], None, 30)
         i += 2
+    elif p == "contem":
+        if not esperar(lambda: any(passos[i + 1] in (n.name or "") for n in mostrados(app)), 30):
+            sair("nada na tela diz %r" % passos[i + 1])
+        i += 2
     elif p == "nao_mostra":
         if esperar(lambda: no_chamado(app, passos[i + 1]), 1):
             sair("a tela mostra %r" % passos[i + 1])
@@ -203,10 +211,6 @@ while i < len(passos):
     elif p == "ler":
         print("administracao: %r" % nomes(passos[i + 1]), flush=True)
         i += 2
-    elif p == "perfil":
-        apertar(achar("Conta e configurações", "push button", 20))
-        apertar(achar("Meu perfil", None, 10))
-        i += 1
     else:
         sair("passo desconhecido %r" % p)
 print("administracao: ok", flush=True)

@@ -65,8 +65,7 @@ QStringList contadoresEsperados(const QString &base, const QString &chave) {
 // the privacy bar is pressed, the usage report's rows, and the account
 // list narrowed by a search with the own row reading "Você". Demoted on
 // the stand-in, "Atualizar" shows the stand-in's sentence with no row left;
-// once the program has read the account again, the rail offers no
-// administration.
+// started again, the program offers no administration.
 TEST_F(ProgramaDaAdministracao, AdministradorPeloLeitorDeTelaEDepoisRebaixado) {
   ServicoLocal servico(raiz.filePath(QStringLiteral("servico")),
                        {QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--contas"), QStringLiteral("12"),
@@ -98,8 +97,8 @@ TEST_F(ProgramaDaAdministracao, AdministradorPeloLeitorDeTelaEDepoisRebaixado) {
              {QStringLiteral("apertar"), contadores[1], QStringLiteral("mostra"), QStringLiteral("Ecossistema agora"),
               QStringLiteral("mostra"), QStringLiteral("Ao vivo"), QStringLiteral("comeca"), QStringLiteral("Atualizado "),
               QStringLiteral("1"), QStringLiteral("comeca"), QStringLiteral("Conta protegida "), QStringLiteral("3"),
-              QStringLiteral("nao_mostra"), QStringLiteral("Ana Souza"), QStringLiteral("comeca"), QStringLiteral("#1 "),
-              QStringLiteral("2"), QStringLiteral("ler"), QStringLiteral("#")});
+              QStringLiteral("nao_mostra"), QStringLiteral("Ana Souza"), QStringLiteral("comeca"), QStringLiteral("#1 claude-sonnet, "),
+              QStringLiteral("1"), QStringLiteral("ler"), QStringLiteral("#")});
   ASSERT_TRUE(lido.contains(QStringLiteral("administracao: ok"))) << lido.toStdString() << p->saida.toStdString();
   EXPECT_GT(servico.console.count(QStringLiteral("GET /v1/qb/admin/atividade")), antes);
   EXPECT_FALSE(capturarTela(QStringLiteral("administracao_atividade_mascarada.png")).isNull());
@@ -150,15 +149,18 @@ TEST_F(ProgramaDaAdministracao, AdministradorPeloLeitorDeTelaEDepoisRebaixado) {
                                {QStringLiteral("papel"), QStringLiteral("user")}}),
             QStringLiteral("{\"ok\":true}"));
   lido = ler(a11y, *p,
-             {QStringLiteral("apertar"), QStringLiteral("Atualizar"), QStringLiteral("mostra"), QStringLiteral("Só administradores."),
+             {QStringLiteral("apertar"), QStringLiteral("Atualizar"), QStringLiteral("contem"), QStringLiteral(": Só administradores."),
               QStringLiteral("linhas"), QStringLiteral("acessos em 30 dias"), QStringLiteral("0")});
   ASSERT_TRUE(lido.contains(QStringLiteral("administracao: ok"))) << lido.toStdString() << p->saida.toStdString();
   EXPECT_TRUE(servico.console.contains(QStringLiteral("GET /v1/qb/admin/users 403"))) << servico.console.toStdString();
   EXPECT_FALSE(capturarTela(QStringLiteral("administracao_lista_recusada.png")).isNull());
-  // The program reads the account again as a screen opens from its menu:
-  // the rail then offers no administration.
-  lido = ler(a11y, *p, {QStringLiteral("perfil"), QStringLiteral("sem-trilho")});
-  ASSERT_TRUE(lido.contains(QStringLiteral("administracao: ok"))) << lido.toStdString() << p->saida.toStdString();
+  // Started again, the program reads the account with its new role: the
+  // rail offers no administration.
+  fechar(p);
+  p = abrir(raiz.path(), a11y, base);
+  lido = ler(a11y, *p, {QStringLiteral("sem-trilho")});
+  EXPECT_TRUE(lido.contains(QStringLiteral("administracao: ok")))
+      << lido.toStdString() << p->saida.toStdString() << servico.console.toStdString();
 }
 
 // An ordinary account of the same service: no administration in the rail

@@ -34,6 +34,7 @@ Rectangle {
         Accessible.role: Accessible.ButtonMenu
         Accessible.name: pilula.text
         Accessible.description: pilula.dica
+        Accessible.onPressAction: pilula.clicked()
         ToolTip.visible: hovered && dica !== ""
         ToolTip.text: dica
         ToolTip.delay: 600
@@ -243,6 +244,8 @@ Rectangle {
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: barra.aviso + " " + barra.tag
+                    // A bare button takes no screen reader's press of itself.
+                    Accessible.onPressAction: barra.clicked()
                     onClicked: vm.privacidade = !vm.privacidade // qmllint disable unqualified
                     background: Rectangle {
                         radius: Tema.raioDoCartao

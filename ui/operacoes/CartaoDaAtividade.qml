@@ -39,6 +39,7 @@ Rectangle {
             Accessible.description: [cartao.dados.plano, cartao.dados.duracao, (cartao.dados.aparelhos || "") + " " + Idioma.t("Aparelhos"),
                                      (cartao.dados.tokensHoje || "") + " " + Idioma.t("tokens hoje"),
                                      (cartao.dados.tokensPeriodo || "") + " " + Idioma.t("Tokens no período")].join(", ")
+            Accessible.onPressAction: cabeca.clicked()
             onClicked: cartao.alternar()
             background: Rectangle {
                 radius: 8

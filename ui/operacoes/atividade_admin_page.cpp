@@ -14,6 +14,30 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
+// A copy of every account's own pieces, allocated afresh; the texts that
+// repeat stay shared.
+operacoes::Atividade juntas(const operacoes::Atividade &a) {
+  operacoes::Atividade r;
+  r.usuariosOnline = a.usuariosOnline;
+  r.aparelhosOnline = a.aparelhosOnline;
+  r.tokensHoje = a.tokensHoje;
+  r.atualizadoEm = a.atualizadoEm;
+  r.modelos = a.modelos;
+  r.linguagens = a.linguagens;
+  r.opcoesPlano = a.opcoesPlano;
+  r.opcoesPlataforma = a.opcoesPlataforma;
+  r.opcoesLinguagem = a.opcoesLinguagem;
+  r.contas.reserve(a.contas.size());
+  for (const operacoes::ContaOnline &c : a.contas) {
+    operacoes::ContaOnline n = c;
+    n.nome = QString(c.nome.constData(), c.nome.size());
+    r.contas.push_back(std::move(n));
+  }
+  return r;
+}
+} // namespace
+
+namespace {
 QString t(const char *s) { return traducao::traduzir(QString::fromUtf8(s)); }
 // The languages a card shows; the rest are left out.
 constexpr size_t kLinguagensNoCartao = 8;
@@ -237,8 +261,16 @@ QCoro::Task<void> AtividadeAdminPageState::_carregar(bool silencioso) {
     // A hundred thousand accounts are read, and their answer freed, on a
     // worker.
     QFuture<std::shared_ptr<const operacoes::Atividade>> leitura = QtConcurrent::run([r = std::move(resposta)]() mutable {
-      auto a = std::make_shared<const operacoes::Atividade>(operacoes::lerAtividade(r));
+      operacoes::Atividade lida = operacoes::lerAtividade(r);
       r = Json();
+      devolverMemoriaLivre();
+      // Read while the answer lived, the accounts' small pieces sit in its
+      // holes, one on nearly every page it held, and keep them all resident
+      // (measured: 62 MB over 100,000 accounts). Copied again now that the
+      // answer's space is free, they pack together; the first copy's pages
+      // go back.
+      auto a = std::make_shared<const operacoes::Atividade>(juntas(lida));
+      lida = operacoes::Atividade();
       devolverMemoriaLivre();
       return a;
     });

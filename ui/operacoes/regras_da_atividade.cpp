@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace operacoes {
 
@@ -108,46 +109,60 @@ QString _iniciais(const QString &nome) {
 
 namespace {
 // Platforms, versions, plans and languages repeat across a hundred thousand
-// accounts: each kept once, shared by every account that names it.
+// accounts: each kept once, shared by every account that names it. Looked
+// up by the answer's own bytes, so that a repeat allocates nothing: pieces
+// freed between the accounts' kept ones leave holes that pin the pages.
 class Repetidos {
 public:
-  QString operator()(const QString &v) {
-    const auto it = _vistos.constFind(v);
-    if (it != _vistos.cend()) return *it;
-    _vistos.insert(v);
-    return v;
+  QString operator()(const std::string &v) {
+    const auto it = _vistos.find(v);
+    if (it != _vistos.end()) return it->second;
+    return _vistos.emplace(v, QString::fromStdString(v)).first->second;
   }
+  // A text of the answer as text; anything else reads as absent.
+  std::optional<QString> texto(const Json &v) {
+    if (!v.is_string()) return std::nullopt;
+    return (*this)(v.get_ref<const std::string &>());
+  }
+  QString textoOuVazio(const Json &o, const char *chave) { return texto(campo(o, chave)).value_or(QString()); }
 
 private:
-  QSet<QString> _vistos;
+  std::unordered_map<std::string, QString> _vistos;
 };
+
+qsizetype quantosObjetos(const Json &lista) {
+  if (!lista.is_array()) return 0;
+  return qsizetype(std::count_if(lista.begin(), lista.end(), [](const Json &e) { return e.is_object(); }));
+}
 
 ContaOnline lerContaOnline(const Json &o, Repetidos &um) {
   ContaOnline c;
   c.nome = textoOuVazio(o, "nome").trimmed();
-  if (const std::optional<QString> p = texto(campo(o, "plano"))) c.plano = um(*p);
+  c.plano = um.texto(campo(o, "plano"));
   c.segundos = numeroDe(campo(o, "segundos_online"));
   c.aparelhos = numeroDe(campo(o, "aparelhos_online"));
   c.tokensHoje = numeroDe(campo(o, "tokens_hoje"));
   c.tokensPeriodo = numeroDe(campo(o, "tokens_periodo"));
   c.chamadas = numeroDe(campo(o, "chamadas_periodo"));
   c.vistaEm = real(campo(o, "vista_em"));
-  objetos(campo(o, "ambientes"), [&](const Json &e) {
+  const Json &ambientes = campo(o, "ambientes");
+  c.ambientes.reserve(size_t(quantosObjetos(ambientes)));
+  objetos(ambientes, [&](const Json &e) {
     Ambiente a;
-    a.plataforma = um(textoOuVazio(e, "plataforma"));
-    a.versao = um(textoOuVazio(e, "versao"));
+    a.plataforma = um.textoOuVazio(e, "plataforma");
+    a.versao = um.textoOuVazio(e, "versao");
     const Json &q = campo(e, "quantidade");
     a.quantidade = q.is_number() ? numeroDe(q) : 1;
     c.ambientes.push_back(std::move(a));
   });
-  objetos(campo(o, "linguagens"), [&](const Json &e) {
+  const Json &linguagens = campo(o, "linguagens");
+  c.linguagens.reserve(size_t(quantosObjetos(linguagens)));
+  objetos(linguagens, [&](const Json &e) {
     LinguagemDaConta l;
-    l.linguagem = um(textoOuVazio(e, "linguagem"));
+    l.linguagem = um.textoOuVazio(e, "linguagem");
     l.arquivos = numeroDe(campo(e, "arquivos"));
     c.linguagens.push_back(std::move(l));
   });
-  c.ambientes.shrink_to_fit();
-  c.linguagens.shrink_to_fit();
   return c;
 }
 } // namespace
@@ -198,19 +213,21 @@ Atividade lerAtividade(const Json &r) {
   a.aparelhosOnline = numeroDe(campo(resumo, "aparelhos_online"));
   a.tokensHoje = numeroDe(campo(resumo, "tokens_hoje"));
   if (const Json &em = campo(r, "atualizado_em"); em.is_number()) a.atualizadoEm = real(em);
-  QList<QStringList> planos, plataformas, linguagens;
+  // The options gathered without a piece per account (see `Repetidos`).
+  QSet<QString> planos, plataformas, linguagens;
   Repetidos um;
-  objetos(campo(r, "data"), [&](const Json &o) {
+  const Json &data = campo(r, "data");
+  a.contas.reserve(size_t(quantosObjetos(data)));
+  objetos(data, [&](const Json &o) {
     ContaOnline c = lerContaOnline(o, um);
-    planos << QStringList{c.plano.value_or(QString())};
-    plataformas << _nomesPlataformas(c);
-    linguagens << _nomesLinguagens(c);
+    planos.insert(c.plano.value_or(QString()));
+    for (const Ambiente &e : c.ambientes) plataformas.insert(e.plataforma);
+    for (const LinguagemDaConta &l : c.linguagens) linguagens.insert(l.linguagem);
     a.contas.push_back(std::move(c));
   });
-  a.contas.shrink_to_fit();
-  a.opcoesPlano = _opcoes(planos);
-  a.opcoesPlataforma = _opcoes(plataformas);
-  a.opcoesLinguagem = _opcoes(linguagens);
+  a.opcoesPlano = _opcoes({QStringList(planos.cbegin(), planos.cend())});
+  a.opcoesPlataforma = _opcoes({QStringList(plataformas.cbegin(), plataformas.cend())});
+  a.opcoesLinguagem = _opcoes({QStringList(linguagens.cbegin(), linguagens.cend())});
   objetos(campo(r, "modelos"), [&](const Json &o) {
     LinhaDoRanking l;
     const std::optional<QString> m = texto(campo(o, "modelo"));
