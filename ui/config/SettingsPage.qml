@@ -38,18 +38,21 @@ Rectangle {
         seguir(vm.abrirDestino(id))
     }
     function seguir(r) {
-        if (r.acao === "pagina") abrirPagina(r.pagina, r.titulo, r.destinoId, r.perfilId || "", r.secao || "")
+        if (r.acao === "pagina") abrirNaSecao(r.pagina, r.titulo, r.destinoId, r.perfilId || "", r.secao || "")
         else if (r.acao === "secao" && !vm.largo) Qt.callLater(hub.focarSecao)
     }
     // A row's page: the current destination stays as it is.
     function abrirDaLinha(destino: string) { abrirDoRegistro(vm.paginaDaLinha(destino)) }
-    function abrirDoRegistro(r) { abrirPagina(r.pagina, r.titulo, "", r.perfilId || "", "") }
+    function abrirDoRegistro(r) { abrirPagina(r.pagina, r.titulo, "", r.perfilId || "") }
     function abrirAtalho(indice: int) {
         pilha.pop(null)
         seguir(vm.abrirAtalho(indice))
     }
+    function abrirPagina(fonte: string, titulo: string, destinoId: string, perfilId: string) {
+        abrirNaSecao(fonte, titulo, destinoId, perfilId, "")
+    }
     // `secao`: the service panel's section, for the panel's entries.
-    function abrirPagina(fonte: string, titulo: string, destinoId: string, perfilId: string, secao: string) {
+    function abrirNaSecao(fonte: string, titulo: string, destinoId: string, perfilId: string, secao: string) {
         const janela = hub.Window.window
         const foco = janela ? janela.activeFocusItem : null
         const geracao = vm.paginaAberta(destinoId)
@@ -212,7 +215,7 @@ Rectangle {
         PaginaDoAjuste {
             onVoltar: hub.voltarDaPagina()
             onAbrirDaLinha: (destino) => hub.abrirDaLinha(destino)
-            onAbrirFonte: (fonte, titulo, secao) => hub.abrirPagina(fonte, titulo, "", "", secao)
+            onAbrirFonte: (fonte, titulo, secao) => hub.abrirNaSecao(fonte, titulo, "", "", secao)
         }
     }
 
