@@ -204,6 +204,8 @@ int main(int argc, char **argv) {
   esperar([&] { return !vm->carregando(); });
   umQuadro(*v);
   const Medida nossa{t.nsecsElapsed() / 1e6, residenteKb() - antes, emUsoKb() - usoAntes};
+  // Each arena's held and used bytes: where the resident memory not in use
+  // sits.
   if (qEnvironmentVariableIsSet("VEXORA_ARENAS")) malloc_stats();
 
   // One refresh: the window thread's own processor time from the tick to
