@@ -1286,6 +1286,10 @@ TEST_F(ProgramaLigado, AtalhosDaAdministracaoSoParaAdministradores) {
   const auto nosAjustes = ajustes.conta.atalhosAdministracao();
   ASSERT_EQ(nosAjustes.size(), 12);
   EXPECT_EQ(nosAjustes[5].pagina, QStringLiteral("qrc:/qt/qml/Vexora/Operacoes/PainelAdminPage.qml"));
+  // The panel's entries name their section, the others none.
+  EXPECT_EQ(nosAjustes[5].secao, QStringLiteral("mcps"));
+  EXPECT_EQ(nosAjustes[11].secao, QStringLiteral("runtime"));
+  EXPECT_TRUE(nosAjustes[0].secao.isEmpty());
   EXPECT_EQ(nosAjustes[0].pagina, QStringLiteral("qrc:/qt/qml/Vexora/Admin/AdminHubPage.qml"));
   EXPECT_EQ(nosAjustes[3].pagina, QStringLiteral("qrc:/qt/qml/Vexora/Operacoes/RelatosAdminPage.qml"));
   EXPECT_TRUE(trilho.destinos.abrirTela(QStringLiteral("admin-Relatos")));
