@@ -264,11 +264,10 @@ QCoro::Task<void> AtividadeAdminPageState::_carregar(bool silencioso) {
       operacoes::Atividade lida = operacoes::lerAtividade(r);
       r = Json();
       devolverMemoriaLivre();
-      // Read while the answer lived, the accounts' small pieces sit in its
-      // holes, one on nearly every page it held, and keep them all resident
-      // (measured: 62 MB over 100,000 accounts). Copied again now that the
-      // answer's space is free, they pack together; the first copy's pages
-      // go back.
+      // Read while the answer lived, the accounts' small pieces sit among
+      // its freed ones and keep those pages resident. Copied again now that
+      // the answer's space is free, they pack closer (measured: 4 MB less
+      // resident over 100,000 accounts).
       auto a = std::make_shared<const operacoes::Atividade>(juntas(lida));
       lida = operacoes::Atividade();
       devolverMemoriaLivre();
