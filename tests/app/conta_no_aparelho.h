@@ -56,15 +56,6 @@ public:
   void continuar() {
     if (_p.state() == QProcess::Running) ::kill(pid_t(_p.processId()), SIGCONT);
   }
-  // One control line on the stand-in's input; its answer line, or empty
-  // when none came.
-  QString controlar(const QJsonObject &controle) {
-    const QString marca = QStringLiteral("controle %1 ").arg(++_controles);
-    _p.write(QJsonDocument(controle).toJson(QJsonDocument::Compact) + '\n');
-    if (!QTest::qWaitFor([&] { return console.contains(marca); }, 10000)) return {};
-    const qsizetype i = console.indexOf(marca) + marca.size();
-    return console.mid(i, console.indexOf(u'\n', i) - i);
-  }
   void encerrar() {
     continuar();
     _p.terminate();

@@ -146,8 +146,9 @@ TEST_F(ProgramaDaAdministracao, AdministradorPeloLeitorDeTelaEDepoisRebaixado) {
 
   // Demoted on the service: its sentence, and no account left on screen.
   ASSERT_EQ(servico.controlar({{QStringLiteral("op"), QStringLiteral("papel")}, {QStringLiteral("email"), kAdmin},
-                               {QStringLiteral("papel"), QStringLiteral("user")}}),
-            QStringLiteral("{\"ok\":true}"));
+                               {QStringLiteral("papel"), QStringLiteral("user")}})
+                .value(QStringLiteral("ok")),
+            QJsonValue(true));
   lido = ler(a11y, *p,
              {QStringLiteral("apertar"), QStringLiteral("Atualizar"), QStringLiteral("contem"), QStringLiteral(": Só administradores."),
               QStringLiteral("linhas"), QStringLiteral("acessos em 30 dias"), QStringLiteral("0")});
