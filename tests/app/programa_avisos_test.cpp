@@ -18,6 +18,10 @@ QString lerAvisos(BarramentoAcessivel &a11y, Programa &p, const QStringList &arg
                           QStringList{args.value(0), QString::number(p.processo().processId())} + args.mid(1), 60000);
 }
 
+// A suite of its own: the account tests' fixture is another class in
+// their file.
+class AvisosNoAparelho : public ContaNoAparelho {};
+
 } // namespace
 
 // Signed in and started again, the hub reads "Meus avisos" with the two
@@ -27,7 +31,7 @@ QString lerAvisos(BarramentoAcessivel &a11y, Programa &p, const QStringList &arg
 // Escape, is marked and the list reloads read; the hub's count is gone.
 // "Faturas" reads each tab's count and a paid charge's receipt, copied to
 // the clipboard as its five lines.
-TEST_F(ContaNoAparelho, AvisosEFaturasPeloTecladoNoLeitorDeTela) {
+TEST_F(AvisosNoAparelho, AvisosEFaturasPeloTecladoNoLeitorDeTela) {
   ServicoLocal servico(raiz.filePath(QStringLiteral("servico")),
                        {QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--conta"),
                         kEmail + u':' + kSenha + QStringLiteral(":Ana")});
