@@ -77,6 +77,36 @@ protected:
 
 } // namespace
 
+// The account files what the person wrote: the text of an attached
+// document the client gives the model, in any of its languages, and the
+// note of an unreadable one stay out; a bracket line with no end stays in.
+TEST_F(ComServico, TheFiledQuestionLeavesOutTheAttachedDocumentsText) {
+  const struct {
+    const char *enviado;
+    const char *arquivado;
+  } casos[] = {
+      {"Resuma.\n\n[Documento anexado: notas.pdf]\nCaqui e laranja.\n[fim do documento: notas.pdf]", "Resuma."},
+      {"Sum up.\n\n[Attached document: a.txt]\nline\n[document cut here: it is longer than fits in a message]\n"
+       "[end of document: a.txt]\n\n[Documento adjunto: b.md]\nb\n[fin del documento: b.md]",
+       "Sum up."},
+      {"Leia.\n\n[Documento anexado: x.docx \u2014 o aplicativo não conseguiu ler este arquivo (formato não suportado). "
+       "Diga isso a quem perguntou em vez de adivinhar o conteúdo.]",
+       "Leia."},
+      {"[Documento anexado: sem fim]\nfica", "[Documento anexado: sem fim]\nfica"},
+  };
+  int n = 0;
+  for (const auto &c : casos) {
+    const QString espelho = QStringLiteral("doc-%1").arg(++n);
+    ASSERT_EQ(conversar(espelho, QString::fromUtf8(c.enviado)).status, 200);
+    const QString id = pedir(rede, "GET", qb(QStringLiteral("/link?client_id=") + espelho), {}, comChave())
+                           .json()[QStringLiteral("conversation_id")]
+                           .toString();
+    const QJsonObject conv = servico.conversa(chave, id);
+    EXPECT_EQ(conv[QStringLiteral("messages")][0][QStringLiteral("content")].toString().toStdString(), c.arquivado) << c.enviado;
+    EXPECT_EQ(conv[QStringLiteral("title")].toString().toStdString(), std::string(c.arquivado).substr(0, 60)) << c.enviado;
+  }
+}
+
 TEST_F(ComServico, ConversationRevisionsAndTheStreamCursorAreOneSequence) {
   // The house model files the exchange under its mirror id: a new
   // conversation that takes it as its client id, then the same one again.

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
@@ -175,6 +176,35 @@ QString textoDaMensagem(const QJsonValue &conteudo) {
     if (p.toObject().value(QStringLiteral("type")).toString() == u"text")
       partes << p.toObject().value(QStringLiteral("text")).toString();
   return partes.join(u'\n');
+}
+
+// What the person wrote in a chat message, as the account files it: without
+// the text of the attached documents the client adds for the model (in any
+// of its languages), since the files themselves come up beside the message.
+QString mensagemDaPessoa(const QJsonValue &conteudo) {
+  static const QString inicio =
+      QStringLiteral("Documento anexado|Attached document|Documento adjunto|") + QString::fromUtf8("添付ドキュメント");
+  static const QString fim =
+      QStringLiteral("fim do documento|end of document|fin del documento|") + QString::fromUtf8("文書の終わり");
+  static const QRegularExpression abre(QStringLiteral("^\\[(?:%1): (.+)\\]$").arg(inicio));
+  static const QRegularExpression ilegivel(QStringLiteral("^\\[(?:%1): .+ \u2014 .+\\]$").arg(inicio));
+  const QStringList linhas = textoDaMensagem(conteudo).split(u'\n');
+  QStringList ficam;
+  for (qsizetype i = 0; i < linhas.size(); ++i) {
+    if (ilegivel.match(linhas[i]).hasMatch()) continue;
+    const QRegularExpressionMatch m = abre.match(linhas[i]);
+    if (m.hasMatch()) {
+      const QRegularExpression fecha(QStringLiteral("^\\[(?:%1): %2\\]$").arg(fim, QRegularExpression::escape(m.captured(1))));
+      qsizetype j = i + 1;
+      while (j < linhas.size() && !fecha.match(linhas[j]).hasMatch()) ++j;
+      if (j < linhas.size()) {
+        i = j;
+        continue;
+      }
+    }
+    ficam << linhas[i];
+  }
+  return ficam.join(u'\n').trimmed();
 }
 
 QString chaveNova() {
@@ -2058,9 +2088,12 @@ ServicoDaConta::Saida ServicoDaConta::_modelo(const Pedido &p) {
   c.porDia = dias;
 
   QString pergunta;
+  QJsonValue daPessoa;
   for (const QJsonValue &v : corpo.value(QStringLiteral("messages")).toArray())
-    if (v.toObject().value(QStringLiteral("role")).toString() == u"user")
-      pergunta = textoDaMensagem(v.toObject().value(QStringLiteral("content")));
+    if (v.toObject().value(QStringLiteral("role")).toString() == u"user") {
+      daPessoa = v.toObject().value(QStringLiteral("content"));
+      pergunta = textoDaMensagem(daPessoa);
+    }
   QString resposta = QStringLiteral("Certo! Esta é a resposta do serviço local da Vexora.");
   QJsonObject chamada;
   const bool comFerramentas = !corpo.value(QStringLiteral("tools")).toArray().isEmpty();
@@ -2120,9 +2153,10 @@ ServicoDaConta::Saida ServicoDaConta::_modelo(const Pedido &p) {
     if (conv.isEmpty())
       for (const QJsonObject &x : std::as_const(c.conversas))
         if (x.value(QStringLiteral("client_id")).toString() == espelho) conv = x;
+    const QString falada = mensagemDaPessoa(daPessoa);
     if (conv.isEmpty())
       conv = {{QStringLiteral("id"), _novoId("c")},
-              {QStringLiteral("title"), pergunta.trimmed().isEmpty() ? QStringLiteral("Nova conversa") : pergunta.trimmed().left(60)},
+              {QStringLiteral("title"), falada.isEmpty() ? QStringLiteral("Nova conversa") : falada.left(60)},
               {QStringLiteral("model"), modelo},
               {QStringLiteral("created_at"), agoraS},
               {QStringLiteral("pinned"), false},
@@ -2131,7 +2165,7 @@ ServicoDaConta::Saida ServicoDaConta::_modelo(const Pedido &p) {
               {QStringLiteral("messages"), QJsonArray()}};
     QJsonArray msgs = conv.value(QStringLiteral("messages")).toArray();
     msgs.append(QJsonObject{{QStringLiteral("id"), _novoId("m")}, {QStringLiteral("role"), QStringLiteral("user")},
-                            {QStringLiteral("content"), pergunta}, {QStringLiteral("created_at"), agoraS}});
+                            {QStringLiteral("content"), falada}, {QStringLiteral("created_at"), agoraS}});
     msgs.append(QJsonObject{{QStringLiteral("id"), _novoId("m")}, {QStringLiteral("role"), QStringLiteral("assistant")},
                             {QStringLiteral("content"), resposta}, {QStringLiteral("model"), modelo},
                             {QStringLiteral("created_at"), agoraS}});
