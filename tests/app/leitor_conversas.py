@@ -119,7 +119,7 @@ def dar_o_foco():
     subprocess.run(["xdotool", "windowfocus", "--sync", janela], check=True)
 
 
-app = esperar(lambda: (lambda a: a if a and no_chamado(a, "Arquivo", "push button") else None)(aplicativo()), 30)
+app = esperar(lambda: (lambda a: a if a and no_chamado(a, "Arquivo", "push button") else None)(aplicativo(pid)), 30)
 if not app:
     print("conversas: o programa não apareceu no barramento de acessibilidade")
     sys.exit(1)
@@ -182,6 +182,11 @@ elif modo == "segundo":
         if not esperar(lambda: com(nome), 20):
             sair("a conversa aberta não mostra o anexo %r" % nome)
     passo("conversa aberta com a resposta e %r" % extras)
+    # The question reads as the person wrote it, without the document's
+    # text the model was given.
+    if algum_texto("Documento anexado") or algum_texto("fim do documento"):
+        sair("a pergunta sincronizada mostra o texto do documento: %r" %
+             texto_de(algum_texto("Documento anexado") or algum_texto("fim do documento")))
     # A document's card opens the viewer, which reads its text.
     if len(args) > 4:
         ficha = esperar(lambda: next((n for n in mostrados(app) if n.name and n.name.startswith(extras[0]) and

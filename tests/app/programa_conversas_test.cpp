@@ -56,6 +56,18 @@ public:
     QFile f(_pasta + QStringLiteral("/console.txt"));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
   }
+  // One control line on the stand-in's input; its answer, once it came.
+  QJsonObject controlar(const QJsonObject &c) {
+    _p.write(QJsonDocument(c).toJson(QJsonDocument::Compact) + '\n');
+    const QRegularExpression resposta(QStringLiteral("\\[servico\\] controle %1 (\\{.*\\})").arg(++_controles));
+    QJsonObject r;
+    static_cast<void>(QTest::qWaitFor([&] {
+      const QString visto = resposta.match(console()).captured(1);
+      if (!visto.isEmpty()) r = QJsonDocument::fromJson(visto.toUtf8()).object();
+      return !visto.isEmpty();
+    }, 10000));
+    return r;
+  }
   // The account's conversations as the stand-in keeps them on disk.
   QJsonArray conversas() const {
     QFile f(_pasta + QStringLiteral("/estado/estado.json"));
@@ -70,6 +82,7 @@ public:
 private:
   QString _pasta;
   QProcess _p;
+  int _controles = 0;
 };
 
 // nginx between the devices and the stand-in, as the network is: stopped,
@@ -134,6 +147,18 @@ struct Aparelho {
   }
   bool iniciar(const QString &servico) {
     if (!a11y.pronto || !a11y.abrirCofre(raiz + QStringLiteral("/cofre"))) return false;
+    // Two accessibility buses on one display: the display names one of them
+    // only, so each device's reader is given its own by its address.
+    QString endereco;
+    const QRegularExpression aspas(QStringLiteral("'([^']+)'"));
+    if (!QTest::qWaitFor([&] {
+          endereco = aspas.match(a11y.sessao.chamar(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                    QStringLiteral("org.a11y.Bus.GetAddress"), {}))
+                         .captured(1);
+          return !endereco.isEmpty();
+        }, 15000))
+      return false;
+    a11y.env.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), endereco);
     a11y.ligar(p);
     p.definir(QStringLiteral("VEXORA_SERVICO"), servico);
     p.iniciar();
@@ -180,7 +205,7 @@ struct Aparelho {
     return r;
   }
   QString raiz;
-  BarramentoAcessivel a11y;
+  BarramentoAcessivel a11y{raiz + QStringLiteral("/a11y")};
   Programa p{raiz, aoLadoDoTeste(VEXORA_PROGRAMA)};
 };
 
@@ -241,6 +266,9 @@ TEST_F(ProgramaReal, ConversaDeUmAparelhoChegaAoOutroDaMesmaConta) {
     return !remota.isEmpty();
   }, 20000)) << servico.console().toStdString();
   const QString remoteId = remota.value(QStringLiteral("id")).toString();
+  // Filed as the person wrote it: the document's text went to the model only.
+  EXPECT_EQ(remota.value(QStringLiteral("messages")).toArray().first().toObject().value(QStringLiteral("content")).toString().toStdString(),
+            pedido.toStdString());
   QStringList local;
   ASSERT_TRUE(QTest::qWaitFor([&] {
     for (const QStringList &c : primeiro.conversas())
@@ -322,10 +350,14 @@ TEST_F(ProgramaReal, ConversaDeUmAparelhoChegaAoOutroDaMesmaConta) {
   EXPECT_TRUE(ok(sumiu)) << sumiu.toStdString() << primeiro.p.saida.toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return primeiro.conversas().isEmpty(); }, 10000));
   EXPECT_TRUE(servico.conversas().isEmpty());
-  // Synced by hand on the first, the conversation stays away. (Its live
-  // state is not asked here: after the open conversation was deleted by an
-  // event it has read off, the stream's connection still open.)
-  const QString deNovo = primeiro.ler(QStringLiteral("ajustes"), {QStringLiteral("sem-exigir-tempo-real")});
+  // The account ends the streams (a restart): the first, in front, listens
+  // again by itself.
+  const qsizetype antesDoFim = escutas();
+  ASSERT_TRUE(servico.controlar({{QStringLiteral("op"), QStringLiteral("eventos_encerrar")}}).value(QStringLiteral("ok")).toBool());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return escutas() > antesDoFim; }, 20000)) << servico.console().toStdString();
+  // Synced by hand on the first, the conversation stays away, and the live
+  // events still reach the first.
+  const QString deNovo = primeiro.ler(QStringLiteral("ajustes"));
   EXPECT_TRUE(ok(deNovo)) << deNovo.toStdString() << primeiro.p.saida.toStdString();
   EXPECT_TRUE(primeiro.conversas().isEmpty());
   EXPECT_TRUE(segundo.conversas().isEmpty());

@@ -35,6 +35,17 @@
 //   {"op": "comprovante", "email", "id", "comprovante": {...}}
 //   {"op": "papel", "email", "papel"}: the account's role from now on (an
 //       administrator demoted while the program runs)
+// and the account's conversations:
+//   {"op": "eventos_encerrar"}: every open event stream ends, as a server
+//       restart ends them
+//   {"op": "roteirizar", "rota": "METHOD /path" | "METHOD /prefix/*",
+//       "status", "vezes"?}: the next requests of that route answered with
+//       that status (a 409 in the service's own words)
+//   {"op": "resposta_lenta", "pedacos", "intervalo_ms"}: the house model's
+//       streamed answers cut into that many pieces, that far apart
+//   {"op": "outro_aparelho_cria", "email", "titulo", "mensagens": [...]}:
+//       {"id"}, a conversation another device started
+//   {"op": "outro_aparelho_renomeia", "email", "id", "titulo"}
 #include "tools/servico/equipe_falsa.h"
 #include "tools/servico/mensageiro_falso.h"
 #include "tools/servico/servico_da_conta.h"
@@ -105,6 +116,27 @@ QJsonObject controlar(ServicoDaConta &servico, const QJsonObject &c) {
     }
     return {{QStringLiteral("pedidos"), pedidos}};
   }
+  if (op == u"eventos_encerrar") {
+    servico.encerrarEventos();
+    return {{QStringLiteral("ok"), true}};
+  }
+  if (op == u"roteirizar") {
+    const int status = c.value(QStringLiteral("status")).toInt();
+    QByteArray corpo;
+    if (status == 409)
+      corpo = QJsonDocument(QJsonObject{{QStringLiteral("error"),
+                                         QJsonObject{{QStringLiteral("type"), QStringLiteral("conflict")},
+                                                     {QStringLiteral("message"), QStringLiteral("a conversa mudou")}}}})
+                  .toJson(QJsonDocument::Compact);
+    servico.roteirizar(c.value(QStringLiteral("rota")).toString(),
+                       ServicoDaConta::Resposta::de(status, corpo).repetida(c.value(QStringLiteral("vezes")).toInt(1)));
+    return {{QStringLiteral("ok"), true}};
+  }
+  if (op == u"resposta_lenta") {
+    servico.pedacosDaResposta = std::clamp(c.value(QStringLiteral("pedacos")).toInt(3), 1, 1000);
+    servico.intervaloDosPedacosMs = std::clamp(c.value(QStringLiteral("intervalo_ms")).toInt(0), 0, 60000);
+    return {{QStringLiteral("ok"), true}};
+  }
   if (op == u"mensageiro_enviados") {
     QJsonArray enviados;
     for (const QJsonObject &e : std::as_const(servico.mensageiro().enviados)) enviados.append(e);
@@ -170,6 +202,12 @@ QJsonObject controlar(ServicoDaConta &servico, const QJsonObject &c) {
     return {{QStringLiteral("ok"), true}};
   }
   const QString pessoa = servico.idDe(chave);
+  if (op == u"outro_aparelho_cria")
+    return {{QStringLiteral("id"), servico.outroAparelhoCriaConversa(chave, c.value(QStringLiteral("titulo")).toString(),
+                                                                     c.value(QStringLiteral("mensagens")).toArray())}};
+  if (op == u"outro_aparelho_renomeia")
+    return {{QStringLiteral("ok"), servico.outroAparelhoRenomeia(chave, c.value(QStringLiteral("id")).toString(),
+                                                                 c.value(QStringLiteral("titulo")).toString())}};
   MensageiroFalso &m = servico.mensageiro();
   if (op == u"casa") {
     const auto [pedidos, chamadas] = servico.pedidosDaCasa(c.value(QStringLiteral("email")).toString());
