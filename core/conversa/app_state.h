@@ -746,6 +746,10 @@ public:
   // (later events for it fold into one more pull).
   QHash<QString, std::optional<qint64>> _puxadasEmCurso;
   QList<std::pair<QString, qint64>> _puxadasNaFila;
+  // Remote ids whose change an event announced while the open conversation
+  // was answering: the turn's mirror stores no revision for them (it would
+  // cover the change and leave it out for good) and pulls them at its end.
+  QSet<QString> _puxadasAdiadas;
   void _pedirPuxada(const QString &remoteId, qint64 revisao);
 
   // Timers the test may inspect.

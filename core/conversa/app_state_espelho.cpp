@@ -171,8 +171,10 @@ QCoro::Task<void> AppState::_finalizarEspelhoRemoto(ProviderProfile perfil, Conv
         mensagem.updatedAt = nowMs();
         GUARDADO(eu, co_await gravarMensagem(mensagem));
         if (current && current->id == mensagem.conversationId) _colocarNoLugar(mensagem);
-        GUARDADO(eu, co_await _guardarRevisao(conversa.id, resposta.revision));
-        conversa.revision = resposta.revision;
+        if (!_puxadasAdiadas.contains(*remoto)) {
+          GUARDADO(eu, co_await _guardarRevisao(conversa.id, resposta.revision));
+          conversa.revision = resposta.revision;
+        }
       } catch (const std::exception &e) {
         if (!eu) co_return;
         console::escrever(QStringLiteral("midia-sync"),
@@ -187,6 +189,20 @@ QCoro::Task<void> AppState::_finalizarEspelhoRemoto(ProviderProfile perfil, Conv
   if (depois) {
     auto modelo = _sincronizarModeloDaConversa(*depois);
     GUARDADO(eu, co_await modelo);
+  }
+  // A change announced while this turn answered was skipped: fetched now,
+  // whatever the event's revision said.
+  if (!_puxadasAdiadas.remove(*remoto)) co_return;
+  // The turn's session may still be closing as its mirror ends.
+  GUARDADO(eu, co_await _esperarRespostaEncerrar(conversa.id));
+  try {
+    GUARDADO(eu, const QString chave = co_await keyOf(perfil.id));
+    QbSync cliente(perfil.baseUrl, chave);
+    auto puxada = _puxarUma(perfil, &cliente, *remoto, 0);
+    GUARDADO(eu, co_await puxada);
+  } catch (const std::exception &e) {
+    if (!eu) co_return;
+    console::escrever(QStringLiteral("tempo-real"), QStringLiteral("nao puxei ") + *remoto + QStringLiteral(": ") + textoDe(e));
   }
 }
 
@@ -298,7 +314,9 @@ QCoro::Task<void> AppState::_sincronizarModeloDaConversa(Conversation conversa) 
     };
     auto regra = _patchComRevisao(remoto, escrever, conversa.revision, lerRevisao, QStringLiteral("motor"));
     GUARDADO(eu, const std::optional<QbConversation> r = co_await regra);
-    if (r) {
+    // Not while a change skipped during the answer waits: the write's
+    // revision covers it, and the pull that brings it would find nothing new.
+    if (r && !_puxadasAdiadas.contains(remoto)) {
       GUARDADO(eu, co_await _guardarRevisao(conversa.id, r->revision));
     }
   } catch (const std::exception &e) {

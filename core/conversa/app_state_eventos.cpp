@@ -204,7 +204,10 @@ QCoro::Task<void> AppState::_puxarUma(ProviderProfile perfil, QbSync *cliente, Q
   GUARDADO(eu, const std::optional<Conversation> local = co_await db.byRemoteId(remoteId));
   if (local && revisao >= 1 && local->revision >= revisao) co_return;
   const bool abertaELigada = current && current->remoteId.value_or(QString()) == remoteId;
-  if (streaming() && abertaELigada) co_return;
+  if (streaming() && abertaELigada) {
+    _puxadasAdiadas.insert(remoteId);
+    co_return;
+  }
   bool ausente = false;
   try {
     auto leitura = cliente->get(remoteId);

@@ -10,6 +10,10 @@
 #            title and opened, its answer and the attachment's name read; the
 #            attachment opened in the viewer and TRECHO of its text read;
 #   frente PID: the window brought to the front (given the X focus);
+#   enviar PID TEXTO: in the window in front, TEXTO sent in the open
+#            conversation and the answer seen to begin ("Parar" shown);
+#   depois PID TITULO NOVO: while the answer runs the list keeps TITULO;
+#            once it has ended, the list reads NOVO;
 #   responder PID TEXTO: with the window behind another, TEXTO written in
 #            the open conversation and sent by the bus alone, its answer read;
 #   ver PID TEXTO: TEXTO read on the screen;
@@ -228,6 +232,28 @@ elif modo == "responder":
     if not esperar(lambda: len(respostas()) > antes, 30):
         sair("a resposta à mensagem nova não apareceu (%d antes)" % antes)
     passo("mensagem nova respondida")
+
+elif modo == "enviar":
+    campo = achar("Mensagem", "text")
+    digitar(campo, args[0])
+    tecla("Return")
+    if not esperar(lambda: no_chamado(app, "Parar", "push button"), 20):
+        sair("a resposta não começou")
+    passo("respondendo")
+
+elif modo == "depois":
+    titulo, novo = args
+    if not no_chamado(app, "Parar", "push button"):
+        sair("a resposta já tinha acabado")
+    while no_chamado(app, "Parar", "push button"):
+        if com(novo, ("list item",)):
+            sair("o nome novo chegou no meio da resposta")
+        if not com(titulo, ("list item",)):
+            sair("a lista perdeu %r no meio da resposta" % titulo)
+    passo("a resposta acabou com o nome de antes")
+    if not esperar(lambda: com(novo, ("list item",)), 30):
+        sair("o nome novo não chegou depois da resposta")
+    passo("depois da resposta: %r" % novo)
 
 elif modo == "ver":
     texto = args[0]

@@ -213,7 +213,8 @@ struct Aparelho {
 
 // The first device talks to the house model with a photo and a PDF
 // attached; the stand-in files the turn with both files and the device
-// links its conversation to the remote id. The second
+// links its conversation to the remote id. Renamed on the account while the
+// first answers, the name reaches it only once the answer has ended. The second
 // device, started then and signed into the same account, lists the
 // conversation after its start-up sync and opens it with the answer and
 // the PDF, whose text the viewer reads. With
@@ -221,7 +222,8 @@ struct Aparelho {
 // shows on the first through the live events; the second's settings read
 // the sync switches and the result of "Sincronizar agora". Renamed on the
 // second, it is renamed on the account and on the first; deleted on every
-// device from the second, it leaves the first and the account for good.
+// device from the second, it leaves the first and the account for good;
+// the account ending its event streams, the first listens again.
 TEST_F(ProgramaReal, ConversaDeUmAparelhoChegaAoOutroDaMesmaConta) {
   if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
@@ -276,7 +278,7 @@ TEST_F(ProgramaReal, ConversaDeUmAparelhoChegaAoOutroDaMesmaConta) {
     return !local.isEmpty();
   }, 20000)) << remoteId.toStdString() << primeiro.p.saida.toStdString();
   EXPECT_EQ(remota.value(QStringLiteral("client_id")).toString(), local[0]);
-  const QString titulo = remota.value(QStringLiteral("title")).toString();
+  QString titulo = remota.value(QStringLiteral("title")).toString();
   ASSERT_FALSE(titulo.isEmpty());
   // Both files went up with the turn.
   QStringList subidos;
@@ -291,6 +293,22 @@ TEST_F(ProgramaReal, ConversaDeUmAparelhoChegaAoOutroDaMesmaConta) {
   // The picture goes under its stored copy's name.
   EXPECT_EQ(subidos.filter(QStringLiteral(".jpg")).size(), 1) << subidos.join(u',').toStdString();
   EXPECT_TRUE(subidos.contains(QStringLiteral("notas.pdf"))) << subidos.join(u',').toStdString();
+
+  // Renamed on the account while the first answers: the new name reaches
+  // it only once the answer has ended.
+  const auto controle = [&](const QJsonObject &c) { return !servico.controlar(c).isEmpty(); };
+  ASSERT_TRUE(controle({{QStringLiteral("op"), QStringLiteral("resposta_lenta")}, {QStringLiteral("pedacos"), 16},
+                        {QStringLiteral("intervalo_ms"), 500}}));
+  const QString enviada = primeiro.ler(QStringLiteral("enviar"), {QStringLiteral("E no outono?")});
+  ASSERT_TRUE(ok(enviada)) << enviada.toStdString() << primeiro.p.saida.toStdString();
+  const QString deLa = QStringLiteral("Pomar de inverno");
+  ASSERT_TRUE(controle({{QStringLiteral("op"), QStringLiteral("outro_aparelho_renomeia")}, {QStringLiteral("email"), kEmail},
+                        {QStringLiteral("id"), remoteId}, {QStringLiteral("titulo"), deLa}}));
+  const QString depois = primeiro.ler(QStringLiteral("depois"), {titulo, deLa});
+  ASSERT_TRUE(ok(depois)) << depois.toStdString() << primeiro.p.saida.toStdString();
+  ASSERT_TRUE(controle({{QStringLiteral("op"), QStringLiteral("resposta_lenta")}, {QStringLiteral("pedacos"), 3},
+                        {QStringLiteral("intervalo_ms"), 0}}));
+  titulo = deLa;
 
   Aparelho segundo(raiz.filePath(QStringLiteral("segundo")));
   ASSERT_TRUE(segundo.iniciar(servico.base)) << segundo.p.saida.toStdString();
@@ -316,7 +334,7 @@ TEST_F(ProgramaReal, ConversaDeUmAparelhoChegaAoOutroDaMesmaConta) {
   EXPECT_TRUE(ok(visto)) << visto.toStdString() << primeiro.p.saida.toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] {
     const QList<QStringList> cs = primeiro.conversas();
-    return cs.size() == 1 && cs[0][1] == remoteId && cs[0][3] == u"4";
+    return cs.size() == 1 && cs[0][1] == remoteId && cs[0][3] == u"6";
   }, 10000));
 
   // The second device in front again: its settings read it live.
