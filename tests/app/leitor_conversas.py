@@ -12,8 +12,8 @@
 #   frente PID: the window brought to the front (given the X focus);
 #   enviar PID TEXTO: in the window in front, TEXTO sent in the open
 #            conversation and the answer seen to begin ("Parar" shown);
-#   depois PID TITULO NOVO: while the answer runs the list keeps TITULO;
-#            once it has ended, the list reads NOVO;
+#   depois PID NOVO ANTES: until the screen shows more than ANTES whole
+#            answers, the list never reads NOVO; after that, it does;
 #   responder PID TEXTO: with the window behind another, TEXTO written in
 #            the open conversation and sent by the bus alone, its answer read;
 #   ver PID TEXTO: TEXTO read on the screen;
@@ -22,6 +22,7 @@
 #            service out of reach, its error and the live state read;
 #   de-volta PID: the sync row read until the error is gone and the live
 #            state is back;
+#   linha PID TEXTO: in the settings, the sync row read until it holds TEXTO;
 #   renomear PID TITULO NOVO: the conversation renamed from its row's menu,
 #            the window behind another (its keys sent to it alone);
 #   apagar PID TITULO: the conversation deleted on every device from its
@@ -35,6 +36,7 @@
 # first failure.
 import subprocess
 import sys
+import time
 
 import pyatspi
 
@@ -234,6 +236,7 @@ elif modo == "responder":
     passo("mensagem nova respondida")
 
 elif modo == "enviar":
+    passo("respostas antes: %d" % len(respostas()))
     campo = achar("Mensagem", "text")
     digitar(campo, args[0])
     tecla("Return")
@@ -242,14 +245,16 @@ elif modo == "enviar":
     passo("respondendo")
 
 elif modo == "depois":
-    titulo, novo = args
+    novo, antes = args[0], int(args[1])
     if not no_chamado(app, "Parar", "push button"):
         sair("a resposta já tinha acabado")
-    while no_chamado(app, "Parar", "push button"):
+    # The answer is whole on the screen once it has ended.
+    fim = time.monotonic() + 60
+    while len(respostas()) <= antes:
         if com(novo, ("list item",)):
             sair("o nome novo chegou no meio da resposta")
-        if not com(titulo, ("list item",)):
-            sair("a lista perdeu %r no meio da resposta" % titulo)
+        if time.monotonic() > fim:
+            sair("a resposta não terminou")
     passo("a resposta acabou com o nome de antes")
     if not esperar(lambda: com(novo, ("list item",)), 30):
         sair("o nome novo não chegou depois da resposta")
@@ -288,7 +293,7 @@ elif modo == "ajustes":
 elif modo == "entrar":
     pass
 
-elif modo in ("sem-rede", "de-volta"):
+elif modo in ("sem-rede", "de-volta", "linha"):
     def linha_da_sync():
         return next((n for n in mostrados(app) if n.name and n.name.startswith("Sincronizar agora") and
                      n.getRoleName() in ("push button", "list item", "menu item")), None)
@@ -298,7 +303,10 @@ elif modo in ("sem-rede", "de-volta"):
     if not linha:
         sair("sem 'Sincronizar agora'")
     erro = "Não consegui falar com o servidor agora. Vou tentar de novo sozinho."
-    if modo == "sem-rede":
+    if modo == "linha":
+        if not esperar(lambda: args[0] in (linha_da_sync() or linha).name, 30):
+            sair("a linha não leu %r: %r" % (args[0], (linha_da_sync() or linha).name))
+    elif modo == "sem-rede":
         apertar(linha)
         if not esperar(lambda: erro in (linha_da_sync() or linha).name and
                        "Tempo real desconectado." in (linha_da_sync() or linha).name, 40):

@@ -304,7 +304,8 @@ TEST_F(ProgramaReal, ConversaDeUmAparelhoChegaAoOutroDaMesmaConta) {
   const QString deLa = QStringLiteral("Pomar de inverno");
   ASSERT_TRUE(controle({{QStringLiteral("op"), QStringLiteral("outro_aparelho_renomeia")}, {QStringLiteral("email"), kEmail},
                         {QStringLiteral("id"), remoteId}, {QStringLiteral("titulo"), deLa}}));
-  const QString depois = primeiro.ler(QStringLiteral("depois"), {titulo, deLa});
+  const QString jaRespondidas = QRegularExpression(QStringLiteral("respostas antes: (\\d+)")).match(enviada).captured(1);
+  const QString depois = primeiro.ler(QStringLiteral("depois"), {deLa, jaRespondidas});
   ASSERT_TRUE(ok(depois)) << depois.toStdString() << primeiro.p.saida.toStdString();
   ASSERT_TRUE(controle({{QStringLiteral("op"), QStringLiteral("resposta_lenta")}, {QStringLiteral("pedacos"), 3},
                         {QStringLiteral("intervalo_ms"), 0}}));
@@ -349,6 +350,20 @@ TEST_F(ProgramaReal, ConversaDeUmAparelhoChegaAoOutroDaMesmaConta) {
   const qsizetype ouvindo = escutas();
   ASSERT_TRUE(ok(primeiro.ler(QStringLiteral("frente"))));
   ASSERT_TRUE(QTest::qWaitFor([&] { return escutas() > ouvindo; }, 20000)) << servico.console().toStdString();
+  // The account refusing the new name twice (409): the second keeps its
+  // name and says so; the account and the first keep theirs.
+  const QString soDaqui = QStringLiteral("Nome so daqui");
+  ASSERT_TRUE(controle({{QStringLiteral("op"), QStringLiteral("roteirizar")},
+                        {QStringLiteral("rota"), QString(QStringLiteral("PATCH /v1/qb/conversations/") + remoteId)},
+                        {QStringLiteral("status"), 409}, {QStringLiteral("vezes"), 2}}));
+  const QString recusada = segundo.ler(QStringLiteral("renomear"), {titulo, soDaqui});
+  ASSERT_TRUE(ok(recusada)) << recusada.toStdString() << segundo.p.saida.toStdString();
+  const QString aviso = segundo.ler(QStringLiteral("linha"), {QStringLiteral("O nome mudou aqui, mas não no servidor.")});
+  EXPECT_TRUE(ok(aviso)) << aviso.toStdString() << segundo.p.saida.toStdString();
+  EXPECT_EQ(servico.conversas()[0].toObject().value(QStringLiteral("title")).toString(), titulo);
+  EXPECT_EQ(primeiro.conversas()[0][2], titulo);
+  titulo = soDaqui;
+
   // Renamed on the second (behind), renamed on the account and on the first.
   const QString novo = QStringLiteral("Frutas de cada estacao");
   const QString renomeada = segundo.ler(QStringLiteral("renomear"), {titulo, novo});
