@@ -456,6 +456,33 @@ TEST_F(Sincronia, ImagemGrandeDemaisFicaLocalSemSerLida) {
   EXPECT_EQ(rodar(db->listMessages(c.id)).first().images().first().storage, QStringLiteral("local"));
 }
 
+// Renamed elsewhere while the open conversation answers here: the event is
+// left for later, and the turn's mirror, whose model write raises the
+// revision past the rename, still brings the new name once it ends.
+TEST_F(Sincronia, RenomeadaDuranteARespostaChegaDepoisDoEspelho) {
+  const QString remoto = servico.outroAparelhoCriaConversa(chave, QStringLiteral("Antes"), troca(QStringLiteral("a"), QStringLiteral("b")));
+  AppState &a = aparelho();
+  rodar(a.sincronizar());
+  const Conversation c = *daRemota(remoto);
+  rodar(a.openConversation(c.id));
+  rodar(a.ligarEventos());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.tempoRealConectado; }, 10000));
+  a._sessaoDe(c.id).gerando = true;
+  ASSERT_TRUE(servico.outroAparelhoRenomeia(chave, remoto, QStringLiteral("Depois")));
+  const qint64 renomeada = servico.conversa(chave, remoto).value(QStringLiteral("revision")).toInteger();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return a.cursorDeEventos >= renomeada && a._puxadasEmCurso.isEmpty() && a._puxadasNaFila.isEmpty();
+  }, 10000));
+  EXPECT_EQ(daRemota(remoto)->title, QStringLiteral("Antes"));
+  a._sessaoDe(c.id).gerando = false;
+  Message r = resposta(QStringLiteral("a2"), c.id, QStringLiteral("pronto"));
+  r.status = QStringLiteral("completed");
+  rodar(a._finalizarEspelhoRemoto(provedor(), *daRemota(remoto), r));
+  EXPECT_EQ(daRemota(remoto)->title, QStringLiteral("Depois"));
+  EXPECT_EQ(daRemota(remoto)->revision, servico.conversa(chave, remoto).value(QStringLiteral("revision")).toInteger());
+  a.desligarEventos();
+}
+
 TEST_F(Sincronia, ModeloSobeComRevisaoERenovaNoConflito) {
   const QString remoto = servico.outroAparelhoCriaConversa(chave, QStringLiteral("M"), troca(QStringLiteral("a"), QStringLiteral("b")));
   AppState &a = aparelho();
