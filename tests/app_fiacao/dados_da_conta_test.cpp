@@ -87,12 +87,20 @@ TEST_F(ProgramaLigado, DadosDaContaPelosGanchosDoPrograma) {
   EXPECT_EQ(s.current->title, QStringLiteral("Só na conta"));
   EXPECT_EQ(s.current->remoteId.value_or(QString()), soNaConta);
 
-  // A link's id that is no conversation id never reaches the service.
+  // A link's id that is no conversation id never reaches the service (the
+  // program's own background reads may go on meanwhile).
   servico.limparPedidos();
   for (const QString &id : {QStringLiteral("0123456789abcdef0123456789abcde"), QStringLiteral(".."),
                             QStringLiteral("../../qb/me")})
     EXPECT_FALSE(rodar(s.vizinhos.conta.abrirConversaPorLink(id)));
-  EXPECT_TRUE(servico.pedidos().isEmpty());
+  QByteArrayList feitos;
+  for (const auto &p : servico.pedidos()) {
+    const QByteArray alvo = p.alvo.toLower();
+    if (alvo.contains("0123456789abcdef0123456789abcde") || alvo.contains("..") || alvo.contains("%2e%2e") ||
+        alvo.contains("%2f"))
+      feitos << p.metodo + ' ' + p.alvo;
+  }
+  EXPECT_TRUE(feitos.isEmpty()) << feitos.join(", ").toStdString();
 
   // Signing out takes the account's servers and the house server off this
   // device.
