@@ -260,8 +260,9 @@ TEST_P(PareamentoNaTela, ColisoesAoPublicar) {
   ASSERT_TRUE(QTest::qWaitFor([&] {
     QQuickItem *e = item(QStringLiteral("pareamento-erro-codigo"));
     return e && e->property("texto").toString() == u"Este código já está em uso.";
-    // Four more codes, each with its keys derived: slow on a busy machine.
-  }, 30000));
+    // Four more codes, each with its keys derived: slow on a busy machine
+    // (over 30 s seen with fifteen tests at once).
+  }, 90000));
   // The ticker may already be trying again.
   EXPECT_GE(servico.pedidosDe(QStringLiteral("POST /v1/qb/pareamento")).size(), 8);
   EXPECT_TRUE(item(QStringLiteral("pareamento-tentar")));
