@@ -23,6 +23,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <csignal>
 #include <functional>
 #include <optional>
 
@@ -241,7 +242,7 @@ TEST_F(ProgramaBaixandoModelos, BaixaMorreNoMeioContinuaDeOndeParouERodaNoMotor)
   hf.pedidos.clear();
   // "Usar" with the local AI on: the engine is the cached server, on this file.
   const QString servidor = QFileInfo(motorDeTeste::servidor(VEXORA_CACHE_DO_MOTOR)).canonicalFilePath();
-  QString visto;
+  QString visto, motor;
   bool noMotor = false;
   const QString segunda = rodada({QStringLiteral("continuar")}, true, 0, [&](Programa &p) {
     const QString pid = QString::number(p.processo().processId());
@@ -253,11 +254,20 @@ TEST_F(ProgramaBaixandoModelos, BaixaMorreNoMeioContinuaDeOndeParouERodaNoMotor)
         const QString exe = QFileInfo(QStringLiteral("/proc/") + d + QStringLiteral("/exe")).symLinkTarget();
         const QString linha = lerTexto(QStringLiteral("/proc/") + d + QStringLiteral("/cmdline")).replace(QChar(0), u' ');
         visto += exe + QStringLiteral(": ") + linha + u'\n';
-        if (exe == servidor && linha.contains(final)) return true;
+        if (exe == servidor && linha.contains(final)) {
+          motor = d;
+          return true;
+        }
       }
       return false;
     }, 60000);
   });
+  // The program was killed, so its engine outlived it: ended here, once it
+  // is still that engine (a pid is reused).
+  if (!motor.isEmpty() &&
+      QFileInfo(QStringLiteral("/proc/") + motor + QStringLiteral("/exe")).symLinkTarget() == servidor &&
+      lerTexto(QStringLiteral("/proc/") + motor + QStringLiteral("/cmdline")).contains(final))
+    ::kill(pid_t(motor.toInt()), SIGKILL);
   EXPECT_TRUE(segunda.contains(QStringLiteral("modelos: ok"))) << segunda.toStdString();
   EXPECT_TRUE(noMotor) << visto.toStdString();
   QByteArray faixa;
