@@ -131,9 +131,22 @@ achar("Fechar", "push button")
 dizer("qr")
 
 # The test's phone pairs with what it read from the screen.
-if not esperar(lambda: not no_chamado(app, "QR para parear o celular"), 60):
+# The notice is a passing bar: looked for while the dialog closes too, since
+# on a loaded machine one walk of the tree can outlast it.
+aviso = "Novo aparelho com acesso: " + CELULAR
+visto = []
+
+
+def fechou():
+    if aviso in lidos():
+        visto.append(aviso)
+    return not no_chamado(app, "QR para parear o celular")
+
+
+if not esperar(fechou, 60):
     sair("o diálogo do QR não fechou")
-ler(lambda t: t == "Novo aparelho com acesso: " + CELULAR, "o aviso do novo aparelho", 5)
+if not visto:
+    ler(lambda t: t == aviso, "o aviso do novo aparelho", 10)
 linha = achar(CELULAR, "list item")
 if linha.description != "visto agora · na rede de casa":
     sair("a linha do aparelho diz %r" % linha.description)
