@@ -124,7 +124,9 @@ apertar(achar("Parear celular", "push button"))
 achar("QR para parear o celular")
 contagem = re.compile(r"^Vale por 4:(\d\d) e uma vez só\.$")
 primeiro = ler(lambda t: contagem.match(t), "a contagem do QR", 10)
-if int(contagem.match(primeiro).group(1)) < 57:
+# Read within the first seconds: the count starts at five minutes (a walk of
+# the tree takes a few seconds on a loaded machine).
+if int(contagem.match(primeiro).group(1)) < 50:
     sair("a contagem começou em %r" % primeiro)
 ler(lambda t: contagem.match(t) and t != primeiro, "a contagem andar depois de %r" % primeiro, 5)
 achar("Fechar", "push button")

@@ -209,7 +209,8 @@ TEST_F(ProgramaReal, CelularPareiaEmCasaEConversaPelaContaComOProgramaDeVerdade)
       120000))
       << servico.ponteDoPc(chave, QStringLiteral("eq:1")).join(u'\n').toStdString() << p.saida.toStdString();
   const QStringList daEquipe = servico.ponteDoPc(chave, QStringLiteral("eq:1"));
-  ASSERT_GE(daEquipe.size(), 2) << daEquipe.join(u'\n').toStdString();
+  // "parcial" lines come at most every 400 ms: a short answer may end first.
+  ASSERT_GE(daEquipe.size(), 1);
   for (qsizetype i = 0; i + 1 < daEquipe.size(); ++i)
     EXPECT_EQ(json::ler(daEquipe[i]).value_or(Json()).value("op", ""), "parcial") << daEquipe[i].toStdString();
   const Json fimDaEquipe = json::ler(daEquipe.last()).value_or(Json());

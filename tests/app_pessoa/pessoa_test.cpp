@@ -165,8 +165,11 @@ TEST_F(Sessao, PrimeiraVez) {
   EXPECT_TRUE(pagina()->gerando());
   EXPECT_EQ(mensagens("role = 'assistant' AND status = 'streaming'").size(), 1u);
   ASSERT_TRUE(aparece(QStringLiteral("PainelDaFilaDaConversa")));
-  EXPECT_EQ(item(QStringLiteral("cabecalhoDaFila"))->property("text").toString(),
-            QStringLiteral("5 na fila · vou mandando uma de cada vez"));
+  // The header follows the queue a frame later on a loaded machine.
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    QQuickItem *c = item(QStringLiteral("cabecalhoDaFila"));
+    return c && c->property("text").toString() == u"5 na fila · vou mandando uma de cada vez";
+  }, 5000));
   for (int i = 1; i <= 5; ++i)
     EXPECT_TRUE(aparece(QStringLiteral("linha-fila-") + idNaFila(QStringLiteral("Na fila %1").arg(i)), 2000)) << i;
   // Queued messages stay out of the message list.
