@@ -129,6 +129,14 @@ inline bool vivo(qint64 pid) {
 class Barramento {
 public:
   Barramento() {
+    // A service the bus starts on demand (the accessibility bus's launcher
+    // when asked before ours owns its name) runs in the daemon's
+    // environment: without a runtime folder of its own it puts its socket in
+    // the user's cache folder, where every other test's bus replaces it.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (_run.isValid()) env.insert(QStringLiteral("XDG_RUNTIME_DIR"), _run.path());
+    env.remove(QStringLiteral("DISPLAY"));
+    _d.setProcessEnvironment(env);
     _d.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                              QStringLiteral("--print-address=1")});
     if (_d.waitForStarted(5000) && QTest::qWaitFor([this] { return _d.canReadLine(); }, 10000))
@@ -156,6 +164,7 @@ public:
   QString endereco;
 
 private:
+  QTemporaryDir _run;
   QProcess _d;
 };
 
@@ -207,6 +216,14 @@ public:
     // The program registers with the bus's registry once, at its start: on a
     // busy machine both must be up first, or it goes unread for its whole run.
     const QRegularExpression entreAspas(QStringLiteral("'([^']+)'"));
+    // Asked before the launcher owns its name, the bus would start another.
+    if (!QTest::qWaitFor([&] {
+          return sessao
+              .chamar(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                      QStringLiteral("org.freedesktop.DBus.NameHasOwner"), {QStringLiteral("org.a11y.Bus")})
+              .contains(QStringLiteral("true"));
+        }, 30000))
+      return;
     QString endereco;
     if (!QTest::qWaitFor([&] {
           endereco = entreAspas
