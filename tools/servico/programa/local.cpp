@@ -444,6 +444,12 @@ int main(int argc, char **argv) {
       const QJsonDocument d = QJsonDocument::fromJson(l);
       const QJsonObject r = d.isObject() ? controlar(servico, d.object())
                                          : QJsonObject{{QStringLiteral("erro"), QStringLiteral("linha não é um objeto JSON")}};
+      // Written before the answer: a test that reads the state file once
+      // answered reads what the control changed.
+      if (escrita.isActive()) {
+        escrita.stop();
+        if (!gravar(servico, arquivo)) linha(QStringLiteral("não consegui gravar %1").arg(arquivo));
+      }
       linha(QStringLiteral("controle %1 %2").arg(++controles).arg(QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact))));
     }
   });
