@@ -1066,6 +1066,8 @@ constexpr Linha linhas[] = {
     {u"Nada por aqui ainda. É onde a Quimbo avisa o que você ganhou e o que mudou na sua conta.", u"Nothing here yet. This is where Quimbo tells you what you received and what changed in your account.", u"Nada por aquí todavía. Aquí Quimbo te avisa lo que recibiste y lo que cambió en tu cuenta.", u"まだ何もありません。ここで Quimbo が、受け取ったものやアカウントの変更をお知らせします。"},
     {u"lida", u"read", u"leída", u"既読"},
     {u"não lida", u"unread", u"no leída", u"未読"},
+    {u"aviso não lido", u"unread notice", u"aviso no leído", u"件の未読のお知らせ"},
+    {u"avisos não lidos", u"unread notices", u"avisos no leídos", u"件の未読のお知らせ"},
     {u"HISTÓRICO", u"HISTORY", u"HISTORIAL", u"履歴"},
     {u"Nenhuma cobrança ainda. Quando você assinar, tudo aparece aqui.", u"No charges yet. Once you subscribe, everything shows up here.", u"Ningún cobro todavía. Cuando te suscribas, todo aparece aquí.", u"まだ請求はありません。購読するとすべてここに表示されます。"},
     {u"Nenhuma cobrança nesta situação.", u"No charges in this state.", u"Ningún cobro en esta situación.", u"この状態の請求はありません。"},

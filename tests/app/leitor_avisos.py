@@ -156,6 +156,13 @@ if passo == "avisos":
     botao = esperar(lambda: (lambda b: b if b and b.name == contado else None)(botao_dos_avisos()), 30)
     if not botao:
         sair("o botão da conversa leu %r, não %r" % (botao_dos_avisos() and botao_dos_avisos().name, contado))
+    # The rail's account button carries the same count, as its description.
+    def descricao_da_conta():
+        conta = no_chamado(app, "Conta e configurações", "push button")
+        return conta.description if conta else None
+    esperado = "1 aviso não lido" if n == "1" else "%s avisos não lidos" % n
+    if not esperar(lambda: descricao_da_conta() == esperado, 10):
+        sair("o botão da conta descreve %r, não %r" % (descricao_da_conta(), esperado))
     pelo_teclado(botao)
     # Qt 6.4 hands the menu's item delegates to the bus as list items.
     entrada = esperar(lambda: no_chamado(app, "Meus avisos (%s)" % n, "menu item")
@@ -188,6 +195,11 @@ if passo == "avisos":
     if not esperar(lambda: tem_texto(corpo), 5):
         sair("a folha não lê o corpo %r" % corpo)
     print("avisos: folha lida", flush=True)
+    # Escape reaches the sheet once it holds the focus, which it takes as it
+    # finishes opening.
+    fechar = no_chamado(app, "Fechar", "push button")
+    if not esperar(lambda: fechar.getState().contains(pyatspi.STATE_FOCUSED), 10):
+        sair("a folha abriu sem o foco em 'Fechar'")
     tecla("Escape")
     if not esperar(lambda: no_chamado(app, "Fechar", "push button") is None, 10):
         sair("Escape não fechou a folha")
@@ -200,6 +212,8 @@ if passo == "avisos":
     # The count followed: the button no longer names it.
     if not esperar(lambda: (lambda b: b and b.name == "Mais opções da conversa")(botao_dos_avisos()), 20):
         sair("o botão da conversa ainda lê %r" % (botao_dos_avisos() and botao_dos_avisos().name))
+    if not esperar(lambda: not descricao_da_conta(), 10):
+        sair("o botão da conta ainda descreve %r" % descricao_da_conta())
     ok()
 
 if passo == "faturas":

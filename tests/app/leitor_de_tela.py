@@ -45,7 +45,7 @@ if not app:
 
 nos = list(mostrados(app))
 botoes = [n for n in nos if n.getRoleName() == "push button"]
-rotulos = [n.name for n in nos if n.getRoleName() == "label"]
+rotulos = [n.name for n in nos if n.getRoleName() in ("label", "heading")]
 for b in botoes:
     if not any(c.isalpha() for c in b.name):
         falhas.append("botão sem nome em palavras: %r" % b.name)

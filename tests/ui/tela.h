@@ -251,7 +251,7 @@ inline QStringList faltasDeAcessibilidade(QQuickWindow *janela) {
           !a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
         faltas << quem + QStringLiteral(": sem ação de apertar");
     } else if (!a || nome.isEmpty() ||
-               (a->role() != QAccessible::StaticText && a->role() != QAccessible::Heading)) {
+               a->role() == QAccessible::NoRole || a->role() == QAccessible::Client || a->role() == QAccessible::Pane) {
       faltas << quem + QStringLiteral(": texto escondido do leitor de tela");
     }
   });

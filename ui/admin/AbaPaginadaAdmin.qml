@@ -72,7 +72,7 @@ Item {
                 Column {
                     id: cabeca
                     width: parent.width - atualizar.width - (cancelada.visible ? cancelada.width + 8 : 0) - 8
-                    Label {
+                    Text {
                         text: Idioma.t(aba._t.titulo) // qmllint disable unqualified
                         color: Tema.sobreSuperficie
                         font.family: Tema.familia

@@ -44,7 +44,7 @@ Rectangle {
                         id: cabeca
                         anchors { left: parent.left; right: atualizar.left; rightMargin: 8 }
                         spacing: 4
-                        Label {
+                        Text {
                             text: Idioma.t("Visão geral")
                             color: Tema.sobreSuperficie
                             font.family: Tema.familia

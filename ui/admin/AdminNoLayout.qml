@@ -73,7 +73,7 @@ Rectangle {
                     Accessible.name: Idioma.t("Voltar")
                     onClicked: area.voltar() // qmllint disable unqualified
                 }
-                Label {
+                Text {
                     objectName: "admin-titulo"
                     anchors { left: voltar.right; leftMargin: 8; right: parent.right; rightMargin: 56; verticalCenter: parent.verticalCenter }
                     text: folha.titulo

@@ -53,7 +53,7 @@ Rectangle {
                 Item {
                     width: parent.width
                     implicitHeight: 40
-                    Label {
+                    Text {
                         anchors { left: parent.left; verticalCenter: parent.verticalCenter }
                         text: Idioma.t("Contas")
                         color: Tema.sobreSuperficie

@@ -17,7 +17,7 @@ Item {
         id: textos
         anchors { left: parent.left; right: tag.visible ? tag.left : parent.right; rightMargin: 8 }
         spacing: 2
-        Label {
+        Text {
             width: parent.width
             text: secao.titulo
             textFormat: Text.PlainText

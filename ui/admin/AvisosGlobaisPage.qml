@@ -26,7 +26,7 @@ Rectangle {
             id: topo
             width: parent.width
             height: 56
-            Label {
+            Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: Idioma.t("Avisos enviados")
                 color: Tema.sobreSuperficie
@@ -52,7 +52,7 @@ Rectangle {
             visible: running
             Accessible.name: Idioma.t("Carregando")
         }
-        Label {
+        Text {
             objectName: "avisos-erro"
             anchors.centerIn: parent
             width: parent.width

@@ -24,7 +24,7 @@ Rectangle {
             font.pixelSize: Tema.tamanho(16)
             Accessible.ignored: true
         }
-        Label {
+        Text {
             objectName: "admin-erro-mensagem"
             anchors.verticalCenter: parent.verticalCenter
             width: linha.width - 40 - botao.width

@@ -17,7 +17,7 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
 
-    component Legenda: Label {
+    component Legenda: Text {
         color: Tema.primaria
         font.family: Tema.familia
         font.pixelSize: Tema.tamanho(11)
@@ -76,7 +76,7 @@ Flickable {
         Item {
             width: parent.width
             implicitHeight: fechar.implicitHeight
-            Label { anchors.verticalCenter: parent.verticalCenter; text: Idioma.t("Detalhes da conta"); color: Tema.sobreSuperficieVariante; font.family: Tema.familia; Accessible.role: Accessible.Heading; Accessible.name: text }
+            Text { anchors.verticalCenter: parent.verticalCenter; text: Idioma.t("Detalhes da conta"); color: Tema.sobreSuperficieVariante; font.family: Tema.familia; Accessible.role: Accessible.Heading; Accessible.name: text }
             BotaoDeFerramenta {
                 id: fechar
                 objectName: "ficha-fechar"
@@ -87,7 +87,7 @@ Flickable {
                 onClicked: compacta.fechar()
             }
         }
-        Label { objectName: "ficha-nome"; width: parent.width; text: compacta._d.nome || ""; textFormat: Text.PlainText; elide: Text.ElideRight; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(20); font.weight: Font.Bold; Accessible.role: Accessible.Heading; Accessible.name: text }
+        Text { objectName: "ficha-nome"; width: parent.width; text: compacta._d.nome || ""; textFormat: Text.PlainText; elide: Text.ElideRight; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(20); font.weight: Font.Bold; Accessible.role: Accessible.Heading; Accessible.name: text }
         Label { width: parent.width; text: compacta._d.email || ""; textFormat: Text.PlainText; color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.role: Accessible.StaticText; Accessible.name: text }
         Flow {
             width: parent.width

@@ -68,7 +68,7 @@ Item {
                     x: 66
                     width: parent.width - 66 - fecharBotao.width - 8
                     spacing: 4
-                    Label {
+                    Text {
                         objectName: "ficha-nome"
                         width: parent.width
                         text: ficha._cab.nome || ""

@@ -19,7 +19,7 @@ Column {
         visible: item.tipo === "titulo"
         width: item.width
         topPadding: 6
-        Label {
+        Text {
             text: item.dados.titulo || ""
             color: Tema.sobreSuperficie
             font.family: Tema.familia
@@ -89,7 +89,7 @@ Column {
     }
 
     // A model list's caption and one bar of it (`_BarraModelo`).
-    Label {
+    Text {
         visible: item.tipo === "legenda"
         topPadding: 6
         text: item.dados.titulo || ""
@@ -158,7 +158,7 @@ Column {
                 padding: 12
                 spacing: 8
                 Label { text: item.dados.icone || ""; color: item.dados.perigo ? Tema.erro : Tema.primaria; Accessible.ignored: true }
-                Label {
+                Text {
                     text: item.dados.titulo || ""
                     color: Tema.sobreSuperficie
                     font.family: Tema.familia

@@ -24,7 +24,7 @@ Rectangle {
             font.pixelSize: 14
             Accessible.ignored: true
         }
-        Label {
+        Text {
             objectName: "rotuloDoProjeto"
             anchors.verticalCenter: parent.verticalCenter
             width: nome.width - 30

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Area
 
@@ -20,7 +19,7 @@ Rectangle {
             cor: Tema.sobreSuperficieVariante
             lado: 16
         }
-        Label {
+        Text {
             objectName: "tituloDoPainel"
             anchors.verticalCenter: parent.verticalCenter
             text: AreaTrabalho.tituloDe(cabecalho.painel)

@@ -98,7 +98,7 @@ FocusScope {
                     color: Tema.sobreSuperficieVariante
                     Accessible.ignored: true
                 }
-                Label {
+                Text {
                     objectName: "nomeDoArquivoAberto"
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, barra.width - 220)
@@ -298,7 +298,7 @@ FocusScope {
             width: parent.width
             height: visible ? textoDoErro.implicitHeight + 10 : 0
             color: Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.12)
-            Label {
+            Text {
                 id: textoDoErro
                 x: 10
                 width: parent.width - 20

@@ -21,7 +21,7 @@ Item {
             font.pixelSize: 32
             Accessible.ignored: true
         }
-        Label {
+        Text {
             objectName: "tituloDoEstadoVazio"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter

@@ -22,7 +22,7 @@ Item {
             width: parent.width
             height: visible ? 35 : 0
             color: Tema.superficie
-            Label {
+            Text {
                 x: 10
                 anchors.verticalCenter: parent.verticalCenter
                 text: "\u2637  " + Idioma.t("Explorador")

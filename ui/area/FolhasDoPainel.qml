@@ -92,7 +92,7 @@ Item {
         }
         Column {
             anchors { left: glifo.right; leftMargin: 10; right: fimDaCabeca.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
-            Label {
+            Text {
                 objectName: "tituloDaFolha"
                 width: parent.width
                 elide: Text.ElideRight

@@ -222,7 +222,8 @@ Item {
                 Component.onCompleted: if (linha.tipo !== "item") { forceActiveFocus(); selectAll() }
                 onVisibleChanged: if (visible && linha.tipo !== "item") { forceActiveFocus(); selectAll() }
             }
-            Label {
+            Text {
+                font.family: Tema.familia
                 objectName: "erroDoNome"
                 visible: linha.tipo !== "item" && linha.estado.erroDoNome !== ""
                 anchors.verticalCenter: parent.verticalCenter

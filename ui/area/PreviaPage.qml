@@ -46,7 +46,7 @@ Rectangle {
                 font.pixelSize: Tema.tamanho(15)
                 Accessible.ignored: true
             }
-            Label {
+            Text {
                 objectName: "previa-titulo"
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - voltar.width - 40

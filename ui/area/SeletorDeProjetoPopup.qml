@@ -53,7 +53,7 @@ Popup {
                 nome: SeletorDeProjeto.remoto ? "servidor" : "pasta"
                 cor: Tema.sobreSuperficieVariante
             }
-            Label {
+            Text {
                 objectName: "tituloDoSeletor"
                 text: SeletorDeProjeto.titulo
                 font.bold: true

@@ -136,7 +136,7 @@ Rectangle {
                 width: parent.width - 48
                 spacing: 12
 
-                Label {
+                Text {
                     objectName: "diagnostico-titulo"
                     text: Idioma.t("Segurança e diagnóstico")
                     color: Tema.sobreSuperficie
@@ -144,8 +144,9 @@ Rectangle {
                     font.pixelSize: Tema.tamanho(20)
                     font.weight: Font.Bold
                     Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
-                Label {
+                Text {
                     topPadding: 6
                     text: Idioma.t("Proteções do vibe coding")
                     color: Tema.sobreSuperficie
@@ -153,6 +154,7 @@ Rectangle {
                     font.pixelSize: Tema.tamanho(16)
                     font.weight: Font.DemiBold
                     Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
                 Label {
                     width: parent.width
@@ -202,7 +204,7 @@ Rectangle {
                 Item {
                     width: parent.width
                     height: limpar.implicitHeight
-                    Label {
+                    Text {
                         anchors { left: parent.left; verticalCenter: parent.verticalCenter }
                         text: Idioma.t("Confiabilidade neste aparelho")
                         color: Tema.sobreSuperficie
@@ -210,6 +212,7 @@ Rectangle {
                         font.pixelSize: Tema.tamanho(16)
                         font.weight: Font.DemiBold
                         Accessible.role: Accessible.Heading
+                        Accessible.name: text
                     }
                     Botao {
                         id: limpar
@@ -249,13 +252,14 @@ Rectangle {
                         y: 16
                         width: parent.width - 32
                         spacing: 8
-                        Label {
+                        Text {
                             text: Idioma.t("Avaliação local de segurança")
                             color: Tema.sobreSuperficie
                             font.family: Tema.familia
                             font.pixelSize: Tema.tamanho(15)
                             font.weight: Font.DemiBold
                             Accessible.role: Accessible.Heading
+                            Accessible.name: text
                         }
                         Label {
                             width: parent.width

@@ -63,7 +63,7 @@ Dialog {
             font.pixelSize: 22
             Accessible.ignored: true
         }
-        Label {
+        Text {
             objectName: "tituloDoDialogo"
             text: dialogo.title
             color: Tema.sobreSuperficie
@@ -71,6 +71,7 @@ Dialog {
             font.pixelSize: Tema.tamanho(18)
             font.weight: Font.Bold
             Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
     }
 

@@ -142,7 +142,7 @@ Popup {
                         color: "transparent"
                         Rectangle { anchors.centerIn: parent; width: parent.width; height: 1; color: Tema.contornoVariante }
                     }
-                    Label {
+                    Text {
                         visible: (secao.modelData.titulo || "") !== ""
                         text: secao.modelData.titulo || ""
                         enabled: false

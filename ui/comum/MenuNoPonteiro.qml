@@ -50,7 +50,7 @@ Popup {
         id: coluna
         width: menu.availableWidth
         spacing: 0
-        Label {
+        Text {
             visible: menu.titulo !== ""
             text: menu.titulo
             leftPadding: 10
@@ -61,6 +61,7 @@ Popup {
             font.pixelSize: Tema.tamanho(11.5)
             font.weight: Font.DemiBold
             Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         Repeater {
             model: menu._montado ? menu.itens : []

@@ -39,7 +39,7 @@ Rectangle {
             Accessible.name: Idioma.t("Voltar")
             onClicked: corpo.estado?.fecharSecao()
         }
-        Label {
+        Text {
             objectName: "ajustes-titulo-barra"
             anchors { left: voltar.right; leftMargin: 12; right: avatar.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
             text: corpo.estado?.tituloDaBarra ?? ""

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 
 // A page opened from the hub: its bar with the way back, and the page
@@ -41,7 +40,7 @@ Rectangle {
             Accessible.name: Idioma.t("Voltar")
             onClicked: moldura.voltar()
         }
-        Label {
+        Text {
             objectName: "ajustes-pagina-titulo"
             anchors { left: botaoVoltar.right; leftMargin: 8; right: parent.right; rightMargin: 56; verticalCenter: parent.verticalCenter }
             text: moldura.titulo

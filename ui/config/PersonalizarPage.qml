@@ -230,7 +230,7 @@ Rectangle {
                                 onClicked: vm.irPara(modelData.nome)
                             }
                         }
-                        Label {
+                        Text {
                             topPadding: 16
                             bottomPadding: 4
                             leftPadding: 10

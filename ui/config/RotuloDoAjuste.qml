@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 
 // A text a person reads on the settings screens: plain text, wrapped, read
 // by a screen reader.
-Label {
+Text {
     property real tamanho: 13
     property bool fraco: false
     property bool negrito: false

@@ -73,7 +73,7 @@ Rectangle {
         }
         Label { visible: campo.ajuda !== ""; width: parent.width; text: campo.ajuda; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(11.5); Accessible.ignored: true }
     }
-    component LinkLegal: Label {
+    component LinkLegal: Text {
         id: link
         property string caminho: ""
         color: Tema.primaria
@@ -102,7 +102,7 @@ Rectangle {
                 width: Math.min(parent.width - 48, 440)
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 16
-                Label {
+                Text {
                     objectName: "conta-titulo"
                     text: estado.criando ? Idioma.t("Criar conta") : Idioma.t("Entrar")
                     color: Tema.sobreSuperficie

@@ -28,7 +28,7 @@ Rectangle {
         width: Math.min(parent.width - 48, 440)
         spacing: 14
         Label { anchors.horizontalCenter: parent.horizontalCenter; text: Icones.de("nuvem"); color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(30); Accessible.ignored: true }
-        Label {
+        Text {
             objectName: "creditos-erro"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -98,7 +98,7 @@ Rectangle {
                         }
                     }
                 }
-                Label { text: Idioma.t("Como o crédito é usado"); color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(14); font.weight: Font.Bold; Accessible.role: Accessible.Heading; Accessible.name: text }
+                Text { text: Idioma.t("Como o crédito é usado"); color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(14); font.weight: Font.Bold; Accessible.role: Accessible.Heading; Accessible.name: text }
                 Label {
                     width: parent.width
                     wrapMode: Text.Wrap
@@ -109,7 +109,7 @@ Rectangle {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                Label { text: Idioma.t("Extrato"); color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(14); font.weight: Font.Bold; Accessible.role: Accessible.Heading; Accessible.name: text }
+                Text { text: Idioma.t("Extrato"); color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(14); font.weight: Font.Bold; Accessible.role: Accessible.Heading; Accessible.name: text }
                 Label {
                     objectName: "creditos-vazio"
                     visible: lista.count === 0

@@ -28,7 +28,7 @@ DialogoVexora {
     }
     onClosed: responder(false)
 
-    component Link: Label {
+    component Link: Text {
         id: link
         property string caminho: ""
         color: Tema.primaria

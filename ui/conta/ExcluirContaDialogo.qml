@@ -79,7 +79,7 @@ DialogoVexora {
             font.family: Tema.familia
             Accessible.name: text
         }
-        Label {
+        Text {
             objectName: "excluir-erro"
             visible: vm.erro !== ""
             width: parent.width

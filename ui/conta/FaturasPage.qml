@@ -34,7 +34,7 @@ Rectangle {
     RowLayout {
         id: cabecalho
         anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 24; rightMargin: 64; topMargin: 20 }
-        Label {
+        Text {
             Layout.fillWidth: true
             text: Idioma.t("Faturas")
             color: Tema.sobreSuperficie

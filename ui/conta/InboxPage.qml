@@ -30,7 +30,7 @@ Rectangle {
         id: cabecalho
         anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 24; rightMargin: 64; topMargin: 20 }
         spacing: 8
-        Label {
+        Text {
             Layout.fillWidth: true
             objectName: "tituloDosAvisos"
             text: Idioma.t("Meus avisos")
@@ -255,7 +255,7 @@ Rectangle {
                         font.pixelSize: 22
                         Accessible.ignored: true
                     }
-                    Label {
+                    Text {
                         objectName: "tituloDaFolha"
                         Layout.fillWidth: true
                         Layout.topMargin: 20

@@ -72,7 +72,7 @@ Rectangle {
                             Accessible.ignored: true
                         }
                     }
-                    Label {
+                    Text {
                         objectName: "tituloDasBoasVindas"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "Zade Vexora IA"
@@ -81,6 +81,7 @@ Rectangle {
                         font.pixelSize: Tema.tamanho(26)
                         font.weight: Font.Bold
                         Accessible.role: Accessible.Heading
+                        Accessible.name: text
                     }
                     Label {
                         objectName: "versaoDasBoasVindas"
@@ -126,7 +127,7 @@ Rectangle {
                         }
                     }
                     Item { width: 1; height: 4 }
-                    Label {
+                    Text {
                         objectName: "erroDasBoasVindas"
                         visible: estado.erro !== ""
                         width: parent.width
@@ -173,7 +174,7 @@ Rectangle {
                             onClicked: estado.abrirConta(false)
                         }
                     }
-                    Label {
+                    Text {
                         objectName: "avisoDasBoasVindas"
                         visible: estado.aviso !== ""
                         width: parent.width

@@ -73,7 +73,7 @@ Popup {
                 Accessible.name: Idioma.t("Voltar")
                 onClicked: pagina.close()
             }
-            Label {
+            Text {
                 objectName: "legal-titulo"
                 anchors { left: voltar.right; leftMargin: 8; right: fora.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
                 text: pagina.titulo

@@ -14,7 +14,7 @@ Rectangle {
     // 0: "Enviar", 1: "Receber"; switching ends the other view.
     property int modo: 0
 
-    component Texto: Label {
+    component Texto: Text {
         width: parent ? parent.width : 0
         wrapMode: Text.Wrap
         textFormat: Text.PlainText

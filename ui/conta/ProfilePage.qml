@@ -75,7 +75,7 @@ Rectangle {
                     Accessible.name: Idioma.t("Voltar")
                     onClicked: pagina.voltar()
                 }
-                Label {
+                Text {
                     anchors { left: voltarSub.right; leftMargin: 8; right: parent.right; rightMargin: 56; verticalCenter: parent.verticalCenter }
                     text: sub.titulo
                     elide: Text.ElideRight
@@ -112,7 +112,7 @@ Rectangle {
         border.color: Tema.contornoVariante
         Column { id: coluna; x: 16; y: 16; width: cartao.width - 32; spacing: 10 }
     }
-    component Titulo: Label {
+    component Titulo: Text {
         color: Tema.sobreSuperficie
         font.family: Tema.familia
         font.pixelSize: Tema.tamanho(15)
@@ -121,7 +121,7 @@ Rectangle {
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }
-    component Texto: Label {
+    component Texto: Text {
         width: parent ? parent.width : 0
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
@@ -209,7 +209,7 @@ Rectangle {
                 anchors { left: parent.left; right: parent.right; top: parent.top }
                 height: visible ? 56 : 0
                 color: "transparent"
-                Label {
+                Text {
                     objectName: "perfil-titulo"
                     anchors { left: parent.left; leftMargin: 24; verticalCenter: parent.verticalCenter }
                     text: Idioma.t("Perfil")
@@ -345,7 +345,7 @@ Rectangle {
                                     Botao { objectName: "perfil-excluir"; flat: true; perigo: true; text: Idioma.t("Excluir minha conta"); onClicked: pagina.abrirExclusao() }
                                 }
                             }
-                            Label { text: Idioma.t("NESTE APARELHO"); color: Tema.primaria; font.family: Tema.familia; font.pixelSize: Tema.tamanho(11); font.weight: Font.DemiBold; font.letterSpacing: 1.2; Accessible.role: Accessible.Heading; Accessible.name: text }
+                            Text { text: Idioma.t("NESTE APARELHO"); color: Tema.primaria; font.family: Tema.familia; font.pixelSize: Tema.tamanho(11); font.weight: Font.DemiBold; font.letterSpacing: 1.2; Accessible.role: Accessible.Heading; Accessible.name: text }
                             RowLayout {
                                 width: parent.width
                                 spacing: 8

@@ -39,7 +39,7 @@ DialogoVexora {
         function onMudou() { if (dialogo.opened && dialogo.estado.provaCodigoEnviado && !codigo.activeFocus) codigo.forceActiveFocus() }
     }
 
-    component Rotulo: Label {
+    component Rotulo: Text {
         color: Tema.sobreSuperficie
         font.family: Tema.familia
         font.pixelSize: Tema.tamanho(12.5)
@@ -121,7 +121,7 @@ DialogoVexora {
             onClicked: dialogo.estado.mandarCodigo()
             BusyIndicator { anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter } width: 20; height: 20; running: dialogo.estado.provaEnviando; visible: running; Accessible.ignored: true }
         }
-        Label {
+        Text {
             objectName: "conta-prova-erro"
             visible: dialogo.estado.provaErro !== ""
             width: parent.width

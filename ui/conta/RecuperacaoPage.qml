@@ -17,7 +17,7 @@ Rectangle {
     Component.onCompleted: vm.carregar()
     function focar() { if (campoEmail.visible) campoEmail.forceActiveFocus(); else trocar.forceActiveFocus() }
 
-    component Rotulo: Label {
+    component Rotulo: Text {
         color: Tema.sobreSuperficie
         font.family: Tema.familia
         font.pixelSize: Tema.tamanho(13)

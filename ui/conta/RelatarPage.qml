@@ -27,7 +27,7 @@ Rectangle {
         easing.type: Easing.OutCubic
     }
 
-    Label {
+    Text {
         id: titulo
         objectName: "tituloDoRelato"
         anchors { left: parent.left; top: parent.top; margins: 24 }

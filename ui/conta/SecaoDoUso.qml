@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Vexora.Comum
 
 // A section heading of an account screen.
-Label {
+Text {
     Layout.fillWidth: true
     Layout.topMargin: 10
     color: Tema.sobreSuperficieVariante

@@ -41,13 +41,14 @@ Drawer {
             width: Math.min(620, rolagem.availableWidth - 32)
             x: (rolagem.availableWidth - width) / 2
             spacing: 12
-            Label {
+            Text {
                 text: Idioma.t("Escolha o provedor")
                 color: Tema.sobreSuperficie
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(19)
                 font.weight: Font.Bold
                 Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             Botao {
                 objectName: "encontrarServidor"

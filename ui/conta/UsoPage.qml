@@ -39,7 +39,7 @@ Rectangle {
         s.abrir(f.minimo, f.maximo, f.de, f.ate)
     }
 
-    Label {
+    Text {
         id: titulo
         objectName: "tituloDoUso"
         anchors { left: parent.left; top: parent.top; margins: 24 }

@@ -53,7 +53,7 @@ Rectangle {
     // The first control, for whoever opens the page.
     function focarInicio() { busca.forceActiveFocus() }
 
-    component Texto: Label {
+    component Texto: Text {
         property bool fraco: false
         property real tamanho: 13
         textFormat: Text.PlainText

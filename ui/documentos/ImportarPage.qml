@@ -20,7 +20,7 @@ Rectangle {
     readonly property var icones: ({ "claude-code": "\u2328", "codex": "\u2726", "gemini-cli": "\u25C6" })
     function iconeDe(id: string): string { return icones[id] || "\u2039\u203A" }
 
-    component Texto: Label {
+    component Texto: Text {
         property bool fraco: false
         property int tamanho: 13
         textFormat: Text.PlainText

@@ -19,7 +19,7 @@ Rectangle {
     color: Tema.superficie
     border.color: Tema.contornoVariante
 
-    component Texto: Label {
+    component Texto: Text {
         property bool fraco: false
         property int tamanho: 13
         textFormat: Text.PlainText

@@ -348,7 +348,7 @@ Popup {
             Column {
                 anchors { left: fechar.right; leftMargin: 12; right: contador.visible ? contador.left : parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
                 spacing: 2
-                Label {
+                Text {
                     objectName: "tela-cheia-titulo"
                     width: parent.width
                     text: tela.item ? tela.item.titulo : ""

@@ -16,7 +16,7 @@ Item {
         onAviso: (texto) => aba.aviso(texto)
     }
 
-    component Texto: Label {
+    component Texto: Text {
         property real tamanho: 13
         property bool fraco: false
         wrapMode: Text.Wrap

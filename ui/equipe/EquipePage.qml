@@ -39,7 +39,7 @@ Rectangle {
     // The transient notice of the team space.
     function avisarEquipe(texto: string) { barra.mostrar(texto) }
 
-    component Texto: Label {
+    component Texto: Text {
         property real tamanho: 13
         property bool fraco: false
         wrapMode: Text.Wrap

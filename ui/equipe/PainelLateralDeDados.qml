@@ -31,7 +31,7 @@ Rectangle {
     signal rodapeTocado(var acao)
     color: Tema.superficie
 
-    component Texto: Label {
+    component Texto: Text {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Tema.sobreSuperficie

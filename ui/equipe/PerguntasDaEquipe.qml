@@ -9,7 +9,7 @@ import Vexora.Comum
 Item {
     id: perguntas
 
-    component Texto: Label {
+    component Texto: Text {
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         color: Tema.sobreSuperficie

@@ -45,7 +45,7 @@ Popup {
         onSaiu: { tela.saiu(); tela.close() }
     }
 
-    component Texto: Label {
+    component Texto: Text {
         property real tamanho: 13
         property bool fraco: false
         wrapMode: Text.Wrap

@@ -48,7 +48,7 @@ Rectangle {
     // Read marks go only while the room is on screen.
     Binding { target: sala.estado; property: "mostrada"; value: sala.visible; when: sala._pronta }
 
-    component Texto: Label {
+    component Texto: Text {
         property real tamanho: 13
         property bool fraco: false
         wrapMode: Text.Wrap

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Vexora.Comum
 
@@ -25,7 +24,7 @@ Rectangle {
         RowLayout {
             width: parent.width
             height: 40
-            Label {
+            Text {
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 text: secao.contagem >= 0 ? secao.titulo + " · " + secao.contagem : secao.titulo

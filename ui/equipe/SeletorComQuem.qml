@@ -44,7 +44,7 @@ Popup {
 
     SeletorComQuemNaTela { id: modelo }
 
-    component Texto: Label {
+    component Texto: Text {
         property real tamanho: 13
         property bool fraco: false
         wrapMode: Text.Wrap

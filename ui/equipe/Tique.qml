@@ -4,7 +4,8 @@ import Vexora.Comum
 
 // How far one of the person's own messages got: a clock, an error mark to
 // tap for a resend, one tick, two ticks, two blue ticks.
-Label {
+Text {
+    font.family: Tema.familia
     id: tique
     // EstadoDoTique: 0 enviando, 1 falhou, 2 enviado, 3 entregue, 4 lida.
     property int estado: 0

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Extensoes
 
@@ -9,7 +8,7 @@ Rectangle {
     id: pagina
     objectName: "AutomacoesPage"
     color: Tema.fundo
-    Label {
+    Text {
         id: titulo
         anchors { left: parent.left; top: parent.top; margins: 24 }
         text: Idioma.t("Automações")

@@ -17,7 +17,7 @@ Column {
         function onAvisar(texto) { lista.avisar(texto) }
     }
 
-    Label {
+    Text {
         text: Idioma.t("Conectores oficiais")
         color: Tema.sobreSuperficie
         font.family: Tema.familia

@@ -57,7 +57,7 @@ DialogoVexora {
             font.pixelSize: 22
             Accessible.ignored: true
         }
-        Label {
+        Text {
             objectName: "tituloDoDialogo"
             anchors { left: iconeDoTitulo.right; leftMargin: 10; right: fechar.left; verticalCenter: parent.verticalCenter }
             text: d.title

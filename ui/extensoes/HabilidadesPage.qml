@@ -670,7 +670,7 @@ Rectangle {
                     Accessible.ignored: true
                 }
             }
-            Label {
+            Text {
                 id: textoDoAviso
                 objectName: "textoDaBarra"
                 anchors.verticalCenter: parent.verticalCenter

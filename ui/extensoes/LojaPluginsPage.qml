@@ -30,7 +30,7 @@ Rectangle {
             Accessible.name: Idioma.t("Voltar")
             onClicked: pagina.voltar()
         }
-        Label {
+        Text {
             anchors { left: botaoVoltar.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
             text: Idioma.t("Loja de plugins")
             color: Tema.sobreSuperficie

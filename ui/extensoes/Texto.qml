@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 
 // A plain text a screen reader reads: outside text stays plain.
-Label {
+Text {
     property int tamanho: 13
     property bool fraco: false
     property bool negrito: false

@@ -18,7 +18,7 @@ Rectangle {
     color: Tema.superficie
     border.color: Qt.rgba(Tema.contornoVariante.r, Tema.contornoVariante.g, Tema.contornoVariante.b, 0.6)
 
-    component Texto: Label {
+    component Texto: Text {
         property real tamanho: 12.5
         property bool fraco: false
         width: parent ? parent.width : 0
@@ -62,7 +62,7 @@ Rectangle {
                 cor: ponte.noAr ? "#43A047" : Tema.sobreSuperficieVariante
                 lado: Tema.tamanho(20)
             }
-            Label {
+            Text {
                 anchors { left: icone.right; leftMargin: 10; right: giro.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
                 text: Idioma.t("Usar no celular")
                 textFormat: Text.PlainText
@@ -124,7 +124,7 @@ Rectangle {
                 onClicked: ponte.parear()
             }
             Item { width: 1; height: 10 }
-            Label {
+            Text {
                 text: Idioma.t("Aparelhos com acesso")
                 textFormat: Text.PlainText
                 color: Tema.sobreSuperficie
@@ -187,7 +187,7 @@ Rectangle {
                     height: 24
                     Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width; height: 1; color: Tema.contornoVariante }
                 }
-                Label {
+                Text {
                     text: Idioma.t("Equipes")
                     textFormat: Text.PlainText
                     color: Tema.sobreSuperficie

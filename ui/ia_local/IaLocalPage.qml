@@ -102,7 +102,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: visible ? 56 : 0
         color: Tema.barraDoApp
-        Label {
+        Text {
             objectName: "ia-local-titulo"
             anchors { left: parent.left; leftMargin: 24; right: parent.right; rightMargin: 64; verticalCenter: parent.verticalCenter }
             text: Idioma.t("IA local")

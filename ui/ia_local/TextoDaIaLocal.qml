@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 
 // A text of the local AI page: plain, wrapped, read by screen readers.
-Label {
+Text {
     property real tamanho: 13
     property bool fraco: false
     property bool negrito: false

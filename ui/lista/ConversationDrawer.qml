@@ -636,7 +636,7 @@ Rectangle {
                 palette.windowText: Tema.sobreSuperficie
                 background: Rectangle { color: Tema.superficie; radius: 14; border.color: Tema.contornoVariante }
                 contentItem: Column {
-                    Label {
+                    Text {
                         text: Idioma.t("Mover para pasta")
                         padding: 10
                         color: Tema.sobreSuperficie
@@ -644,6 +644,7 @@ Rectangle {
                         font.pixelSize: Tema.tamanho(15)
                         font.weight: Font.Bold
                         Accessible.role: Accessible.Heading
+                        Accessible.name: text
                     }
                     Repeater {
                         model: painelMover.opcoes

@@ -69,7 +69,7 @@ Popup {
                     lado: Tema.tamanho(18)
                 }
             }
-            Label {
+            Text {
                 objectName: "tituloDaFicha"
                 width: ficha.availableWidth - 50
                 anchors.verticalCenter: parent.verticalCenter
@@ -83,6 +83,7 @@ Popup {
                 font.pixelSize: Tema.tamanho(15)
                 font.weight: Font.Bold
                 Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
         }
         Flow {

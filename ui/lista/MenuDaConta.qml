@@ -160,7 +160,7 @@ Column {
                     }
                 }
             }
-            Label {
+            Text {
                 objectName: "menuDaConta-ferramentas"
                 visible: entradas.ferramentas.length > 0
                 leftPadding: 28
@@ -174,6 +174,7 @@ Column {
                 font.weight: Font.Bold
                 font.letterSpacing: 0.8
                 Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             Repeater {
                 model: entradas.ferramentas

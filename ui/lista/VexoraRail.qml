@@ -136,6 +136,9 @@ Rectangle {
                     ToolTip.text: Idioma.t("Conta e configurações")
                     ToolTip.delay: 500
                     Accessible.name: Idioma.t("Conta e configurações")
+                    // The badge is drawn inside the button, where a reader does not look.
+                    Accessible.description: TrilhoDoApp.naoLidas > 0
+                                            ? Idioma.contagem(TrilhoDoApp.naoLidas, "aviso não lido", "avisos não lidos") : ""
                     Accessible.role: Accessible.Button
                     onClicked: contaSob.popup().abrirSobre(botaoDaConta)
                 }

@@ -43,7 +43,7 @@ Popup {
         onAviso: (texto) => folha.avisar(texto)
     }
 
-    component Texto: Label {
+    component Texto: Text {
         property real tamanho: 13
         textFormat: Text.PlainText
         color: Tema.sobreSuperficie

@@ -36,7 +36,7 @@ Rectangle {
         vm.enviar(campo.text)
     }
 
-    component Texto: Label {
+    component Texto: Text {
         property real tamanho: 13
         textFormat: Text.PlainText
         color: Tema.sobreSuperficie

@@ -51,7 +51,7 @@ Popup {
     contentItem: ColumnLayout { // qmllint disable deferred-property-id
         id: conteudo
         spacing: 10
-        Label {
+        Text {
             Layout.fillWidth: true
             Layout.topMargin: 6
             text: vm.titulo

@@ -36,7 +36,7 @@ Rectangle {
         if (!ladoALado) pilha.push(paginaDaConversa, { contaId: conta, conversaId: conversa })
     }
 
-    component Texto: Label {
+    component Texto: Text {
         property real tamanho: 13
         textFormat: Text.PlainText
         color: Tema.sobreSuperficie

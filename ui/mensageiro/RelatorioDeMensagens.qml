@@ -54,7 +54,7 @@ Rectangle {
         id: coluna
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
         spacing: 10
-        Label {
+        Text {
             text: Idioma.t("Últimos 30 dias")
             textFormat: Text.PlainText
             font.family: Tema.familia

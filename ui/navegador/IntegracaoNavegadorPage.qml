@@ -27,13 +27,14 @@ Item {
             width: Math.min(760, pagina.width - 48)
             spacing: 12
 
-            Label {
+            Text {
                 text: Idioma.t("Navegadores conectados")
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(20)
                 font.weight: Font.DemiBold
                 color: Tema.sobreSuperficie
                 Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
 
             RowLayout {
@@ -102,13 +103,14 @@ Item {
                 }
             }
 
-            Label {
+            Text {
                 text: Idioma.t("Instalar a extensão")
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(15)
                 font.weight: Font.DemiBold
                 color: Tema.sobreSuperficie
                 Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             Label {
                 text: Idioma.t("Chrome e Edge usam o mesmo pacote.")
@@ -170,13 +172,14 @@ Item {
             }
 
             Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Tema.contornoVariante }
-            Label {
+            Text {
                 text: Idioma.t("Pareamento")
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(15)
                 font.weight: Font.DemiBold
                 color: Tema.sobreSuperficie
                 Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             Label {
                 Layout.fillWidth: true
@@ -256,13 +259,14 @@ Item {
             }
 
             Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Tema.contornoVariante }
-            Label {
+            Text {
                 text: Idioma.t("Permissões de site")
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(15)
                 font.weight: Font.DemiBold
                 color: Tema.sobreSuperficie
                 Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             Label {
                 text: Idioma.t("Padrão para todos os sites")

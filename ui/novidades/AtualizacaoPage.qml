@@ -31,7 +31,7 @@ Rectangle {
         folha.open()
     }
 
-    component Texto: Label {
+    component Texto: Text {
         width: parent ? parent.width : 0
         wrapMode: Text.Wrap
         textFormat: Text.PlainText

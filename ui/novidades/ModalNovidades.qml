@@ -40,7 +40,7 @@ DialogoVexora {
                 font.pixelSize: 20
                 Accessible.ignored: true
             }
-            Label {
+            Text {
                 objectName: "tituloDoPopupNovidades"
                 Layout.fillWidth: true
                 text: modal.title
@@ -95,7 +95,7 @@ DialogoVexora {
                 wrapMode: Text.Wrap
                 Accessible.name: text
             }
-            Label {
+            Text {
                 objectName: "tituloDaNovidade"
                 Layout.fillWidth: true
                 text: modal.atual.titulo || ""
@@ -133,7 +133,7 @@ DialogoVexora {
                         radius: 3
                         color: TemaNovidades.destaque
                     }
-                    Label {
+                    Text {
                         Layout.fillWidth: true
                         text: modelData
                         color: TemaNovidades.texto

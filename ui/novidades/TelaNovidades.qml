@@ -12,7 +12,7 @@ Rectangle {
     EstadoDaTelaNovidades { id: vm }
     readonly property var rotulos: vm.rotulos
 
-    Label {
+    Text {
         id: titulo
         objectName: "tituloDasNovidades"
         anchors { left: parent.left; top: parent.top; margins: 24 }

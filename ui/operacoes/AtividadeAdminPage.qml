@@ -165,7 +165,7 @@ Rectangle {
                 Item {
                     width: parent.width
                     implicitHeight: atualizar.implicitHeight
-                    Label {
+                    Text {
                         anchors { left: parent.left; right: privacidade.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
                         text: Idioma.t("Atividade ao vivo")
                         elide: Text.ElideRight
@@ -201,7 +201,7 @@ Rectangle {
                 Flow {
                     width: parent.width
                     spacing: 8
-                    Label {
+                    Text {
                         text: Idioma.t("Ecossistema agora")
                         color: Tema.sobreSuperficie
                         font.family: Tema.familia
@@ -475,7 +475,7 @@ Rectangle {
                         width: parent.width - 24 - 36
                         Repeater {
                             model: [["Conta", 3], ["Plano", 2], ["Tempo online", 2], ["Aparelhos", 1], ["Tokens hoje", 2], ["Tokens no período", 2]]
-                            delegate: Label {
+                            delegate: Text {
                                 required property var modelData
                                 width: parent.width * modelData[1] / 12
                                 text: Idioma.t(modelData[0])

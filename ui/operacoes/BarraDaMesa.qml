@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 
 // A transient bar at the page's foot (private to the console's pages) that
@@ -15,7 +14,7 @@ Rectangle {
     border.color: Qt.rgba(Tema.contornoVariante.r, Tema.contornoVariante.g, Tema.contornoVariante.b, 0.8)
     width: Math.min(rotulo.implicitWidth + 32, parent ? parent.width - 40 : 560)
     height: rotulo.height + 20
-    Label {
+    Text {
         id: rotulo
         objectName: "textoDaBarra"
         x: 16

@@ -46,7 +46,7 @@ Rectangle {
                 Item {
                     width: parent.width
                     implicitHeight: atualizar.implicitHeight
-                    Label {
+                    Text {
                         anchors { left: parent.left; verticalCenter: parent.verticalCenter }
                         text: Idioma.t("Cobranças")
                         color: Tema.sobreSuperficie
@@ -159,7 +159,7 @@ Rectangle {
                     width: parent.width
                     indeterminate: true
                 }
-                Label {
+                Text {
                     objectName: "faturas-erro"
                     visible: vm.erro !== "" // qmllint disable unqualified
                     width: parent.width

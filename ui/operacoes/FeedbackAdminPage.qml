@@ -42,7 +42,7 @@ Rectangle {
                         id: cabeca
                         anchors { left: parent.left; right: atualizar.left; rightMargin: 8 }
                         spacing: 4
-                        Label {
+                        Text {
                             width: parent.width
                             wrapMode: Text.Wrap
                             text: Idioma.t("Feedback real, sem ler a conversa")

@@ -74,7 +74,7 @@ Rectangle {
         width: Math.min(parent.width - 48, 520)
         visible: !vm.carregando && vm.erro !== ""
         spacing: 16
-        Label {
+        Text {
             objectName: "painel-erro"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -205,7 +205,7 @@ Rectangle {
         radius: Tema.raioDaBarra
         color: erro ? Tema.erro : Tema.superficie
         border.color: Qt.rgba(Tema.contornoVariante.r, Tema.contornoVariante.g, Tema.contornoVariante.b, 0.8)
-        Label {
+        Text {
             id: rotuloDaBarra
             objectName: "painel-barra-texto"
             anchors.centerIn: parent

@@ -56,7 +56,7 @@ Popup {
                 x: 20
                 width: rolagem.width - 40
                 spacing: 12
-                Label {
+                Text {
                     objectName: "painel-detalhes-titulo"
                     width: parent.width
                     wrapMode: Text.Wrap

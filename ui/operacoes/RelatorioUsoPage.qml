@@ -83,7 +83,7 @@ Rectangle {
                         id: cabeca
                         anchors { left: parent.left; right: exportar.left; rightMargin: 8 }
                         spacing: 4
-                        Label {
+                        Text {
                             width: parent.width
                             wrapMode: Text.Wrap
                             text: Idioma.t("Relatórios de uso")

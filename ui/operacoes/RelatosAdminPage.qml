@@ -49,7 +49,7 @@ Rectangle {
                 Item {
                     width: parent.width
                     implicitHeight: atualizar.implicitHeight
-                    Label {
+                    Text {
                         anchors { left: parent.left; verticalCenter: parent.verticalCenter }
                         text: Idioma.t("Relatos")
                         color: Tema.sobreSuperficie
@@ -212,7 +212,7 @@ Rectangle {
                         tom: "neutral"
                     }
                 }
-                Label {
+                Text {
                     objectName: "relatos-erro"
                     visible: vm.erro !== "" // qmllint disable unqualified
                     width: parent.width

@@ -66,7 +66,7 @@ Item {
                 Row {
                     width: parent.width
                     spacing: 12
-                    Label {
+                    Text {
                         text: Idioma.t("O que já foi feito")
                         color: Tema.sobreSuperficie
                         font.family: Tema.familia
@@ -74,6 +74,7 @@ Item {
                         font.weight: Font.Bold
                         anchors.verticalCenter: parent.verticalCenter
                         Accessible.role: Accessible.Heading
+                        Accessible.name: text
                     }
                     Botao {
                         objectName: "limparHistorico"

@@ -21,7 +21,7 @@ Rectangle {
     Column {
         id: barra
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        Label {
+        Text {
             leftPadding: 24
             topPadding: 16
             text: Idioma.t("Permissões")
@@ -30,6 +30,7 @@ Rectangle {
             font.pixelSize: Tema.tamanho(20)
             font.weight: Font.Bold
             Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         BarraDeAbas {
             id: abas

@@ -8,7 +8,7 @@ Column {
     property string texto: ""
     width: parent ? parent.width : 600
     spacing: 4
-    Label {
+    Text {
         width: parent.width
         text: parent.titulo
         color: Tema.sobreSuperficie
@@ -16,6 +16,7 @@ Column {
         font.pixelSize: Tema.tamanho(16)
         font.weight: Font.Bold
         Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
     Label {
         visible: parent.texto !== ""

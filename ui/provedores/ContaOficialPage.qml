@@ -36,7 +36,7 @@ Item {
                 Column {
                     width: corpo.width - 56
                     anchors.verticalCenter: parent.verticalCenter
-                    Label {
+                    Text {
                         objectName: "nomeDaContaOficial"
                         width: parent.width
                         text: pagina.estado.nome
@@ -47,6 +47,7 @@ Item {
                         font.pixelSize: Tema.tamanho(17)
                         font.weight: Font.Bold
                         Accessible.role: Accessible.Heading
+                        Accessible.name: text
                     }
                     Label {
                         visible: text !== ""
@@ -228,7 +229,7 @@ Item {
                 radius: 12
                 readonly property color cor: pagina.estado.mensagemDeSucesso ? "#16A34A" : Tema.erro
                 color: Qt.rgba(cor.r, cor.g, cor.b, 0.10)
-                Label {
+                Text {
                     id: textoDaMensagem
                     objectName: "textoDaMensagemDaContaOficial"
                     x: 14; y: 12

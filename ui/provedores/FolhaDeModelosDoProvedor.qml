@@ -147,7 +147,7 @@ DialogoVexora {
                 Keys.onSpacePressed: linha.clicked()
             }
         }
-        Label {
+        Text {
             id: rodapeDaFolha
             objectName: "nenhumModeloMarcado"
             visible: folhaDialogo.comSelecao && folhaDialogo.folha && folhaDialogo.folha.selecionados === 0

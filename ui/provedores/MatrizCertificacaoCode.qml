@@ -35,7 +35,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.ignored: true
             }
-            Label {
+            Text {
                 objectName: "tituloDaMatrizCode"
                 text: Idioma.t("Homologação Code")
                 color: Tema.sobreSuperficie

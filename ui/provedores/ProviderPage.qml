@@ -51,7 +51,7 @@ Rectangle {
             Accessible.name: Idioma.t("Voltar")
             onClicked: pagina.fechar()
         }
-        Label {
+        Text {
             objectName: "tituloDoProvedor"
             anchors { left: parent.left; leftMargin: 52; verticalCenter: parent.verticalCenter }
             text: estado.titulo
@@ -60,6 +60,7 @@ Rectangle {
             font.pixelSize: Tema.tamanho(17)
             font.weight: Font.Bold
             Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         BotaoDeFerramenta {
             objectName: "removerProvedor"
@@ -85,7 +86,7 @@ Rectangle {
         spacing: 8
         Row {
             spacing: 10
-            Label {
+            Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: secao.titulo.toUpperCase()
                 color: Tema.sobreSuperficieVariante
@@ -476,7 +477,7 @@ Rectangle {
                     width: parent.width - 28
                     spacing: 10
                     Label { text: estado.mensagemDeSucesso ? "✔" : "⊘"; color: caixaDaMensagem.cor; font.pixelSize: Tema.tamanho(15); Accessible.ignored: true }
-                    Label {
+                    Text {
                         id: textoDaMensagem
                         objectName: "textoDaMensagemDoProvedor"
                         width: parent.width - 30

@@ -13,7 +13,7 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 28
         spacing: 10
-        Label {
+        Text {
             objectName: "tituloDoArranqueQuebrado"
             width: parent.width
             wrapMode: Text.Wrap
@@ -23,6 +23,7 @@ Rectangle {
             font.weight: Font.ExtraBold
             font.family: Tema.familia
             Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         Label {
             objectName: "explicacaoDoArranqueQuebrado"

@@ -133,7 +133,7 @@ Rectangle {
         function onFechar() { ControleDaTela.fecharPagina() }
     }
 
-    Label {
+    Text {
         id: tituloDaPagina
         objectName: "tituloDaPagina"
         visible: !telaDaPagina.active
@@ -145,6 +145,7 @@ Rectangle {
         font.weight: Font.Bold
         font.letterSpacing: -0.1
         Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
     // A page whose screens are not in this version says so.
     Label {

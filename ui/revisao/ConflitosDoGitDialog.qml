@@ -70,7 +70,8 @@ Popup {
             anchors.fill: parent
             anchors.margins: 1
             spacing: 0
-            Label {
+            Text {
+                font.family: Tema.familia
                 Layout.margins: 8
                 text: lado.titulo
                 font.bold: true
@@ -116,7 +117,8 @@ Popup {
                 Label { text: "⎇"; font.pixelSize: Tema.tamanho(22); color: Tema.primaria; Accessible.ignored: true }
                 Column {
                     Layout.fillWidth: true
-                    Label {
+                    Text {
+                        font.family: Tema.familia
                         objectName: "tituloDosConflitos"
                         text: Idioma.t("Resolver conflitos")
                         font.bold: true

@@ -59,7 +59,8 @@ Rectangle {
         Row {
             spacing: 8
             Label { text: "⎇"; color: Tema.primaria; font.pixelSize: Tema.tamanho(16); Accessible.ignored: true }
-            Label {
+            Text {
+                font.family: Tema.familia
                 objectName: "tituloDoGit"
                 text: Idioma.t("Publicar com Git") + " · " + (painel.fluxo ? painel.fluxo.branch : "")
                 font.bold: true

@@ -41,7 +41,7 @@ ScrollView {
                 objectName: "secao-" + modelData.titulo
                 width: resumo.availableWidth
                 spacing: 4
-                Label { text: Idioma.t(modelData.titulo); font.bold: true; color: Tema.sobreSuperficie; Accessible.role: Accessible.Heading; Accessible.name: text }
+                Text { font.family: Tema.familia; text: Idioma.t(modelData.titulo); font.bold: true; color: Tema.sobreSuperficie; Accessible.role: Accessible.Heading; Accessible.name: text }
                 Repeater {
                     model: modelData.itens
                     delegate: Label {
@@ -62,7 +62,7 @@ ScrollView {
             visible: resumo.revisao && resumo.revisao.estadoGit !== ""
             width: parent.width
             spacing: 4
-            Label { text: Idioma.t("Estado do Git"); font.bold: true; color: Tema.sobreSuperficie; Accessible.role: Accessible.Heading; Accessible.name: text }
+            Text { font.family: Tema.familia; text: Idioma.t("Estado do Git"); font.bold: true; color: Tema.sobreSuperficie; Accessible.role: Accessible.Heading; Accessible.name: text }
             TextEdit {
                 width: parent.width
                 text: resumo.revisao ? resumo.revisao.estadoGit : ""

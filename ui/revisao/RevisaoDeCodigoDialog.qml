@@ -79,7 +79,8 @@ Popup {
                 Label { text: "±"; font.pixelSize: Tema.tamanho(22); color: Tema.primaria; Accessible.ignored: true }
                 Column {
                     Layout.fillWidth: true
-                    Label {
+                    Text {
+                        font.family: Tema.familia
                         objectName: "tituloDaRevisao"
                         text: Idioma.t("Revisão das alterações")
                         font.bold: true

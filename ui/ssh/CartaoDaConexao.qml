@@ -69,7 +69,8 @@ Rectangle {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label {
+                Text {
+                    font.family: Tema.familia
                     objectName: "conexao-nome"
                     Layout.fillWidth: true
                     text: cartao.dados.nome

@@ -66,7 +66,7 @@ Rectangle {
                 Accessible.name: Idioma.t("Voltar")
                 onClicked: barra.voltar()
             }
-            Label {
+            Text {
                 objectName: "conexoes-titulo"
                 Layout.fillWidth: true
                 text: barra.titulo

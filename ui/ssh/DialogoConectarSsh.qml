@@ -20,7 +20,7 @@ PainelDoSsh {
         pedido: dialogo.pedido
     }
 
-    component Rotulo: Label {
+    component Rotulo: Text {
         color: Tema.sobreSuperficieVariante
         font.family: Tema.familia
         font.pixelSize: Tema.tamanho(12)
@@ -30,7 +30,7 @@ PainelDoSsh {
 
     header: RowLayout {
         spacing: 8
-        Label {
+        Text {
             objectName: "tituloDoDialogo"
             Layout.leftMargin: 20
             Layout.topMargin: 16
@@ -185,7 +185,8 @@ PainelDoSsh {
                 Layout.preferredHeight: textoDaMensagem.implicitHeight + 16
                 radius: 10
                 color: certa ? Qt.rgba(0.086, 0.639, 0.290, 0.14) : Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.14)
-                Label {
+                Text {
+                    font.family: Tema.familia
                     id: textoDaMensagem
                     objectName: "ssh-texto-da-mensagem"
                     anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 10 }

@@ -21,7 +21,7 @@ PainelDoSsh {
         pedido: dialogo.pedido
     }
 
-    component Texto: Label {
+    component Texto: Text {
         property bool fraco: false
         property real tamanho: 13
         Layout.fillWidth: true
@@ -61,7 +61,7 @@ PainelDoSsh {
             Layout.topMargin: 16
             Layout.fillWidth: true
             spacing: 2
-            Label {
+            Text {
                 objectName: "tituloDoDialogo"
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap

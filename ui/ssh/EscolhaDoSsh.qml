@@ -111,7 +111,8 @@ DialogoVexora {
                 }
             }
             Rectangle { visible: escolha.chaves.length > 0; Layout.fillWidth: true; Layout.topMargin: 6; height: 1; color: Tema.contornoVariante }
-            Label {
+            Text {
+                font.family: Tema.familia
                 visible: escolha.chaves.length > 0
                 text: Idioma.t("Só a chave")
                 font.bold: true

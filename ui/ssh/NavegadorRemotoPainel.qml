@@ -20,7 +20,7 @@ PainelDoSsh {
 
     header: RowLayout {
         spacing: 8
-        Label {
+        Text {
             objectName: "tituloDoDialogo"
             Layout.leftMargin: 20
             Layout.topMargin: 16
@@ -85,7 +85,8 @@ PainelDoSsh {
                 width: parent.width - 32
                 visible: !nav.carregando && nav.erro !== ""
                 spacing: 10
-                Label {
+                Text {
+                    font.family: Tema.familia
                     objectName: "navegador-erro"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter

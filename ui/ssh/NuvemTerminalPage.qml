@@ -40,7 +40,7 @@ ColumnLayout {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label {
+                Text {
                     Layout.fillWidth: true
                     text: pagina.titulo
                     elide: Text.ElideRight

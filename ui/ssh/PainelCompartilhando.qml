@@ -41,7 +41,8 @@ PainelDoSsh {
                 Accessible.name: text
             }
             IndicadorDeEspera { visible: vm.iniciando; running: visible; Layout.alignment: Qt.AlignHCenter }
-            Label {
+            Text {
+                font.family: Tema.familia
                 objectName: "compartilhando-erro"
                 visible: !vm.iniciando && vm.erro !== ""
                 Layout.fillWidth: true

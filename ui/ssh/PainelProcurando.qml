@@ -21,7 +21,7 @@ PainelDoSsh {
 
     header: RowLayout {
         spacing: 8
-        Label {
+        Text {
             objectName: "tituloDoDialogo"
             Layout.leftMargin: 20
             Layout.topMargin: 16
@@ -64,7 +64,8 @@ PainelDoSsh {
             Layout.preferredHeight: textoDoErro.implicitHeight + 16
             radius: 10
             color: Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.14)
-            Label {
+            Text {
+                font.family: Tema.familia
                 id: textoDoErro
                 objectName: "procurando-erro"
                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 10 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Tarefas
 
@@ -39,7 +38,7 @@ Rectangle {
             text: Idioma.t("Orientar trabalhador")
             onClicked: caixa.orientar()
         }
-        Label {
+        Text {
             visible: (caixa.dados.eventos || []).length > 0
             text: Idioma.t("Eventos recentes")
             color: Tema.sobreSuperficieVariante

@@ -24,7 +24,7 @@ Column {
         }
     }
 
-    component Texto: Label {
+    component Texto: Text {
         property real tamanho: 13
         property bool fraco: false
         property bool negrito: false

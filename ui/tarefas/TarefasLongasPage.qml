@@ -26,7 +26,7 @@ Rectangle {
     }
     function tinta(c: color, a: real): color { return Qt.rgba(c.r, c.g, c.b, a) }
 
-    component Texto: Label {
+    component Texto: Text {
         property real tamanho: 13
         property bool fraco: false
         property bool negrito: false
@@ -149,7 +149,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: visible ? 56 : 0
         color: Tema.barraDoApp
-        Label {
+        Text {
             objectName: "tarefasLongas-titulo"
             anchors { left: parent.left; leftMargin: 24; right: parent.right; rightMargin: 64; verticalCenter: parent.verticalCenter }
             text: Idioma.t("Tarefas longas")

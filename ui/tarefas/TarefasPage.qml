@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Tarefas
 
@@ -8,7 +7,7 @@ Rectangle {
     id: pagina
     objectName: "TarefasPage"
     color: Tema.fundo
-    Label {
+    Text {
         id: titulo
         objectName: "tituloDaPagina"
         anchors { left: parent.left; top: parent.top; margins: 24 }

@@ -37,7 +37,7 @@ Item {
         }
         Column {
             anchors { left: simbolo.right; leftMargin: 6; right: botoes.left; rightMargin: 4; verticalCenter: parent.verticalCenter }
-            Label {
+            Text {
                 objectName: "tituloDoAgente"
                 width: parent.width
                 text: vista.agente.titulo || ""

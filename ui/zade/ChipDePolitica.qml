@@ -87,7 +87,7 @@ AbstractButton {
                 Column {
                     width: menu.availableWidth
                     spacing: 4
-                    Label {
+                    Text {
                         width: parent.width
                         text: Idioma.t("Política de aprovação")
                         color: Tema.sobreSuperficie

@@ -294,7 +294,7 @@ Column {
                                 Column {
                                     width: folha.availableWidth
                                     spacing: 2
-                                    Label {
+                                    Text {
                                         leftPadding: 8
                                         text: Idioma.t("Adicionar")
                                         color: Tema.sobreSuperficieVariante
@@ -347,7 +347,7 @@ Column {
                                             }
                                         }
                                     }
-                                    Label {
+                                    Text {
                                         leftPadding: 8
                                         topPadding: 6
                                         text: Idioma.t("Como responder")
@@ -400,7 +400,7 @@ Column {
                                         }
                                     }
                                     // The conversation's MCP servers, when there are any to choose.
-                                    Label {
+                                    Text {
                                         visible: linhaMcp.visible
                                         leftPadding: 8
                                         topPadding: 6

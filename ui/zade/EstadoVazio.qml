@@ -59,7 +59,7 @@ ScrollView {
                     objectName: "saudacaoDoVazio"
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 6
-                    Label {
+                    Text {
                         visible: vazio.v.escolherModo
                         text: "Vexora" + (vazio.v.nome !== "" ? ", " + vazio.v.nome : "")
                         textFormat: Text.PlainText
@@ -68,6 +68,7 @@ ScrollView {
                         font.pixelSize: Tema.tamanho(28)
                         font.weight: Font.ExtraBold
                         Accessible.role: Accessible.Heading
+                        Accessible.name: text
                     }
                     Label {
                         visible: !vazio.v.escolherModo

@@ -50,7 +50,7 @@ Popup {
             Column {
                 id: cabecalho
                 width: parent.width - 80
-                Label {
+                Text {
                     text: Idioma.t("Modelo")
                     color: Tema.sobreSuperficie
                     font.family: Tema.familia

@@ -35,7 +35,7 @@ Popup {
 
     function cor(c) { return c === "muted" ? Tema.sobreSuperficieVariante : c === "contorno" ? Tema.contornoVariante : c }
 
-    component Texto: Label {
+    component Texto: Text {
         color: Tema.sobreSuperficie
         font.family: Tema.familia
         textFormat: Text.PlainText

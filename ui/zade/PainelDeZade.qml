@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Zade
 
@@ -197,7 +196,7 @@ Rectangle {
         height: textoDaBarra.implicitHeight + 16
         radius: Tema.raioDaBarra
         color: Tema.sobreSuperficie
-        Label {
+        Text {
             id: textoDaBarra
             objectName: "textoDaBarraDoPainel"
             anchors.centerIn: parent
@@ -210,6 +209,7 @@ Rectangle {
             font.family: Tema.familia
             font.pixelSize: Tema.tamanho(12.5)
             Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
         }
         Behavior on opacity { NumberAnimation { duration: 150 } }
         Timer { id: duracao; onTriggered: barra.opacity = 0 }

@@ -12,7 +12,7 @@ Rectangle {
     color: Tema.superficie
     ResumoDaConversa { id: vm; conversaId: painel.conversaId }
 
-    component Titulo: Label {
+    component Titulo: Text {
         font.family: Tema.familia
         font.pixelSize: Tema.tamanho(10.5)
         font.weight: Font.ExtraBold

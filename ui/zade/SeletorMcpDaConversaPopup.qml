@@ -73,7 +73,7 @@ Popup {
                 spacing: 8
                 width: parent.width
                 Label { text: "\uD83D\uDD0C"; color: Tema.primaria; font.pixelSize: Tema.tamanho(15); Accessible.ignored: true }
-                Label {
+                Text {
                     text: Idioma.t("MCPs desta conversa")
                     color: Tema.sobreSuperficie
                     font.family: Tema.familia

@@ -87,7 +87,7 @@ Rectangle {
                 anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
                 spacing: 10
                 Label { text: "💬"; font.pixelSize: Tema.tamanho(15); anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
-                Label {
+                Text {
                     objectName: "tituloDaConversa"
                     anchors.verticalCenter: parent.verticalCenter
                     text: pagina.largo ? estado.tituloDaConversa : estado.tituloCurto
@@ -99,6 +99,7 @@ Rectangle {
                     font.pixelSize: Tema.tamanho(15)
                     font.weight: Font.DemiBold
                     Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     ToolTip.visible: dicaDoTitulo.hovered && !pagina.largo
                     ToolTip.text: estado.tituloDaConversa
                     // Shown after a pause and for a while only: it sits over the title.
@@ -300,7 +301,7 @@ Rectangle {
         height: textoDaBarra.implicitHeight + 20
         radius: Tema.raioDaBarra
         color: erro ? Tema.erro : Tema.sobreSuperficie
-        Label {
+        Text {
             id: textoDaBarra
             objectName: "textoDaBarraDoZade"
             anchors.centerIn: parent
@@ -313,6 +314,7 @@ Rectangle {
             font.family: Tema.familia
             font.pixelSize: Tema.tamanho(13)
             Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
         }
         Behavior on opacity { NumberAnimation { duration: 150 } }
         Timer { id: duracao; onTriggered: barra.opacity = 0 }

@@ -50,7 +50,7 @@ Rectangle {
         font.pixelSize: 15
         Accessible.ignored: true
     }
-    Label {
+    Text {
         id: rotulo
         objectName: "tituloDoCabecalho"
         anchors { left: icone.right; leftMargin: 8; right: linhaDasAcoes.left; rightMargin: 4; verticalCenter: parent.verticalCenter }
