@@ -89,7 +89,8 @@ std::vector<_Op> DiffProfissional::_calcularOperacoes(const QStringList &a, cons
   qsizetype s = 0;
   while (s < n - p && s < m - p && a[n - 1 - s] == b[m - 1 - s]) ++s;
   std::vector<_Op> ops;
-  ops.reserve(size_t(std::max(n, m)));
+  // A block replacement holds every line of both sides.
+  ops.reserve(size_t(n + m - p - s));
   for (qsizetype i = 0; i < p; ++i) ops.push_back({_TipoOp::igual, a[i], {}});
   lcsOuBloco(a, p, n - s, b, p, m - s, ops);
   for (qsizetype i = n - s; i < n; ++i) ops.push_back({_TipoOp::igual, a[i], {}});
@@ -97,33 +98,42 @@ std::vector<_Op> DiffProfissional::_calcularOperacoes(const QStringList &a, cons
 }
 
 void DiffProfissional::_marcarMovimentos(std::vector<_Op> &ops) {
-  // Per text, how often it was removed and added and where first; the
-  // texts are the operations' own, which outlive the table.
+  // Per text, how often it was removed and added and where first. The table
+  // maps a text (a view of the operation's own, which outlives it) to its
+  // row once, so each operation costs one lookup and the rows are read back
+  // in the order of their first removal without another.
   struct Vezes {
     int removida = 0;
     int adicionada = 0;
     size_t primeiraRemovida = 0;
     size_t primeiraAdicionada = 0;
   };
-  QHash<QStringView, Vezes> porTexto;
-  porTexto.reserve(qsizetype(ops.size()));
+  std::vector<Vezes> vezes;
+  vezes.reserve(ops.size());
+  QHash<QStringView, size_t> linhaDoTexto;  // row + 1; 0 for a text not seen yet
+  linhaDoTexto.reserve(qsizetype(ops.size()));
   std::vector<size_t> ordem;
   for (size_t k = 0; k < ops.size(); ++k) {
     const _Op &o = ops[k];
     if (o.tipo == _TipoOp::igual || QStringView(o.texto).trimmed().size() < 3) continue;
-    Vezes &v = porTexto[QStringView(o.texto)];
+    size_t &linha = linhaDoTexto[QStringView(o.texto)];
+    if (linha == 0) {
+      vezes.emplace_back();
+      linha = vezes.size();
+    }
+    Vezes &v = vezes[linha - 1];
     if (o.tipo == _TipoOp::removida) {
       if (v.removida++ == 0) {
         v.primeiraRemovida = k;
-        ordem.push_back(k);
+        ordem.push_back(linha - 1);
       }
     } else if (v.adicionada++ == 0) {
       v.primeiraAdicionada = k;
     }
   }
   int grupo = 0;
-  for (const size_t k : ordem) {
-    const Vezes &v = porTexto[QStringView(ops[k].texto)];
+  for (const size_t i : ordem) {
+    const Vezes &v = vezes[i];
     if (v.removida != 1 || v.adicionada != 1) continue;
     ops[v.primeiraRemovida].grupo = grupo;
     ops[v.primeiraAdicionada].grupo = grupo;
@@ -188,6 +198,15 @@ DiffProfissional DiffProfissional::criar(const QString &antes, const QString &de
       }
       h.inicioAntes = a0;
       h.inicioDepois = d0;
+    }
+    {
+      qsizetype antes = 0, depois = 0;
+      for (qsizetype q = j; q <= l; ++q) {
+        antes += ops[size_t(q)].tipo != _TipoOp::adicionada;
+        depois += ops[size_t(q)].tipo != _TipoOp::removida;
+      }
+      h.linhasAntes.reserve(antes);
+      h.linhasDepois.reserve(depois);
     }
     for (qsizetype q = j; q <= l; ++q) {
       const _Op &o = ops[size_t(q)];
