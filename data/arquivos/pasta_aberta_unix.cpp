@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <dirent.h>
@@ -90,6 +91,31 @@ QStringList partesDe(const QString &relativo, const QString &base) {
 
 constexpr int kPasta = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+#if defined(SYS_openat2) && defined(RESOLVE_BENEATH)
+// Set once a kernel or a sandbox refuses openat2 as such.
+std::atomic<bool> semOpenat2{false};
+
+// `relativo` beneath `base` in one call that refuses every link, the last
+// name's too, and every way out; -1 with errno otherwise (ENOSYS where the
+// call cannot be made).
+int abrirAbaixo(int base, const QString &relativo, int flags) {
+  if (semOpenat2) {
+    errno = ENOSYS;
+    return -1;
+  }
+  open_how como{};
+  como.flags = std::uint64_t(flags);
+  como.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  const QByteArray rel = nativo(relativo);
+  const int d = int(::syscall(SYS_openat2, base, rel.constData(), &como, sizeof como));
+  if (d < 0 && (errno == ENOSYS || errno == EPERM)) {
+    semOpenat2 = true;
+    errno = ENOSYS;
+  }
+  return d;
+}
+#endif
+
 // The folder at `pastas` beneath `base`, reached without links; missing
 // levels are made with `criar`, and otherwise give an invalid descriptor.
 Fd abrirPasta(int base, const QStringList &pastas, bool criar, const QString &caminho) {
@@ -101,20 +127,11 @@ Fd abrirPasta(int base, const QStringList &pastas, bool criar, const QString &ca
 #if defined(SYS_openat2) && defined(RESOLVE_BENEATH)
   if (!criar) {
     // One call that refuses every link and every way out of the folder.
-    static std::atomic<bool> semOpenat2{false};
-    if (!semOpenat2) {
-      open_how como{};
-      como.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-      como.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-      const QByteArray rel = nativo(pastas.join(QLatin1Char('/')));
-      const int d = int(::syscall(SYS_openat2, base, rel.constData(), &como, sizeof como));
-      if (d >= 0) return Fd(d);
-      const int erro = errno;
-      if (erro == ENOENT) return Fd();
-      // A kernel or a sandbox without it: the walk below does the same. Any
-      // other refusal is walked again to tell a link from a file.
-      if (erro == ENOSYS || erro == EPERM) semOpenat2 = true;
-    }
+    const int d = abrirAbaixo(base, pastas.join(QLatin1Char('/')), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d >= 0) return Fd(d);
+    // Without the call, the walk below does the same. Any other refusal is
+    // walked again to tell a link from a file.
+    if (errno == ENOENT) return Fd();
   }
 #endif
   Fd atual(::fcntl(base, F_DUPFD_CLOEXEC, 0));
@@ -224,14 +241,26 @@ PastaAberta::Entrada PastaAberta::estado(const QString &relativo) const {
 std::optional<QByteArray> PastaAberta::ler(const QString &relativo, qint64 limite) const {
   QStringList p = partesDe(relativo, _caminho);
   if (p.isEmpty()) return std::nullopt;
-  const QString nome = p.takeLast();
-  const Fd pai = abrirPasta(_nativo->fd, p, false, relativo);
-  if (!pai.ok()) return std::nullopt;
   // Non-blocking, so that a pipe put in a file's place cannot hold the call.
-  const Fd f(::openat(pai.get(), nativo(nome).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  constexpr int modo = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  Fd f;
+#if defined(SYS_openat2) && defined(RESOLVE_BENEATH)
+  // The file in one call where the kernel can (a walk that reads every file
+  // of a tree spent a third of its calls reaching each file's folder); any
+  // refusal but a missing name is walked again below, to tell a link from a
+  // file.
+  f = Fd(abrirAbaixo(_nativo->fd, relativo, modo));
+  if (!f.ok() && errno == ENOENT) return std::nullopt;
+#endif
   if (!f.ok()) {
-    if (errno == ENOENT) return std::nullopt;
-    falhar(QStringLiteral("ler"), relativo, errno);
+    const QString nome = p.takeLast();
+    const Fd pai = abrirPasta(_nativo->fd, p, false, relativo);
+    if (!pai.ok()) return std::nullopt;
+    f = Fd(::openat(pai.get(), nativo(nome).constData(), modo));
+    if (!f.ok()) {
+      if (errno == ENOENT) return std::nullopt;
+      falhar(QStringLiteral("ler"), relativo, errno);
+    }
   }
   struct stat st;
   if (::fstat(f.get(), &st) != 0) falhar(QStringLiteral("ler"), relativo, errno);

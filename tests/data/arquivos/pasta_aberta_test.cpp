@@ -82,6 +82,9 @@ TEST_F(PastaAbertaTeste, GravaCriaPastasMantemModoENaoPrendeNumCano) {
   EXPECT_EQ(pasta->estado(QStringLiteral("a/b/c.sh")).tamanho, 15);
   EXPECT_EQ(QDir(dentro + QStringLiteral("/a/b")).entryList(QDir::Files | QDir::Hidden), QStringList{"c.sh"});
   EXPECT_EQ(pasta->ler(QStringLiteral("a/b/c.sh"), 4), QByteArray("#!/b"));
+  // Nothing to read where a name is missing or a file stands for a folder.
+  for (const char *nada : {"a/b/nada.sh", "a/nada/c.sh", "a/b/c.sh/x"})
+    EXPECT_EQ(pasta->ler(QString::fromLatin1(nada)), std::nullopt) << nada;
 
   ASSERT_EQ(::mkfifo(QFile::encodeName(dentro + QStringLiteral("/cano")).constData(), 0600), 0);
   EXPECT_EQ(pasta->ler(QStringLiteral("cano")), std::nullopt);
