@@ -4,6 +4,7 @@
 // line diff of two 100,000-line files with 1% changes and moved blocks beside
 // `git diff --no-index`.
 #include "../razoes.h"
+#include "tests/support/rodar.h"
 
 #include "core/ferramentas/busca_em_projeto.h"
 #include "core/ferramentas/despachante.h"
@@ -69,22 +70,6 @@ void prepararTextos() {
   gravar(pasta->filePath(QStringLiteral("novo.txt")), novo.toUtf8());
 }
 
-template <typename T> T esperar(QCoro::Task<T> t) {
-  std::optional<T> r;
-  std::exception_ptr e;
-  auto f = [&]() -> QCoro::Task<void> {
-    try {
-      r = co_await std::move(t);
-    } catch (...) {
-      e = std::current_exception();
-    }
-  };
-  auto tarefa = f();
-  while (!r && !e) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-  if (e) std::rethrow_exception(e);
-  return *r;
-}
-
 Acao buscar(const QString &raiz, const QString &programa, Json args) {
   static Projetos projetos(nullptr);
   static Checkpoints checkpoints(QString{});
@@ -96,7 +81,7 @@ Acao buscar(const QString &raiz, const QString &programa, Json args) {
   ContextoDaChamada c;
   c.projeto = p;
   args["limite"] = 500;
-  return esperar(f.executar(QStringLiteral("buscar_arquivos"), args, c));
+  return rodar(f.executar(QStringLiteral("buscar_arquivos"), args, c));
 }
 
 int rg(const QString &raiz, const Json &args) {
