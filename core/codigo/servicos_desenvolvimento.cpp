@@ -78,29 +78,49 @@ QList<ProblemaCodigo> problemasDoLsp(const Json &diagnosticos, const QString &ca
 }
 
 QList<ProblemaCodigo> ProblemMatcherVexora::analisar(const QString &saida) {
-  static const QRegularExpression quebras(QStringLiteral("[\r\n]+"));
   static const QRegularExpression linhaDeProblema(
       QString::fromUtf8(R"x(^(.+?):(\d+):(\d+)(?:\s*[-:•]\s*)(error|warning|info|erro|aviso|note|remark)?\s*:?[ ]*(.+?)(?:\s+[•[]\s*([\w.-]+)\]?)?$)x"),
       QRegularExpression::CaseInsensitiveOption);
   QList<ProblemaCodigo> r;
-  for (QString linha : semControles(saida).split(quebras, Qt::SkipEmptyParts)) {
+  const auto ler = [&r](QStringView linha) {
     linha = linha.trimmed();
     if (linha.size() > resumo_de_testes::kLinhaMaxima) linha.truncate(resumo_de_testes::kLinhaMaxima);
-    if (!linha.contains(u':')) continue;
+    if (!linha.contains(u':')) return;
     const QRegularExpressionMatch m = linhaDeProblema.match(linha);
-    if (!m.hasMatch()) continue;
+    if (!m.hasMatch()) return;
     ProblemaCodigo p;
-    p.mensagem = m.captured(5).trimmed();
-    if (p.mensagem.isEmpty()) continue;
-    p.caminho = m.captured(1).trimmed();
+    p.mensagem = m.capturedView(5).trimmed().toString();
+    if (p.mensagem.isEmpty()) return;
+    p.caminho = m.capturedView(1).trimmed().toString();
     p.linha = naoNegativo(m.capturedView(2)).value_or(1);
     p.coluna = naoNegativo(m.capturedView(3)).value_or(1);
-    const QString s = m.captured(4).toLower();
-    p.severidade = s == u"warning" || s == u"aviso"                 ? SeveridadeProblema::aviso
-                   : s == u"info" || s == u"note" || s == u"remark" ? SeveridadeProblema::informacao
-                                                                    : SeveridadeProblema::erro;
-    p.codigo = m.captured(6).trimmed();
-    r << p;
+    const QStringView s = m.capturedView(4);
+    const auto e = [s](QStringView palavra) { return s.compare(palavra, Qt::CaseInsensitive) == 0; };
+    p.severidade = e(u"warning") || e(u"aviso")                 ? SeveridadeProblema::aviso
+                   : e(u"info") || e(u"note") || e(u"remark") ? SeveridadeProblema::informacao
+                                                                : SeveridadeProblema::erro;
+    p.codigo = m.capturedView(6).trimmed().toString();
+    r.push_back(std::move(p));
+  };
+  // Each run of text between line breaks ("\r", "\n" or both) read in
+  // place: line feeds found by Qt's vectorised search, carriage returns
+  // then inside each line (a split by a pattern spent a regular-expression
+  // match and two copies on every line).
+  const QString texto = semControles(saida);
+  const QStringView t(texto);
+  for (qsizetype inicio = 0; inicio < t.size();) {
+    qsizetype fim = t.indexOf(u'\n', inicio);
+    if (fim < 0) fim = t.size();
+    for (QStringView linha = t.sliced(inicio, fim - inicio); !linha.isEmpty();) {
+      const qsizetype cr = linha.indexOf(u'\r');
+      if (cr < 0) {
+        ler(linha);
+        break;
+      }
+      if (cr > 0) ler(linha.first(cr));
+      linha = linha.sliced(cr + 1);
+    }
+    inicio = fim + 1;
   }
   return r;
 }

@@ -24,6 +24,9 @@ struct ProblemaCodigo {
   QString codigo;
   bool operator==(const ProblemaCodigo &) const = default;
 };
+// Its texts and numbers move as bytes: a list of hundreds of thousands grows
+// without moving each one.
+Q_DECLARE_TYPEINFO(ProblemaCodigo, Q_RELOCATABLE_TYPE);
 
 struct CoberturaArquivo {
   QString arquivo;

@@ -54,6 +54,7 @@ TEST(Problemas, LinhasDeFerramentas) {
       "y.cpp:4:5: note: declared here\n"
       "z.c:1:1: remark: loop vectorized\n"
       "w.c:1:1: error:   \n"
+      "r1.c:1:2: error: um\rr2.c:3:4: warning: dois\r\r\n\n"
       "nada aqui\n"
       "q.go:9:1: aviso: em português [regra]\n");
   EXPECT_EQ(ProblemMatcherVexora::analisar(saida),
@@ -65,6 +66,9 @@ TEST(Problemas, LinhasDeFerramentas) {
                                    problema("z.c", 1, 1, "loop vectorized", S::informacao),
                                    // An empty message after the word: the word is the message.
                                    problema("w.c", 1, 1, ":", S::erro),
+                                   // A carriage return alone ends a line too.
+                                   problema("r1.c", 1, 2, "um", S::erro),
+                                   problema("r2.c", 3, 4, "dois", S::aviso),
                                    problema("q.go", 9, 1, "em português", S::aviso, "regra")}));
 }
 
