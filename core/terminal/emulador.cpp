@@ -77,21 +77,15 @@ struct ChamadasDoVterm {
     auto &tela = e->_tela();
     if (paraDireita != 0 || tela.empty() || !linhaInteira(r, int(tela[0].size()))) return 0;
     const int altura = r.end_row - r.start_row;
-    const auto inicio = tela.begin() + r.start_row;
-    const auto fim = tela.begin() + r.end_row;
-    if (std::abs(paraBaixo) >= altura) {
-      for (auto l = inicio; l != fim; ++l) e->_apagar(*l, 0, int(l->size()), false);
-      return 1;
-    }
-    if (paraBaixo > 0) {
-      if (r.start_row == 0 && !e->_alternativa)
+    int de = r.start_row, ate = r.end_row;
+    if (std::abs(paraBaixo) < altura) {
+      if (paraBaixo > 0 && r.start_row == 0 && !e->_alternativa)
         for (int i = 0; i < paraBaixo; ++i) e->_empurrar(tela[size_t(i)]);
-      std::rotate(inicio, inicio + paraBaixo, fim);
-      for (auto l = fim - paraBaixo; l != fim; ++l) e->_apagar(*l, 0, int(l->size()), false);
-    } else {
-      std::rotate(inicio, fim + paraBaixo, fim);
-      for (auto l = inicio; l != inicio - paraBaixo; ++l) e->_apagar(*l, 0, int(l->size()), false);
+      tela.girar(r.start_row, r.end_row, paraBaixo);
+      if (paraBaixo > 0) de = r.end_row - paraBaixo;
+      else ate = r.start_row - paraBaixo;
     }
+    for (int l = de; l < ate; ++l) e->_apagar(tela[size_t(l)], 0, int(tela[size_t(l)].size()), false);
     return 1;
   }
   static int mover(VTermRect destino, VTermRect origem, void *u) {
@@ -99,6 +93,7 @@ struct ChamadasDoVterm {
     auto &tela = e->_tela();
     if (destino.start_row == 0 && !e->_alternativa && !tela.empty() && linhaInteira(destino, int(tela[0].size())))
       for (int i = 0; i < origem.start_row; ++i) e->_empurrar(tela[size_t(i)]);
+    // Those rows are written over here or erased by libvterm after the move.
     const int largura = origem.end_col - origem.start_col;
     const int paraCima = origem.start_row - destino.start_row;
     const int passo = paraCima < 0 ? -1 : 1;
@@ -167,15 +162,16 @@ struct ChamadasDoVterm {
     }
     const CelulaDoTerminal vazia = e->_apagada();
     for (auto &tela : e->_telas) {
-      tela.resize(size_t(linhas), Linha(size_t(colunas), vazia));
-      for (auto &linha : tela) linha.resize(size_t(colunas), vazia);
+      tela.endireitar();
+      tela.linhas.resize(size_t(linhas), Linha(size_t(colunas), vazia));
+      for (auto &linha : tela.linhas) linha.resize(size_t(colunas), vazia);
     }
     if (!e->_alternativa) {
       for (int n = linhas - antes; n > 0; --n) {
         Linha volta(size_t(colunas), vazia);
         if (!e->_puxar(volta)) break;
-        std::rotate(principal.begin(), principal.end() - 1, principal.end());
-        principal[0] = std::move(volta);
+        std::rotate(principal.linhas.begin(), principal.linhas.end() - 1, principal.linhas.end());
+        principal.linhas[0] = std::move(volta);
         ++delta->row;
       }
     }
@@ -204,7 +200,7 @@ const VTermStateCallbacks kChamadas = {
 
 Emulador::Emulador(int colunas, int linhas, int maximoDeLinhas, QObject *parent)
     : QObject(parent), _colunas(colunas), _linhas(linhas), _maximo(maximoDeLinhas) {
-  for (auto &tela : _telas) tela.assign(size_t(linhas), Linha(size_t(colunas)));
+  for (auto &tela : _telas) tela.linhas.assign(size_t(linhas), Linha(size_t(colunas)));
   _vt = vterm_new(linhas, colunas);
   vterm_set_utf8(_vt, 1);
   vterm_output_set_callback(_vt, ChamadasDoVterm::saida, this);
@@ -226,8 +222,36 @@ CelulaDoTerminal Emulador::_apagada() const {
 void Emulador::_apagar(Linha &linha, int de, int ate, bool seletivo) {
   const CelulaDoTerminal vazia = _apagada();
   ate = std::min(ate, int(linha.size()));
-  for (int c = std::max(0, de); c < ate; ++c)
-    if (!seletivo || !linha[size_t(c)].protegida) linha[size_t(c)] = vazia;
+  de = std::max(0, de);
+  if (de >= ate) return;
+  if (!seletivo) {
+    std::fill(linha.begin() + de, linha.begin() + ate, vazia);
+    return;
+  }
+  for (int c = de; c < ate; ++c)
+    if (!linha[size_t(c)].protegida) linha[size_t(c)] = vazia;
+}
+
+void Emulador::Tela::endireitar() {
+  std::rotate(linhas.begin(), linhas.begin() + qsizetype(topo), linhas.end());
+  topo = 0;
+}
+
+void Emulador::Tela::girar(int de, int ate, int k) {
+  const int altura = ate - de;
+  if (altura <= 0) return;
+  const int passo = ((k % altura) + altura) % altura;
+  if (passo == 0) return;
+  if (de == 0 && ate == int(linhas.size())) {
+    topo = (topo + size_t(passo)) % linhas.size();
+    return;
+  }
+  // A scroll region: its rows change places, the others stay.
+  std::vector<Linha> parte;
+  parte.reserve(size_t(altura));
+  for (int l = de; l < ate; ++l) parte.push_back(std::move((*this)[size_t(l)]));
+  std::rotate(parte.begin(), parte.begin() + passo, parte.end());
+  for (int l = de; l < ate; ++l) (*this)[size_t(l)] = std::move(parte[size_t(l - de)]);
 }
 
 CelulaDoTerminal Emulador::_lida(const Linha &linha, int coluna) const {
@@ -243,25 +267,20 @@ CelulaDoTerminal Emulador::_lida(const Linha &linha, int coluna) const {
   return r;
 }
 
+// The row keeps its cells for the caller to erase: a copy as long as its
+// text goes into the scroll-back, and the row the scroll-back drops is
+// freed. (Handing over the row itself and blanking the dropped one wrote a
+// whole cold row of memory for every line that scrolled.)
 void Emulador::_empurrar(Linha &linha) {
   const size_t maxRolagem = size_t(std::max(0, _maximo - _linhas));
-  const size_t colunas = linha.size();
-  Linha livre;
-  if (maxRolagem == 0) {
-    livre = std::move(linha);
-  } else {
-    if (_rolagem.size() >= maxRolagem) {
-      livre = std::move(_rolagem.front());
-      _rolagem.pop_front();
-    }
-    Linha &guardada = _rolagem.emplace_back(std::move(linha));
-    size_t n = guardada.size();
-    while (n > 0 && guardada[n - 1].ch == 0 && guardada[n - 1].bg == -1) --n;
-    for (size_t i = 0; i < n; ++i) guardada[i] = _lida(guardada, int(i));
-    guardada.resize(n);
-  }
-  livre.assign(colunas, _apagada());
-  linha = std::move(livre);
+  if (maxRolagem == 0) return;
+  if (_rolagem.size() >= maxRolagem) _rolagem.pop_front();
+  size_t n = linha.size();
+  while (n > 0 && linha[n - 1].ch == 0 && linha[n - 1].bg == -1) --n;
+  Linha guardada;
+  guardada.reserve(n);
+  for (size_t i = 0; i < n; ++i) guardada.push_back(_lida(linha, int(i)));
+  _rolagem.push_back(std::move(guardada));
 }
 
 bool Emulador::_puxar(Linha &linha) {

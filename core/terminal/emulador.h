@@ -4,8 +4,9 @@
 // modes, margins, pen) drive a screen of our own, with its scroll-back: the
 // screen and the scroll-back together hold at most `maximoDeLinhas` lines.
 // libvterm's own screen layer moved every row and read back every cell of a
-// row on each line that scrolled; here a scroll rotates the rows and a row
-// that leaves the screen moves whole into the scroll-back.
+// row on each line that scrolled; here a scroll of the whole screen moves
+// where its top row is, and a row that leaves the screen is copied into the
+// scroll-back as long as its text.
 
 #include "core/terminal/filtro_de_sequencias.h"
 
@@ -76,15 +77,34 @@ Q_SIGNALS:
 private:
   friend struct ChamadasDoVterm;
   using Linha = std::vector<CelulaDoTerminal>;
+  // The rows of a screen in a ring: row 0 is the one at `topo`.
+  struct Tela {
+    std::vector<Linha> linhas;
+    size_t topo = 0;
+    size_t size() const { return linhas.size(); }
+    bool empty() const { return linhas.empty(); }
+    Linha &operator[](size_t r) { return linhas[_indice(r)]; }
+    const Linha &operator[](size_t r) const { return linhas[_indice(r)]; }
+    // The rows in order from the storage's start, as a resize needs them.
+    void endireitar();
+    // Rows [de, ate) move `k` places up (negative: down), as a rotation.
+    void girar(int de, int ate, int k);
+
+  private:
+    size_t _indice(size_t r) const {
+      const size_t i = r + topo;
+      return i >= linhas.size() ? i - linhas.size() : i;
+    }
+  };
   void _saida(const char *s, size_t n);
-  std::vector<Linha> &_tela() { return _telas[_alternativa ? 1 : 0]; }
-  const std::vector<Linha> &_tela() const { return _telas[_alternativa ? 1 : 0]; }
+  Tela &_tela() { return _telas[_alternativa ? 1 : 0]; }
+  const Tela &_tela() const { return _telas[_alternativa ? 1 : 0]; }
   // A cell as it reads: a wide character's width, the screen's reverse.
   CelulaDoTerminal _lida(const Linha &linha, int coluna) const;
   CelulaDoTerminal _apagada() const;
   void _apagar(Linha &linha, int de, int ate, bool seletivo);
-  // The screen's top row leaves for the scroll-back; its place takes a
-  // blank row (the row the scroll-back drops, when full).
+  // A copy of the screen's top row goes into the scroll-back (dropping its
+  // oldest row when full); the row itself is the caller's to erase.
   void _empurrar(Linha &linha);
   // The scroll-back's last row comes back into `linha`; false when empty.
   bool _puxar(Linha &linha);
@@ -95,7 +115,7 @@ private:
   int _colunas;
   int _linhas;
   int _maximo;
-  std::vector<Linha> _telas[2];
+  Tela _telas[2];
   bool _alternativa = false;
   bool _inversoDaTela = false;
   // What new text is written with; an erase leaves its colours.
