@@ -57,6 +57,18 @@ QString FiltroDeSequencias::filtrar(QStringView texto) {
   QString saida;
   saida.reserve(texto.size());
   for (qsizetype i = 0; i < texto.size(); ++i) {
+    if (_estado == Estado::texto && texto[i].unicode() != kEsc) {
+      // Text up to the next escape passes whole, as it would one by one.
+      qsizetype fim = texto.indexOf(QChar(char16_t(kEsc)), i);
+      if (fim < 0) fim = texto.size();
+      saida += texto.sliced(i, fim - i);
+      char32_t ultimo = texto[fim - 1].unicode();
+      if (QChar::isLowSurrogate(ultimo) && fim - 2 >= i && texto[fim - 2].isHighSurrogate())
+        ultimo = QChar::surrogateToUcs4(texto[fim - 2], texto[fim - 1]);
+      _aposCaractere = temLargura(ultimo);
+      i = fim - 1;
+      continue;
+    }
     char32_t c = texto[i].unicode();
     if (QChar::isHighSurrogate(c) && i + 1 < texto.size() && texto[i + 1].isLowSurrogate()) {
       c = QChar::surrogateToUcs4(texto[i], texto[i + 1]);
@@ -80,15 +92,11 @@ QString FiltroDeSequencias::filtrar(QStringView texto) {
     }
     switch (_estado) {
     case Estado::texto:
-      if (c == kEsc) {
-        // Held until the next character says whether a sequence begins.
-        _estado = Estado::escape;
-        _repeticaoValida = _aposCaractere;
-        _aposCaractere = false;
-        break;
-      }
-      acrescentar(saida, c);
-      _aposCaractere = temLargura(c);
+      // Only an escape comes here: held until the next character says
+      // whether a sequence begins.
+      _estado = Estado::escape;
+      _repeticaoValida = _aposCaractere;
+      _aposCaractere = false;
       break;
     case Estado::escape:
       if (c == u'[') {

@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace {
 constexpr int kCauda = 8000;
 
@@ -116,6 +118,19 @@ const QRegularExpression &encanamento() {
 }
 } // namespace
 
+namespace {
+// Every form of the plumbing holds a "v" and begins at most this many
+// characters before its first one (the echo's "; printf '\\n" with a wrap
+// before each character): text further from a "v" is passed without
+// running the expression over it.
+constexpr qsizetype kAntesDoV = 64;
+
+qsizetype inicioPossivel(const QString &t, qsizetype desde, qsizetype ate) {
+  const qsizetype v = t.indexOf(u'v', desde);
+  return std::max(desde, (v < 0 ? ate : std::min(v, ate)) - kAntesDoV);
+}
+} // namespace
+
 QString FiltroDaMarca::filtrar(const QString &pedaco) {
   QString t = _pendente + pedaco;
   _pendente.clear();
@@ -127,7 +142,7 @@ QString FiltroDaMarca::filtrar(const QString &pedaco) {
     r += v;
     _fimDeLinha = v.back() == u'\n' || v.back() == u'\r';
   };
-  QRegularExpressionMatchIterator it = encanamento().globalMatch(t);
+  QRegularExpressionMatchIterator it = encanamento().globalMatch(t, inicioPossivel(t, 0, t.size()));
   while (it.hasNext()) {
     const QRegularExpressionMatch m = it.next();
     emitir(QStringView(t).mid(desde, m.capturedStart() - desde));
@@ -143,8 +158,8 @@ QString FiltroDaMarca::filtrar(const QString &pedaco) {
     desde = m.capturedEnd();
   }
   // A tail that may still grow into a marker waits for the next piece.
-  const QRegularExpressionMatch parcial =
-      encanamento().match(t, desde, QRegularExpression::PartialPreferFirstMatch);
+  const QRegularExpressionMatch parcial = encanamento().match(t, inicioPossivel(t, desde, t.size()),
+                                                              QRegularExpression::PartialPreferFirstMatch);
   qsizetype fim = t.size();
   if (parcial.hasPartialMatch()) fim = parcial.capturedStart();
   emitir(QStringView(t).mid(desde, fim - desde));

@@ -135,9 +135,16 @@ TEST(Protocolo, TelaSemOEncanamentoDaMarca) {
   // the next character is written after " \r".
   QString largo = typed;
   largo.insert(typed.indexOf(u"rc="_qs), u" \r"_qs).insert(typed.indexOf(u"vexora-"_qs) + 9, u" \r"_qs);
+  // Long output with no "v" in it, before the echo and between it and the
+  // marker.
+  QString longa;
+  for (int i = 0; i < 700; ++i) longa += QString::number(i) + QStringLiteral("\r\n");
   struct Caso {
     QString chegou, tela;
   } casos[] = {
+      {longa + QStringLiteral("$ ") + largo + QStringLiteral("\r\n") + longa + QStringLiteral("\r\n") + ficha +
+           QStringLiteral("\r\n[vexora rc=0]\r\n$ "),
+       longa + QStringLiteral("$ ls\r\n") + longa + QStringLiteral("$ ")},
       {QStringLiteral("$ ") + largo + QStringLiteral("\r\na.txt\r\n\r\n") + ficha + QStringLiteral("\r\n[vexora rc=0]\r\n$ "),
        QStringLiteral("$ ls\r\na.txt\r\n$ ")},
       {QStringLiteral("$ ") + typed + QStringLiteral("\r\na.txt\r\n\r\n") + ficha + QStringLiteral("\r\n[vexora rc=0]\r\n$ "),
