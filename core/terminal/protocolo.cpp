@@ -116,18 +116,16 @@ const QRegularExpression &encanamento() {
                      "|(\\r?\\n)?vexora-[0-9a-f]{16}\\r*\\n\\[vexora rc=-?\\d{1,10}\\]\\r?\\n"));
   return r;
 }
-} // namespace
 
-namespace {
 // Every form of the plumbing holds a "v" and begins at most this many
 // characters before its first one (the echo's "; printf '\\n" with a wrap
 // before each character): text further from a "v" is passed without
 // running the expression over it.
 constexpr qsizetype kAntesDoV = 64;
 
-qsizetype inicioPossivel(const QString &t, qsizetype desde, qsizetype ate) {
+qsizetype inicioPossivel(const QString &t, qsizetype desde) {
   const qsizetype v = t.indexOf(u'v', desde);
-  return std::max(desde, (v < 0 ? ate : std::min(v, ate)) - kAntesDoV);
+  return std::max(desde, (v < 0 ? t.size() : v) - kAntesDoV);
 }
 } // namespace
 
@@ -142,7 +140,7 @@ QString FiltroDaMarca::filtrar(const QString &pedaco) {
     r += v;
     _fimDeLinha = v.back() == u'\n' || v.back() == u'\r';
   };
-  QRegularExpressionMatchIterator it = encanamento().globalMatch(t, inicioPossivel(t, 0, t.size()));
+  QRegularExpressionMatchIterator it = encanamento().globalMatch(t, inicioPossivel(t, 0));
   while (it.hasNext()) {
     const QRegularExpressionMatch m = it.next();
     emitir(QStringView(t).mid(desde, m.capturedStart() - desde));
@@ -158,7 +156,7 @@ QString FiltroDaMarca::filtrar(const QString &pedaco) {
     desde = m.capturedEnd();
   }
   // A tail that may still grow into a marker waits for the next piece.
-  const QRegularExpressionMatch parcial = encanamento().match(t, inicioPossivel(t, desde, t.size()),
+  const QRegularExpressionMatch parcial = encanamento().match(t, inicioPossivel(t, desde),
                                                               QRegularExpression::PartialPreferFirstMatch);
   qsizetype fim = t.size();
   if (parcial.hasPartialMatch()) fim = parcial.capturedStart();
