@@ -256,7 +256,7 @@ Rectangle {
                         onClicked: vm.mostrarTecnicas = !vm.mostrarTecnicas // qmllint disable unqualified
                     }
                 }
-                BusyIndicator {
+                IndicadorDeEspera {
                     objectName: "admin-contas-carregando"
                     visible: vm.carregando // qmllint disable unqualified
                     running: visible

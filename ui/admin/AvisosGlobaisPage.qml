@@ -46,7 +46,7 @@ Rectangle {
                 onClicked: vm.carregar()
             }
         }
-        BusyIndicator {
+        IndicadorDeEspera {
             anchors.centerIn: parent
             running: vm.carregando
             visible: running

@@ -136,7 +136,7 @@ Item {
                 }
             }
         }
-        TabBar {
+        BarraDeAbas {
             id: abas
             objectName: "ficha-abas"
             Layout.fillWidth: true

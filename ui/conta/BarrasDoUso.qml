@@ -81,12 +81,11 @@ Rectangle {
             height: tela.height
             color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.12)
         }
-        ToolTip {
+        Dica {
             id: dica
             objectName: "dicaDaBarra"
             visible: grafico.escolhido >= 0 && (ponteiro.containsMouse || grafico.activeFocus)
             text: grafico.escolhido >= 0 && grafico.escolhido < grafico.itens.length ? grafico.itens[grafico.escolhido].dica : ""
-            contentItem: Label { text: dica.text; textFormat: Text.PlainText; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12) }
         }
     }
     Item {

@@ -28,11 +28,10 @@ Flow {
             border.color: Qt.rgba(cor.r, cor.g, cor.b, 0.22)
             Accessible.role: Accessible.StaticText
             Accessible.name: modelData.dica.split("\n").join(", ")
-            ToolTip {
+            Dica {
                 id: dicaDoChip
                 visible: ponteiro.containsMouse
                 text: chip.modelData.dica
-                contentItem: Label { text: dicaDoChip.text; textFormat: Text.PlainText; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12) }
             }
             Row {
                 id: linha

@@ -234,7 +234,7 @@ Rectangle {
                     text: estado.criando ? Idioma.t("Criar conta") : Idioma.t("Entrar")
                     Accessible.name: estado.ocupado ? Idioma.t("Enviando…") : text
                     onClicked: pagina.enviar()
-                    BusyIndicator { anchors.centerIn: parent; running: estado.ocupado; visible: running; height: 28; width: 28; Accessible.ignored: true }
+                    IndicadorDeEspera { anchors.centerIn: parent; running: estado.ocupado; visible: running; height: 28; width: 28; Accessible.ignored: true }
                 }
                 // "ou", then one button per provider of this device.
                 Item {

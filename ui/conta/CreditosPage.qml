@@ -13,7 +13,7 @@ Rectangle {
     Component.onCompleted: vm.carregar()
     function focar() { if (tentar.visible) tentar.forceActiveFocus(); else lista.forceActiveFocus() }
 
-    BusyIndicator {
+    IndicadorDeEspera {
         objectName: "creditos-carregando"
         anchors.centerIn: parent
         running: vm.carregando

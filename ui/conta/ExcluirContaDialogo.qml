@@ -103,7 +103,7 @@ DialogoVexora {
                 enabled: entendi.checked && !vm.ocupado
                 text: Idioma.t("Excluir minha conta")
                 onClicked: vm.excluir(senha.text)
-                BusyIndicator { anchors.centerIn: parent; width: 22; height: 22; running: vm.ocupado; visible: running; Accessible.ignored: true }
+                IndicadorDeEspera { anchors.centerIn: parent; width: 22; height: 22; running: vm.ocupado; visible: running; Accessible.ignored: true }
             }
         }
     }

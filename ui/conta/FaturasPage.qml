@@ -52,7 +52,7 @@ Rectangle {
             onClicked: vm.carregar()
         }
     }
-    BusyIndicator {
+    IndicadorDeEspera {
         objectName: "carregandoFaturas"
         anchors.centerIn: parent
         visible: vm.carregando

@@ -74,7 +74,7 @@ Rectangle {
         anchors { top: cabecalho.bottom; bottom: parent.bottom; topMargin: 12 }
         width: Math.min(pagina.width, 860)
         x: (pagina.width - width) / 2
-        BusyIndicator {
+        IndicadorDeEspera {
             objectName: "carregandoAvisos"
             anchors.centerIn: parent
             visible: vm.carregando

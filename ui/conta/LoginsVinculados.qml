@@ -62,7 +62,7 @@ Column {
                 width: Math.max(botao.implicitWidth, 28)
                 height: botao.implicitHeight
                 readonly property bool _ligado: { vm.carregando; vm.ocupado; return vm.conectado(linha.modelData) }
-                BusyIndicator {
+                IndicadorDeEspera {
                     anchors.centerIn: parent
                     width: 22; height: 22
                     running: vm.carregando || vm.ocupado === linha.modelData

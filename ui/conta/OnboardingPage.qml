@@ -153,7 +153,7 @@ Rectangle {
                         palette.buttonText: Tema.sobrePrimaria
                         font.weight: Font.DemiBold
                         onClicked: estado.comecar()
-                        BusyIndicator { visible: estado.preparando; running: visible; width: 22; height: 22; anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter } }
+                        IndicadorDeEspera { visible: estado.preparando; running: visible; width: 22; height: 22; anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter } }
                     }
                     Row {
                         width: parent.width

@@ -113,7 +113,7 @@ Rectangle {
             spacing: 14
             EnviarPareamentoState { id: env }
             Component.onCompleted: env.iniciar()
-            BusyIndicator { running: env.carregando; visible: running; anchors.horizontalCenter: parent.horizontalCenter; Accessible.name: Idioma.t("Carregando") }
+            IndicadorDeEspera { running: env.carregando; visible: running; anchors.horizontalCenter: parent.horizontalCenter; Accessible.name: Idioma.t("Carregando") }
             Aviso {
                 objectName: "pareamento-sem-provedor"
                 visible: !env.carregando && env.provedores.length === 0
@@ -164,7 +164,7 @@ Rectangle {
                         text: Idioma.t("Tentar de novo")
                         onClicked: env.tentarDeNovo()
                     }
-                    BusyIndicator { visible: env.erroDoCodigo === "" && env.codigo === ""; running: visible; anchors.horizontalCenter: parent.horizontalCenter; Accessible.name: Idioma.t("Carregando") }
+                    IndicadorDeEspera { visible: env.erroDoCodigo === "" && env.codigo === ""; running: visible; anchors.horizontalCenter: parent.horizontalCenter; Accessible.name: Idioma.t("Carregando") }
                     Column {
                         width: parent.width
                         spacing: 10
@@ -221,7 +221,7 @@ Rectangle {
                     spacing: 12
                     visible: env.aba === 1
                     Aviso { objectName: "pareamento-erro-qr"; visible: env.erroDoQr !== ""; icone: "\u26A0"; cor: Tema.erro; texto: env.erroDoQr }
-                    BusyIndicator { visible: env.erroDoQr === "" && env.textoDoQr === ""; running: visible; anchors.horizontalCenter: parent.horizontalCenter; Accessible.name: Idioma.t("Carregando") }
+                    IndicadorDeEspera { visible: env.erroDoQr === "" && env.textoDoQr === ""; running: visible; anchors.horizontalCenter: parent.horizontalCenter; Accessible.name: Idioma.t("Carregando") }
                     Column {
                         width: parent.width
                         spacing: 10
@@ -312,7 +312,7 @@ Rectangle {
                     Accessible.name: Idioma.t("Receber provedor")
                     onClicked: rec.receber()
                 }
-                BusyIndicator { anchors.centerIn: parent; width: 28; height: 28; running: rec.recebendo; visible: running; Accessible.name: Idioma.t("Carregando") }
+                IndicadorDeEspera { anchors.centerIn: parent; width: 28; height: 28; running: rec.recebendo; visible: running; Accessible.name: Idioma.t("Carregando") }
             }
             Aviso { objectName: "pareamento-erro"; visible: rec.erro !== ""; icone: "\u26A0"; cor: Tema.erro; texto: rec.erro }
             Aviso { objectName: "pareamento-sucesso"; visible: rec.sucesso !== ""; icone: "\u2713"; cor: "#2E7D32"; texto: rec.sucesso }

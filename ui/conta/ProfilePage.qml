@@ -293,12 +293,11 @@ Rectangle {
                             }
                         }
                     }
-                    TabBar {
+                    BarraDeAbas {
                         id: abas
                         objectName: "perfil-abas"
                         Layout.fillWidth: true
                         Accessible.role: Accessible.PageTabList
-                        background: Rectangle { color: "transparent" }
                         AbaVexora { objectName: "perfil-aba-conta"; text: Idioma.t("Conta") }
                         AbaVexora { objectName: "perfil-aba-plano"; text: Idioma.t("Plano") }
                         AbaVexora { objectName: "perfil-aba-seguranca"; text: Idioma.t("Segurança") }
@@ -334,7 +333,7 @@ Rectangle {
                                 Row {
                                     visible: vm.sincronizando
                                     spacing: 8
-                                    BusyIndicator { width: 18; height: 18; running: parent.visible; Accessible.ignored: true }
+                                    IndicadorDeEspera { width: 18; height: 18; running: parent.visible; Accessible.ignored: true }
                                     Texto { width: implicitWidth; text: Idioma.t("Baixando") + "..." }
                                 }
                                 Rectangle { width: parent.width; height: 1; color: Tema.contornoVariante }
@@ -505,7 +504,7 @@ Rectangle {
                                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                                         width: botaoGoogle.implicitWidth
                                         height: botaoGoogle.implicitHeight
-                                        BusyIndicator { anchors.centerIn: parent; width: 22; height: 22; visible: vm.googleOcupado; running: visible; Accessible.name: Idioma.t("Carregando") }
+                                        IndicadorDeEspera { anchors.centerIn: parent; width: 22; height: 22; visible: vm.googleOcupado; running: visible; Accessible.name: Idioma.t("Carregando") }
                                         Botao {
                                             id: botaoGoogle
                                             objectName: "perfil-google"

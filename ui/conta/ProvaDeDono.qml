@@ -119,7 +119,7 @@ DialogoVexora {
             text: (dialogo.estado.provaEnviando ? "" : "\u2709  ") + (dialogo.estado.provaTemSenha ? Idioma.t("Prefiro receber um código no e-mail") : Idioma.t("Mandar código para o e-mail"))
             Accessible.name: dialogo.estado.provaTemSenha ? Idioma.t("Prefiro receber um código no e-mail") : Idioma.t("Mandar código para o e-mail")
             onClicked: dialogo.estado.mandarCodigo()
-            BusyIndicator { anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter } width: 20; height: 20; running: dialogo.estado.provaEnviando; visible: running; Accessible.ignored: true }
+            IndicadorDeEspera { anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter } width: 20; height: 20; running: dialogo.estado.provaEnviando; visible: running; Accessible.ignored: true }
         }
         Text {
             objectName: "conta-prova-erro"

@@ -27,7 +27,7 @@ Rectangle {
         Accessible.name: text
     }
 
-    BusyIndicator { objectName: "recuperacao-carregando"; anchors.centerIn: parent; running: vm.carregando; visible: running; Accessible.name: Idioma.t("Carregando") }
+    IndicadorDeEspera { objectName: "recuperacao-carregando"; anchors.centerIn: parent; running: vm.carregando; visible: running; Accessible.name: Idioma.t("Carregando") }
 
     Flickable {
         id: rolagem

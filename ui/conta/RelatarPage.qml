@@ -109,7 +109,7 @@ Rectangle {
                 footer: Item {
                     width: conversa.width
                     height: vm.ocupado ? 40 : 0
-                    BusyIndicator {
+                    IndicadorDeEspera {
                         objectName: "relatoPensando"
                         visible: vm.ocupado
                         running: vm.ocupado

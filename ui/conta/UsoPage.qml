@@ -51,7 +51,7 @@ Rectangle {
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }
-    TabBar {
+    BarraDeAbas {
         id: abas
         objectName: "abasDoUso"
         visible: vm.temDocumento
@@ -63,7 +63,7 @@ Rectangle {
         AbaVexora { objectName: "abaCustos"; text: Idioma.t("Custos"); width: implicitWidth + 16 }
     }
 
-    BusyIndicator {
+    IndicadorDeEspera {
         objectName: "carregandoUso"
         anchors.centerIn: parent
         visible: !vm.temDocumento && vm.erro === ""
@@ -228,7 +228,7 @@ Rectangle {
                                         readonly property bool esta: vm.redimindo !== "" && vm.redimindo === linhaDaRedefinicao.modelData.id
                                         text: esta ? "" : Idioma.t("Usar redefinição")
                                         Accessible.name: Idioma.t("Usar redefinição")
-                                        BusyIndicator { anchors.centerIn: parent; width: 15; height: 15; visible: parent.esta; running: visible }
+                                        IndicadorDeEspera { anchors.centerIn: parent; width: 15; height: 15; visible: parent.esta; running: visible }
                                         onClicked: pagina.pedirRedefinicao(linhaDaRedefinicao.modelData.id)
                                     }
                                 }

@@ -60,7 +60,7 @@ Item {
         }
     }
 
-    BusyIndicator {
+    IndicadorDeEspera {
         anchors.centerIn: parent
         visible: !vm.pronta
         running: visible

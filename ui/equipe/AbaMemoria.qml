@@ -75,16 +75,17 @@ Item {
                     onClicked: menuDaEntrada.popup(botaoDaEntrada, 0, botaoDaEntrada.height)
                 }
             }
-            Menu {
+            MenuVexora {
                 id: menuDaEntrada
-                MenuItem {
+                ItemDeMenu {
                     objectName: "equipe-memoria-editar"
                     text: Idioma.t("Editar")
                     onTriggered: dialogo.abrir(linha.modelData)
                 }
-                MenuItem {
+                ItemDeMenu {
                     objectName: "equipe-memoria-apagar"
                     text: Idioma.t("Apagar")
+                    perigo: true
                     onTriggered: aba.apagar(linha.modelData)
                 }
             }

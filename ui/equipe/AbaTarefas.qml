@@ -96,11 +96,11 @@ Item {
                     onClicked: menuDoEstado.popup(botaoDoEstado, 0, botaoDoEstado.height)
                 }
             }
-            Menu {
+            MenuVexora {
                 id: menuDoEstado
                 Repeater {
                     model: vm.estados()
-                    delegate: MenuItem {
+                    delegate: ItemDeMenu {
                         required property var modelData
                         objectName: "equipe-tarefa-estado-" + modelData.valor
                         text: modelData.rotulo

@@ -116,7 +116,7 @@ Rectangle {
                 Item { Layout.fillWidth: true }
             }
         }
-        BusyIndicator {
+        IndicadorDeEspera {
             visible: vm.carregando
             running: visible
             Layout.alignment: Qt.AlignHCenter
@@ -220,7 +220,7 @@ Rectangle {
             }
         }
         // The active team's tabs, started again for each team.
-        TabBar {
+        BarraDeAbas {
             id: abas
             visible: !vm.carregando && vm.temEquipe
             Layout.fillWidth: true

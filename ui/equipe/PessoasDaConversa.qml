@@ -72,14 +72,14 @@ Popup {
                 onClicked: tela.close()
             }
             Texto { Layout.fillWidth: true; text: Idioma.t("Pessoas da conversa"); tamanho: 16; font.weight: Font.Bold; Accessible.role: Accessible.Heading }
-            BusyIndicator { visible: modelo.ocupado; running: visible; implicitWidth: 22; implicitHeight: 22; Accessible.name: Idioma.t("Carregando") }
+            IndicadorDeEspera { visible: modelo.ocupado; running: visible; implicitWidth: 22; implicitHeight: 22; Accessible.name: Idioma.t("Carregando") }
         }
         Item {
             visible: !modelo.carregado
             Layout.fillWidth: true
             Layout.fillHeight: true
             Texto { objectName: "pessoas-erro"; anchors.centerIn: parent; visible: modelo.erro !== ""; text: modelo.erro; color: Tema.erro }
-            BusyIndicator { anchors.centerIn: parent; visible: modelo.erro === ""; running: visible; Accessible.name: Idioma.t("Carregando") }
+            IndicadorDeEspera { anchors.centerIn: parent; visible: modelo.erro === ""; running: visible; Accessible.name: Idioma.t("Carregando") }
         }
         ListView {
             id: lista

@@ -291,7 +291,7 @@ Rectangle {
                 Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    BusyIndicator {
+                    IndicadorDeEspera {
                         anchors.centerIn: parent
                         visible: !sala._temRegistro
                         running: visible
@@ -357,7 +357,7 @@ Rectangle {
                                     spacing: 8
                                     Accessible.role: Accessible.ListItem
                                     Accessible.name: modelData.titulo + ", " + modelData.subtitulo
-                                    BusyIndicator {
+                                    IndicadorDeEspera {
                                         visible: modelData.rodando
                                         running: visible
                                         implicitWidth: 18
@@ -1002,7 +1002,7 @@ Rectangle {
                 width: parent ? parent.width : 0
                 spacing: 6
                 Texto { text: Idioma.t("Quem usou quanto nesta conversa"); font.weight: Font.DemiBold; Accessible.role: Accessible.Heading }
-                BusyIndicator { visible: fUso.carregando; running: visible; Accessible.name: Idioma.t("Carregando") }
+                IndicadorDeEspera { visible: fUso.carregando; running: visible; Accessible.name: Idioma.t("Carregando") }
                 Texto { objectName: "equipe-uso-vazio"; visible: !fUso.carregando && fUso.linhas.length === 0; text: Idioma.t("Nenhum uso ainda."); fraco: true }
                 ListView {
                     objectName: "equipe-uso-lista"

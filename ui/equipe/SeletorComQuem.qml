@@ -147,7 +147,7 @@ Popup {
                         }
                     }
                 }
-                BusyIndicator {
+                IndicadorDeEspera {
                     visible: opcao.modelData.escolhida && opcao.modelData.carregando === true
                     running: visible
                     implicitWidth: 22

@@ -162,7 +162,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             color: Tema.escuro ? Qt.tint(Tema.superficie, Qt.rgba(0x0B / 255, 0x14 / 255, 0x1A / 255, 0.6)) : "#EFEAE2"
-            BusyIndicator { anchors.centerIn: parent; visible: !vm.carregou; running: visible }
+            IndicadorDeEspera { anchors.centerIn: parent; visible: !vm.carregou; running: visible }
             Texto {
                 anchors.centerIn: parent
                 visible: vm.carregou && lista.count === 0
@@ -537,7 +537,7 @@ Rectangle {
         width: Math.min(560, vista.Window.width - 32)
         focoInicial: fecharResumo
         closePolicy: Popup.CloseOnEscape
-        BusyIndicator { visible: vm.resumindo; running: visible; width: parent ? parent.width : 0; height: 80 }
+        IndicadorDeEspera { visible: vm.resumindo; running: visible; width: parent ? parent.width : 0; height: 80 }
         ScrollView {
             visible: !vm.resumindo
             width: parent ? parent.width : 0

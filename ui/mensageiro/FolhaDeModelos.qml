@@ -64,7 +64,7 @@ Popup {
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
-        BusyIndicator { visible: vm.carregando; running: visible; Layout.alignment: Qt.AlignHCenter }
+        IndicadorDeEspera { visible: vm.carregando; running: visible; Layout.alignment: Qt.AlignHCenter }
         Label {
             objectName: "mensagens-modelos-aviso"
             visible: !vm.carregando && vm.escolhido < 0 && vm.aviso !== ""

@@ -189,7 +189,7 @@ Rectangle {
                     Item {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        BusyIndicator { anchors.centerIn: parent; visible: !vm.carregado; running: visible }
+                        IndicadorDeEspera { anchors.centerIn: parent; visible: !vm.carregado; running: visible }
                         ListView {
                             id: lista
                             objectName: "mensagens-lista"

@@ -36,7 +36,7 @@ Item {
         height: 160
         radius: 8
         color: Qt.rgba(0, 0, 0, 0.08)
-        BusyIndicator { anchors.centerIn: parent; running: vm.baixando; visible: vm.baixando; width: 32; height: 32 }
+        IndicadorDeEspera { anchors.centerIn: parent; running: vm.baixando; visible: vm.baixando; width: 32; height: 32 }
         Label {
             anchors.fill: parent
             anchors.margins: 8
@@ -131,7 +131,7 @@ Item {
                     color: Tema.sobreSuperficie
                     Accessible.ignored: true
                 }
-                BusyIndicator { anchors.fill: parent; running: vm.baixando; visible: vm.baixando }
+                IndicadorDeEspera { anchors.fill: parent; running: vm.baixando; visible: vm.baixando }
             }
             ColumnLayout {
                 Layout.fillWidth: true

@@ -83,7 +83,7 @@ Popup {
                 color: Tema.erro
                 wrapMode: Text.Wrap
             }
-            BusyIndicator {
+            IndicadorDeEspera {
                 visible: !vm.carregou && vm.falha === ""
                 running: visible
                 Layout.alignment: Qt.AlignHCenter

@@ -63,7 +63,7 @@ Rectangle {
         }
     }
 
-    BusyIndicator {
+    IndicadorDeEspera {
         objectName: "painel-carregando"
         anchors.centerIn: parent
         visible: vm.carregando

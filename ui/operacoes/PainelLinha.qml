@@ -130,7 +130,7 @@ ItemDelegate {
             id: fim
             anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
             spacing: 4
-            BusyIndicator {
+            IndicadorDeEspera {
                 objectName: "painel-progresso"
                 visible: linha.emProgresso
                 running: visible

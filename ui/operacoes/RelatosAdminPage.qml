@@ -225,7 +225,7 @@ Rectangle {
                     Accessible.role: Accessible.AlertMessage
                     Accessible.name: text
                 }
-                BusyIndicator {
+                IndicadorDeEspera {
                     objectName: "relatos-carregando"
                     visible: vm.carregando // qmllint disable unqualified
                     running: visible

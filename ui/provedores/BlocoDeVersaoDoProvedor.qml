@@ -45,7 +45,7 @@ Column {
             font.pixelSize: Tema.tamanho(12)
         }
         Item { Layout.fillWidth: true }
-        BusyIndicator {
+        IndicadorDeEspera {
             visible: bloco.e.atualizando
             running: visible
             Layout.preferredWidth: 20

@@ -195,7 +195,7 @@ ItemDelegate {
                 flat: true
                 text: Idioma.t("Atualizar modelos")
                 onClicked: cartao.vm.atualizar()
-                BusyIndicator {
+                IndicadorDeEspera {
                     visible: cartao.vm.ocupado
                     running: visible
                     anchors { left: parent.left; leftMargin: -18; verticalCenter: parent.verticalCenter }

@@ -115,7 +115,7 @@ Item {
                            : (botaoDaConta.visible ? botaoDaConta.implicitWidth : 0)
                              + (sairSemEstado.visible ? sairSemEstado.implicitWidth + 8 : 0)
                     height: 36
-                    BusyIndicator {
+                    IndicadorDeEspera {
                         visible: pagina.estado.ocupado
                         running: visible
                         anchors.centerIn: parent

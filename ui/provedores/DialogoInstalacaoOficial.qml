@@ -98,13 +98,13 @@ DialogoVexora {
                 Accessible.name: text
             }
         }
-        ProgressBar {
+        BarraDeProgresso {
             objectName: "barraDaInstalacao"
             width: parent.width
             from: 0; to: 1
             value: vm.fracao
             Accessible.name: Idioma.t("Instalação") + " " + vm.percentual
-            palette.highlight: vm.terminou && !vm.pronto ? Tema.erro : Tema.primaria
+            cor: vm.terminou && !vm.pronto ? Tema.erro : Tema.primaria
         }
         Label {
             objectName: "linhaDoTempo"

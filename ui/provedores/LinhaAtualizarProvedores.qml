@@ -52,7 +52,7 @@ Rectangle {
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 width: linha.ocupada ? 24 : botao.implicitWidth
                 height: 36
-                BusyIndicator {
+                IndicadorDeEspera {
                     visible: linha.ocupada
                     running: visible
                     anchors.centerIn: parent

@@ -109,21 +109,13 @@ Rectangle {
                     HoverHandler { id: sobre; onHoveredChanged: celula.atualizarDica() }
                     // A tooltip of the cell's own, gone with it: the shared
                     // one would open late for a cell already replaced.
-                    ToolTip {
+                    Dica {
                         id: dica
                         objectName: "dicaCode-" + celula.modelData.prova
                         parent: celula
                         visible: celula.dicaAberta
                         text: celula.modelData.dica
                         delay: 0
-                        // The provider's own words, never markup.
-                        contentItem: Text {
-                            text: dica.text
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            font: dica.font
-                            color: dica.palette.toolTipText
-                        }
                     }
                     Row {
                         id: linha
