@@ -57,7 +57,7 @@ Item {
         objectName: "admin-aba-rolagem-" + aba.tipo
         anchors.fill: parent
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         boundsBehavior: Flickable.StopAtBounds
         // The rows stay under a failed load (the error stands in their place):
         // the list is rebuilt only when an answer changes them.

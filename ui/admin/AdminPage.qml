@@ -30,7 +30,7 @@ Rectangle {
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         onDragEnded: if (contentY < originY - 64) vm.carregar(false)
         // Rows are not current items: a new list must not take the focus
         // from the search field.

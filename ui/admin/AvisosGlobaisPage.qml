@@ -84,7 +84,7 @@ Rectangle {
             clip: true
             spacing: 8
             bottomMargin: 16
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: BarraDeRolagem {}
             model: vm.avisos
             delegate: Rectangle {
                 id: cartao

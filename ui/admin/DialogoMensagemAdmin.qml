@@ -28,7 +28,7 @@ DialogoVexora {
             color: Tema.sobreSuperficie
             font.family: Tema.familia
         }
-        ScrollView {
+        AreaDeRolagem {
             id: rolagem
             width: parent.width
             height: Math.min(Math.max(campoMensagem.implicitHeight, 3 * 20 + 16), 6 * 20 + 16)

@@ -15,7 +15,7 @@ Flickable {
     contentHeight: coluna.implicitHeight + 32
     clip: true
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: BarraDeRolagem {}
 
     component Legenda: Text {
         color: Tema.primaria

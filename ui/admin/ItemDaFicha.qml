@@ -272,7 +272,7 @@ Column {
             }
             Repeater {
                 model: item.tipo === "acoes" ? item.dados.acoes : []
-                delegate: ItemDelegate {
+                delegate: LinhaVexora {
                     id: acaoFicha
                     required property var modelData
                     required property int index

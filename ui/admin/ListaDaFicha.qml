@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Vexora.Comum
 import Vexora.Admin
 
 // A scrolling list of the record's items (`_rolagem`).
@@ -12,7 +13,7 @@ ListView {
     topMargin: 12
     bottomMargin: 16
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: BarraDeRolagem {}
     model: itens
     delegate: ItemDaFicha {
         required property var modelData

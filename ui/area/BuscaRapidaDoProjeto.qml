@@ -53,10 +53,10 @@ DialogoVexora {
                 anchors.fill: parent
                 clip: true
                 model: dialogo.resultados
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: BarraDeRolagem {}
                 Keys.onUpPressed: { if (currentIndex <= 0) campo.forceActiveFocus(); else decrementCurrentIndex() }
                 Keys.onDownPressed: incrementCurrentIndex()
-                delegate: ItemDelegate {
+                delegate: LinhaVexora {
                     id: resultado
                     required property var modelData
                     required property int index

@@ -383,8 +383,8 @@ FocusScope {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             interactive: false
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; width: 7; interactive: true }
-            ScrollBar.horizontal: ScrollBar { id: horizontalDoFlick; visible: false }
+            ScrollBar.vertical: BarraDeRolagem { policy: ScrollBar.AlwaysOn; width: 7; interactive: true }
+            ScrollBar.horizontal: BarraDeRolagem { id: horizontalDoFlick; visible: false }
             onContentYChanged: raiz.editor.rolou(contentX, contentY)
             onContentXChanged: raiz.editor.rolou(contentX, contentY)
             WheelHandler {
@@ -430,7 +430,7 @@ FocusScope {
                 Component.onCompleted: raiz.editor.ligar(campo)
             }
         }
-        ScrollBar {
+        BarraDeRolagem {
             id: horizontal
             objectName: "editor-scroll-horizontal"
             anchors { left: regua.right; right: parent.right; bottom: parent.bottom }

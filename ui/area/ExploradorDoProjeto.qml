@@ -138,7 +138,7 @@ Item {
             currentIndex: explorador.estado.linhas.indiceDe(explorador.estado.selecionado)
             keyNavigationEnabled: false
             activeFocusOnTab: true
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: BarraDeRolagem { policy: ScrollBar.AsNeeded }
             Accessible.role: Accessible.Tree
             Accessible.name: Idioma.t("Arquivos do projeto")
             delegate: LinhaDoExplorador {

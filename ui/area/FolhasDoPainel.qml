@@ -170,7 +170,7 @@ Item {
                 clip: true
                 focus: true
                 model: folha.conteudo || []
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: BarraDeRolagem {}
                 delegate: Item {
                     id: execucao
                     required property var modelData
@@ -310,7 +310,7 @@ Item {
                     }
                 }
                 Rectangle { width: parent.width; height: 1; color: Tema.contornoVariante }
-                ItemDelegate {
+                LinhaVexora {
                     id: abreCobertura
                     objectName: "secaoDaCobertura"
                     property bool aberta: false
@@ -357,8 +357,8 @@ Item {
                 anchors { left: parent.left; right: parent.right; top: topoDeTestes.bottom; bottom: parent.bottom }
                 clip: true
                 model: ft.c.arquivos || []
-                ScrollBar.vertical: ScrollBar {}
-                delegate: ItemDelegate {
+                ScrollBar.vertical: BarraDeRolagem {}
+                delegate: LinhaVexora {
                     id: arquivoDeTeste
                     required property var modelData
                     width: ListView.view.width
@@ -394,7 +394,7 @@ Item {
 
     // A row of the external editors' sheet: a badge, a title and a line
     // under it, pressed by Enter as by a click.
-    component LinhaDeEditor: ItemDelegate {
+    component LinhaDeEditor: LinhaVexora {
         id: linha
         property string selo
         property color corDoSelo: Tema.primaria
@@ -485,7 +485,7 @@ Item {
                 anchors { left: parent.left; right: parent.right; top: pastaNoSistema.bottom; bottom: parent.bottom }
                 clip: true
                 model: folhas.estado ? folhas.estado.editoresExternos : []
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: BarraDeRolagem {}
                 KeyNavigation.up: pastaNoSistema
                 delegate: LinhaDeEditor {
                     required property var modelData
@@ -563,8 +563,8 @@ Item {
                 anchors { left: parent.left; right: parent.right; top: chips.bottom; bottom: parent.bottom }
                 clip: true
                 model: fp.todos.filter(p => folha.filtro === "" || p.severidade === folha.filtro)
-                ScrollBar.vertical: ScrollBar {}
-                delegate: ItemDelegate {
+                ScrollBar.vertical: BarraDeRolagem {}
+                delegate: LinhaVexora {
                     id: problema
                     required property var modelData
                     required property int index
@@ -638,7 +638,7 @@ Item {
                 clip: true
                 focus: true
                 model: fd.d.linhas
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: BarraDeRolagem {}
                 delegate: Rectangle {
                     required property var modelData
                     readonly property color cor: modelData.tipo === "mais" ? "#1F9D55" : modelData.tipo === "menos" ? Tema.erro : Tema.sobreSuperficieVariante

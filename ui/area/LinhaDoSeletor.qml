@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 
 // One row of the project selector: a project or an action.
-ItemDelegate {
+LinhaVexora {
     id: linha
     property string icone: ""
     property bool atual: false

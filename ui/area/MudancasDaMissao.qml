@@ -9,7 +9,7 @@ Column {
     id: secao
     objectName: "mudancasDaMissao"
     property EstadoDoProjetoPainel estado: PainelVazio.estado
-    ItemDelegate {
+    LinhaVexora {
         id: cabeca
         objectName: "cabecaDasMudancas"
         width: parent.width
@@ -38,7 +38,7 @@ Column {
     }
     Repeater {
         model: secao.estado.mudancasAbertas ? secao.estado.mudancas : []
-        delegate: ItemDelegate {
+        delegate: LinhaVexora {
             id: mudanca
             required property var modelData
             required property int index

@@ -124,7 +124,7 @@ Rectangle {
         anchors.fill: parent
         contentHeight: miolo.implicitHeight + 48
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Miolo {
             id: miolo
             width: rolo.width

@@ -1,6 +1,5 @@
 import QtQuick
 import Vexora.Comum
-import QtQuick.Controls
 
 // Stands in for any part of a screen that failed to build, with the text of
 // the failure, selectable so that it can be copied.
@@ -9,7 +8,7 @@ Rectangle {
     objectName: "ErroNaTela"
     property string erro: Idioma.t("Esta parte da tela não conseguiu abrir.")
     color: Tema.fundoQuebrado
-    ScrollView {
+    AreaDeRolagem {
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 720)
         height: Math.min(parent.height - 32, contentHeight)

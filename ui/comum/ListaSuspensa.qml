@@ -75,7 +75,7 @@ ComboBox {
             model: caixa.aberta ? caixa.delegateModel : null // qmllint disable type
             currentIndex: caixa.highlightedIndex
             highlightMoveDuration: 0
-            ScrollIndicator.vertical: ScrollIndicator {}
+            ScrollBar.vertical: BarraDeRolagem {}
         }
 
         background: Rectangle {

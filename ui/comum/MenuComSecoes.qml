@@ -72,7 +72,7 @@ Popup {
         contentHeight: coluna.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         // The sheet goes when dragged well down from its top.
         property real _inicio: 0
         onDragStarted: _inicio = contentY
@@ -159,7 +159,7 @@ Popup {
                     Repeater {
                         id: linhas
                         model: secao.modelData.itens
-                        delegate: ItemDelegate {
+                        delegate: LinhaVexora {
                             id: entrada
                             required property var modelData
                             objectName: modelData.chave || ("menu-" + modelData.valor)

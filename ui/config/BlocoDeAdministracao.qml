@@ -23,7 +23,7 @@ Rectangle {
         x: 6
         y: 6
         width: parent.width - 12
-        ItemDelegate {
+        LinhaVexora {
             id: cabecalho
             objectName: bloco.movel ? "ajustes-admin-sanfona-mobile" : "ajustes-admin-sanfona-desktop"
             width: parent.width

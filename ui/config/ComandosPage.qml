@@ -41,7 +41,7 @@ Rectangle {
         clip: true
         spacing: 8
         model: vm.comandos
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         header: Column {
             width: lista.width
             spacing: 10
@@ -193,7 +193,7 @@ Rectangle {
                         background: Rectangle { implicitHeight: 36; radius: 10; color: Tema.superficieAlta; border.color: campoDescricao.activeFocus ? Tema.primaria : "transparent" }
                     }
                     RotuloDoAjuste { text: Idioma.t("Texto que vai para a IA"); negrito: true }
-                    ScrollView {
+                    AreaDeRolagem {
                         width: parent.width
                         height: Math.min(12, Math.max(4, campoTexto.lineCount)) * 20 + 16
                         AreaDeTexto {

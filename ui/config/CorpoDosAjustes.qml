@@ -92,7 +92,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: barra.bottom; bottom: parent.bottom }
         contentHeight: conteudo.implicitHeight + 48
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Column {
             id: conteudo
             width: corpo.menuMovel ? rolo.width : Math.min(760, rolo.width - 48)

@@ -14,7 +14,7 @@ Rectangle {
         anchors.fill: parent
         contentHeight: coluna.implicitHeight + 48
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Column {
             id: coluna
             width: Math.min(880, rolo.width - 48)

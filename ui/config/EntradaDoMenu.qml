@@ -5,7 +5,7 @@ import Vexora.Comum
 // One entry of the hub's menus: the side menu's line (highlighted while it
 // is the current destination) or the phone list's taller entry with a
 // chevron.
-ItemDelegate {
+LinhaVexora {
     id: entrada
     property string titulo: ""
     property string icone: ""

@@ -70,7 +70,7 @@ Item {
     // A page, a provider or a web page: the whole row is the button.
     Component {
         id: abrir
-        ItemDelegate {
+        LinhaVexora {
             id: botao
             objectName: linha.chave
             enabled: linha.tipo !== "provedor" || linha.destino !== ""

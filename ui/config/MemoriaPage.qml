@@ -65,7 +65,7 @@ Rectangle {
         spacing: 8
         model: vm.carregando ? [] : vm.memorias
         reuseItems: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         header: Column {
             width: lista.width
             spacing: 12
@@ -242,7 +242,7 @@ Rectangle {
                 width: Math.min(520, pagina.width - 48)
                 closePolicy: Popup.CloseOnEscape
                 focoInicial: campo
-                ScrollView {
+                AreaDeRolagem {
                     width: d.availableWidth
                     height: Math.min(4, Math.max(2, campo.lineCount)) * 20 + 16
                     AreaDeTexto {

@@ -100,7 +100,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: barra.bottom; bottom: rodape.top }
         contentHeight: miolo.implicitHeight + 40
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Miolo {
             id: miolo
             width: rolo.width
@@ -281,7 +281,7 @@ Rectangle {
                     }
                 }
                 Titulo { text: Idioma.t("System prompt") }
-                ScrollView {
+                AreaDeRolagem {
                     width: parent.width
                     height: Math.min(10, Math.max(4, prompt.lineCount)) * 20 + 16
                     AreaDeTexto {

@@ -28,7 +28,7 @@ Rectangle {
         visible: !editor.active
         contentHeight: miolo.implicitHeight + 96
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Miolo {
             id: miolo
             width: rolo.width

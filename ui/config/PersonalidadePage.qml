@@ -25,7 +25,7 @@ Rectangle {
         anchors.fill: parent
         contentHeight: miolo.implicitHeight + 48
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Miolo {
             id: miolo
             width: rolo.width
@@ -113,7 +113,7 @@ Rectangle {
                         text: Idioma.t("Escreva livremente ou toque nos atalhos para acrescentar comportamentos.")
                         fraco: true
                     }
-                    ScrollView {
+                    AreaDeRolagem {
                         width: parent.width
                         height: Math.min(18, Math.max(8, campo.lineCount)) * 20 + 16
                         AreaDeTexto {

@@ -213,7 +213,7 @@ Rectangle {
                     clip: true
                     model: vm.instalados
                     spacing: 2
-                    ScrollBar.vertical: ScrollBar {}
+                    ScrollBar.vertical: BarraDeRolagem {}
                     header: Column {
                         width: listaDoMenu.width
                         spacing: 2

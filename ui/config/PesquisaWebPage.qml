@@ -47,7 +47,7 @@ Rectangle {
         anchors.fill: parent
         contentHeight: miolo.implicitHeight + 96
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Miolo {
             id: miolo
             width: rolo.width

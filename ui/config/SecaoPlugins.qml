@@ -214,7 +214,7 @@ Item {
         contentHeight: coluna.implicitHeight + 32
         clip: true
         boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         onDragEnded: if (contentY < -72) secao._acoes.carregarLoja()
         Column {
             id: coluna

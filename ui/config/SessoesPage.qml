@@ -48,7 +48,7 @@ Rectangle {
         clip: true
         spacing: 10
         model: vm.aparelhos
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         header: Column {
             width: lista.width
             spacing: 10

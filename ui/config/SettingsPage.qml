@@ -95,7 +95,7 @@ Rectangle {
             anchors.fill: parent
             contentHeight: colunaLateral.implicitHeight + 24
             clip: true
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: BarraDeRolagem {}
             Column {
                 id: colunaLateral
                 x: 12

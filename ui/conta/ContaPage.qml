@@ -92,7 +92,7 @@ Rectangle {
         anchors.fill: parent
         contentHeight: miolo.implicitHeight + 64
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Miolo {
             id: miolo
             larguraMaxima: 760

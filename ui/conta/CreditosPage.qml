@@ -60,7 +60,7 @@ Rectangle {
         Accessible.role: Accessible.List
         Accessible.name: Idioma.t("Extrato")
         model: vm.extrato
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         // Pulled past the top: a new load.
         onDragEnded: if (contentY < originY - 64) vm.carregar()
         Keys.onPressed: (e) => { if (e.key === Qt.Key_F5) { vm.carregar(); e.accepted = true } }

@@ -122,7 +122,7 @@ Rectangle {
             boundsBehavior: Flickable.DragOverBounds
             keyNavigationEnabled: true
             activeFocusOnTab: true
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: BarraDeRolagem {}
             onDragEnded: if (contentY < originY - 70) vm.carregar()
             // The arrows walk the notices; Enter opens the one on the ring,
             // the first when the list takes the focus (a reload leaves none).
@@ -281,7 +281,7 @@ Rectangle {
                         font.family: Tema.familia
                         font.pixelSize: Tema.tamanho(11.5)
                     }
-                    ScrollView {
+                    AreaDeRolagem {
                         Layout.fillWidth: true
                         Layout.preferredHeight: Math.min(corpo.implicitHeight, pagina.height * 0.6)
                         clip: true

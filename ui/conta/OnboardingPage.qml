@@ -38,7 +38,7 @@ Rectangle {
         return true
     }
 
-        ScrollView {
+        AreaDeRolagem {
             id: rolagem
             contentWidth: availableWidth
             // From the column alone: the window's height only centres it.

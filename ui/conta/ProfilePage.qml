@@ -158,7 +158,7 @@ Rectangle {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    component Entrada: ItemDelegate {
+    component Entrada: LinhaVexora {
         id: entrada
         property string titulo: ""
         property string subtitulo: ""
@@ -187,7 +187,7 @@ Rectangle {
         default property alias conteudo: colunaDaLista.data
         contentHeight: colunaDaLista.implicitHeight + 32
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Column { id: colunaDaLista; x: 0; y: 16; width: lista.width; spacing: 12 }
     }
 

@@ -69,7 +69,7 @@ Rectangle {
                 spacing: 8
                 model: vm.conversa
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: BarraDeRolagem {}
                 Accessible.role: Accessible.List
                 Accessible.name: Idioma.t("Conversa com a Central de Relatos")
                 delegate: Item {
@@ -170,7 +170,7 @@ Rectangle {
                     Accessible.name: Idioma.t("Anexar print")
                     onClicked: vm.anexar()
                 }
-                ScrollView {
+                AreaDeRolagem {
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.min(Math.max(campo.implicitHeight, 40), 4 * 20 + 20)
                     AreaDeTexto {

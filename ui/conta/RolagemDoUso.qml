@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Vexora.Comum
 import QtQuick.Layouts
 
 // The scroll frame of an account screen's tab: a centred column at most
@@ -15,7 +16,7 @@ Flickable {
     contentWidth: width
     contentHeight: coluna.implicitHeight + 48
     boundsBehavior: Flickable.DragOverBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: BarraDeRolagem {}
     onDragEnded: if (contentY < -70) rolagem.atualizar()
     ColumnLayout {
         id: coluna

@@ -29,7 +29,7 @@ Drawer {
 
     Rectangle { anchors.horizontalCenter: parent.horizontalCenter; y: 8; width: 40; height: 4; radius: 2; color: Tema.contornoVariante }
 
-    ScrollView {
+    AreaDeRolagem {
         id: rolagem
         signal escolheu(string presetId)
         onEscolheu: (presetId) => estado.escolhido(presetId)
@@ -94,7 +94,7 @@ Drawer {
                             width: parent.width
                             Repeater {
                                 model: grupo.modelData.presets
-                                delegate: ItemDelegate {
+                                delegate: LinhaVexora {
                                     id: linha
                                     required property var modelData
                                     required property int index

@@ -550,7 +550,7 @@ Rectangle {
             activeFocusOnTab: false
             model: visible ? vm.modelo : null
             footer: rodape
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: BarraDeRolagem {}
             onDragEnded: if (contentY < originY - 64) vm.recarregar()
             delegate: MiniaturaDaBiblioteca {
                 required property var model
@@ -575,7 +575,7 @@ Rectangle {
             spacing: 2
             model: visible ? vm.modelo : null
             footer: rodape
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: BarraDeRolagem {}
             onDragEnded: if (contentY < originY - 64) vm.recarregar()
             delegate: LinhaDaBiblioteca {
                 required property var model

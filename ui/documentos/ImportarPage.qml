@@ -61,7 +61,7 @@ Rectangle {
         anchors.fill: parent
         contentHeight: colunaDasFontes.implicitHeight + 48
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Miolo {
             width: listaDeFontes.width
             larguraMaxima: 860
@@ -172,7 +172,7 @@ Rectangle {
                         width: parent.width
                         Repeater {
                             model: vm.fontes
-                            delegate: ItemDelegate {
+                            delegate: LinhaVexora {
                                 id: linhaDaFonte
                                 required property var modelData
                                 required property int index
@@ -361,7 +361,7 @@ Rectangle {
                 anchors { left: parent.left; right: parent.right; top: cabeca.bottom; bottom: parent.bottom; leftMargin: 16; rightMargin: 16; bottomMargin: rodape.visible ? rodape.height : 0 }
                 clip: true
                 model: vm.conversas
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: BarraDeRolagem {}
                 delegate: LinhaDeMarcar {
                     id: linha
                     required property var modelData

@@ -6,7 +6,7 @@ import Vexora.Documentos
 // One item in the library's list: its compact cover, title, origin, date,
 // size and (across conversations, for files) the conversation, where it is
 // kept, and its menu button outside selection mode.
-ItemDelegate {
+LinhaVexora {
     id: linha
     property var item: ({})
     property bool daConversa: false

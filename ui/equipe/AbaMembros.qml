@@ -78,7 +78,7 @@ Item {
         clip: true
         spacing: 6
         boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         // Pulled down past the top: loaded again.
         onDragEnded: if (contentY < originY - 60) vm.carregar()
         model: vm.membros

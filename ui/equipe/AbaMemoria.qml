@@ -40,7 +40,7 @@ Item {
         spacing: 4
         activeFocusOnTab: true
         model: vm.linhas
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         onVerticalOvershootChanged: if (verticalOvershoot < -60 && !dragging) vm.carregar()
         header: Texto {
             width: lista.width
@@ -49,7 +49,7 @@ Item {
             tamanho: 12
             text: Idioma.t("O que a IA da equipe já aprendeu. Quando alguém pergunta algo que ela não sabe, ela pergunta a quem decide, devolve a resposta e guarda aqui para responder sozinha da próxima vez.")
         }
-        delegate: ItemDelegate {
+        delegate: LinhaVexora {
             id: linha
             required property var modelData
             objectName: "equipe-memoria-" + modelData.id

@@ -39,7 +39,7 @@ Item {
         spacing: 4
         activeFocusOnTab: true
         model: vm.linhas
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         // Pulled down past its top, it loads again.
         onVerticalOvershootChanged: if (verticalOvershoot < -60 && !dragging) vm.carregar()
         header: Item {
@@ -56,7 +56,7 @@ Item {
                 text: Idioma.t("Nenhuma tarefa. Num canal, escreva \"@nome cuida disso\" respondendo a uma mensagem e ela vira tarefa com responsável.")
             }
         }
-        delegate: ItemDelegate {
+        delegate: LinhaVexora {
             id: linha
             required property var modelData
             objectName: "equipe-tarefa-" + modelData.id

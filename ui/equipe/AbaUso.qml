@@ -37,7 +37,7 @@ Item {
         spacing: 4
         activeFocusOnTab: true
         model: vm.linhas
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         onVerticalOvershootChanged: if (verticalOvershoot < -60 && !dragging) vm.carregar()
         header: Column {
             width: lista.width
@@ -55,7 +55,7 @@ Item {
                 text: Idioma.t("Nenhum uso ainda neste mês.")
             }
         }
-        delegate: ItemDelegate {
+        delegate: LinhaVexora {
             id: linha
             required property var modelData
             required property int index

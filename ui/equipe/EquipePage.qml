@@ -174,7 +174,7 @@ Rectangle {
             contentHeight: vazio.implicitHeight + 48
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: BarraDeRolagem {}
             ColumnLayout {
                 id: vazio
                 width: Math.min(parent.width - 48, 520)

@@ -41,7 +41,7 @@ Popup {
         activeFocusOnTab: true
         Accessible.role: Accessible.List
         Accessible.name: folha.nome
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         property real _inicio: 0
         onDragStarted: _inicio = contentY
         onDragEnded: if (_inicio <= 0 && contentY < -60) folha.close()

@@ -7,7 +7,7 @@ import Vexora.Equipe
 // One room of the chat list's team section: picture, name, preview, time
 // and unread pill. A click opens it; a right click, a long press or the
 // menu key opens its menu.
-ItemDelegate {
+LinhaVexora {
     id: linha
     property var sala: ({ id: "", equipeId: "", tipo: "", nome: "", titulo: "", previa: "", minha: false, leitura: "",
                           fixada: false, silenciada: false, quando: "", naoLidas: 0, destaque: false, negrito: false,

@@ -64,7 +64,7 @@ PainelLateralDeDados {
         })
     }
 
-    component Linha: ItemDelegate {
+    component Linha: LinhaVexora {
         id: linha
         property string icone: ""
         property string titulo: ""
@@ -205,7 +205,7 @@ PainelLateralDeDados {
         }
         Repeater {
             model: raiz._d.pessoas || []
-            delegate: ItemDelegate {
+            delegate: LinhaVexora {
                 id: pessoa
                 required property var modelData
                 objectName: "painel-pessoa-" + modelData.id

@@ -129,7 +129,7 @@ Rectangle {
             clip: true
             contentHeight: conteudo.implicitHeight + 20
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: BarraDeRolagem {}
             Column {
                 id: conteudo
                 width: lista.width
@@ -229,7 +229,7 @@ Rectangle {
                         width: parent.width
                         Repeater {
                             model: painel.rodape
-                            delegate: ItemDelegate {
+                            delegate: LinhaVexora {
                                 id: linhaDoRodape
                                 required property var modelData
                                 objectName: modelData.chave

@@ -165,7 +165,7 @@ Item {
                 Repeater {
                     id: repeticao
                     model: dEscolha.opcoes
-                    delegate: ItemDelegate {
+                    delegate: LinhaVexora {
                         id: opcao
                         required property var modelData
                         objectName: modelData.chave || ""

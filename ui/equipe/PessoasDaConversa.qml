@@ -90,7 +90,7 @@ Popup {
             clip: true
             activeFocusOnTab: true
             model: modelo.pessoas
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: BarraDeRolagem {}
             header: ColumnLayout {
                 width: lista.width
                 spacing: 0
@@ -108,7 +108,7 @@ Popup {
                     onToggled: modelo.todaAEquipe(checked)
                 }
                 Texto { visible: modelo.mostraTodaEquipe; Layout.leftMargin: 20; text: Idioma.t("Desligue para escolher quem vê, pessoa por pessoa."); fraco: true; tamanho: 11.5 }
-                ItemDelegate {
+                LinhaVexora {
                     objectName: "pessoas-adicionar"
                     visible: modelo.gerencia
                     Layout.fillWidth: true
@@ -121,7 +121,7 @@ Popup {
                 }
                 Rectangle { visible: modelo.gerencia; Layout.fillWidth: true; height: 1; color: Tema.contornoVariante }
             }
-            delegate: ItemDelegate {
+            delegate: LinhaVexora {
                 id: linha
                 required property var modelData
                 objectName: "pessoas-linha-" + modelData.id
@@ -273,7 +273,7 @@ Popup {
                 clip: true
                 model: modelo.candidatos
                 activeFocusOnTab: true
-                delegate: ItemDelegate {
+                delegate: LinhaVexora {
                     id: candidato
                     required property var modelData
                     readonly property bool marcado: dSeletor.marcados.indexOf(modelData.id) >= 0

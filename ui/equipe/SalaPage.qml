@@ -319,7 +319,7 @@ Rectangle {
                             const b = i >= 0 ? itemAtIndex(i) : null
                             if (b) b.abrirAcoes(width / 2, b.height / 2)
                         }
-                        ScrollBar.vertical: ScrollBar {}
+                        ScrollBar.vertical: BarraDeRolagem {}
                         delegate: Balao {
                             width: lista.width
                         }
@@ -467,7 +467,7 @@ Rectangle {
                             dica: Idioma.t("Mencionar")
                             onClicked: mencoes.open()
                         }
-                        ScrollView {
+                        AreaDeRolagem {
                             Layout.fillWidth: true
                             Layout.maximumHeight: 6 * 20 + 16
                             AreaDeTexto {
@@ -771,7 +771,7 @@ Rectangle {
             clip: true
             model: sala._pronta ? sala.estado.candidatosAMencao : []
             keyNavigationEnabled: true
-            delegate: ItemDelegate {
+            delegate: LinhaVexora {
                 required property var modelData
                 objectName: "equipe-mencao-" + modelData.user_id
                 width: ListView.view.width

@@ -29,7 +29,7 @@ Item {
         width: secao.width
         spacing: 2
 
-        ItemDelegate {
+        LinhaVexora {
             id: cabecalho
             objectName: "secao-equipe-cabecalho"
             width: coluna.width
@@ -83,7 +83,7 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             reuseItems: false
             interactive: contentHeight > height
-            ScrollBar.vertical: ScrollBar { policy: salas.contentHeight > salas.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+            ScrollBar.vertical: BarraDeRolagem { policy: salas.contentHeight > salas.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
             model: modelo.linhas
             delegate: LinhaDaEquipe {
                 id: linhaDaSala
@@ -106,7 +106,7 @@ Item {
                     Accessible.name: text
                     onClicked: modelo.alternarTodas()
                 }
-                ItemDelegate {
+                LinhaVexora {
                     id: arquivadas
                     objectName: "secao-equipe-arquivadas"
                     visible: modelo.quantasArquivadas > 0

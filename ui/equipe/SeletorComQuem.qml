@@ -100,13 +100,13 @@ Popup {
             spacing: 6
             activeFocusOnTab: true
             model: modelo.opcoes
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: BarraDeRolagem {}
             delegate: Column {
                 id: opcao
                 required property var modelData
                 width: lista.width
                 spacing: 4
-                ItemDelegate {
+                LinhaVexora {
                     id: cartao
                     objectName: "com-quem-" + opcao.modelData.valor
                     width: parent.width

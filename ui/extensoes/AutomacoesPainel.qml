@@ -46,7 +46,7 @@ Item {
         anchors.fill: parent
         contentHeight: coluna.implicitHeight + 32
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Column {
             id: coluna
             anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }

@@ -5,7 +5,7 @@ import Vexora.Comum
 // One catalogue item (`_CartaoLoja`): a tap or the information button opens
 // its sheet; the action installs, connects or opens the form; without one it
 // says why.
-ItemDelegate {
+LinhaVexora {
     id: cartao
     readonly property string chave: dados ? (dados.chave ?? "") : ""
     readonly property string slug: dados ? (dados.slug ?? "") : ""

@@ -29,7 +29,7 @@ DialogoVexora {
         escolhidos = l
     }
 
-    ScrollView {
+    AreaDeRolagem {
         anchors.fill: parent
         contentWidth: availableWidth
         Column {

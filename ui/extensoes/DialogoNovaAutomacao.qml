@@ -80,7 +80,7 @@ DialogoVexora {
         }
     }
 
-    ScrollView {
+    AreaDeRolagem {
         id: rolagem
         anchors.fill: parent
         contentWidth: availableWidth
@@ -112,7 +112,7 @@ DialogoVexora {
                 radius: 10
                 color: Tema.superficieAlta
                 border.color: campoInstrucao.activeFocus ? Tema.primaria : "transparent"
-                ScrollView {
+                AreaDeRolagem {
                     anchors.fill: parent
                     AreaDeTexto {
                         id: campoInstrucao

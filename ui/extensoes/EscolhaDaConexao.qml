@@ -24,7 +24,7 @@ PerguntaDaConexao {
         Repeater {
             id: repetidor
             model: d.opcoes
-            ItemDelegate {
+            LinhaVexora {
                 id: opcao
                 required property var modelData
                 objectName: modelData.chave

@@ -39,7 +39,7 @@ DialogoVexora {
         }
     }
 
-    ScrollView {
+    AreaDeRolagem {
         anchors.fill: parent
         contentWidth: availableWidth
         Column {

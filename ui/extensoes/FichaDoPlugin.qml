@@ -20,7 +20,7 @@ DialogoVexora {
     onAboutToShow: escolheu = false
     onClosed: if (paraInstalar) estado.confirmarInstalacao(escolheu)
 
-    ScrollView {
+    AreaDeRolagem {
         anchors.fill: parent
         contentWidth: availableWidth
         Column {

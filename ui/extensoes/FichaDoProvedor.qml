@@ -34,7 +34,7 @@ DialogoVexora {
         }
     }
 
-    ScrollView {
+    AreaDeRolagem {
         anchors.fill: parent
         contentWidth: availableWidth
         Column {
@@ -62,7 +62,7 @@ DialogoVexora {
             }
             Repeater {
                 model: d.ficha.itens || []
-                ItemDelegate {
+                LinhaVexora {
                     id: item
                     required property var modelData
                     objectName: "provedor-item-" + modelData.id

@@ -41,7 +41,7 @@ DialogoVexora {
         anchors.fill: parent
         contentHeight: coluna.implicitHeight
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Column {
             id: coluna
             width: parent.width

@@ -25,7 +25,7 @@ PerguntaDaConexao {
     }
     readonly property var motores: [["PostgreSQL", "postgresql"], ["MySQL", "mysql"], ["MariaDB", "mariadb"]]
 
-    ScrollView {
+    AreaDeRolagem {
         anchors.fill: parent
         contentWidth: availableWidth
         Column {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Extensoes
 
@@ -66,7 +65,7 @@ PerguntaDaConexao {
         }
     }
 
-    ScrollView {
+    AreaDeRolagem {
         anchors.fill: parent
         contentWidth: availableWidth
         Column {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Extensoes
 
@@ -19,7 +18,7 @@ PerguntaDaConexao {
         token.texto = ""
     }
 
-    ScrollView {
+    AreaDeRolagem {
         anchors.fill: parent
         contentWidth: availableWidth
         Column {

@@ -274,7 +274,7 @@ Rectangle {
         clip: true
         cacheBuffer: 400
         boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         onDragEnded: if (contentY < originY - 72) vm.recarregar()
     }
 
@@ -309,7 +309,7 @@ Rectangle {
 
     Component {
         id: cLinhaDeHabilidade
-        ItemDelegate {
+        LinhaVexora {
             id: linha
             readonly property var m: (parent as CargaDaLinha)?.linha ?? null
             readonly property string idDaEntrada: m ? (m.id ?? "") : ""
@@ -508,7 +508,7 @@ Rectangle {
                 }
             }
         }
-        delegate: ItemDelegate {
+        delegate: LinhaVexora {
             id: provedor
             required property string nome
             required property string icone

@@ -71,7 +71,7 @@ Rectangle {
         visible: !pagina.estado.carregandoLoja
         contentHeight: miolo.implicitHeight + 48
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Miolo {
             id: miolo
             larguraMaxima: 880

@@ -38,7 +38,7 @@ Item {
         clip: true
         model: vm.linhas // qmllint disable
         cacheBuffer: 400
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         header: Column {
             width: lista.width
             Loader {
@@ -121,7 +121,7 @@ Item {
 
     Component {
         id: cServidor
-        ItemDelegate {
+        LinhaVexora {
             id: linha
             readonly property var m: (parent as CargaDaLinha)?.linha ?? null
             readonly property string chave: m ? (m.chave ?? "") : ""

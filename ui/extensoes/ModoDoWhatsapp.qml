@@ -14,7 +14,7 @@ PerguntaDaConexao {
 
     function abrir(v) { abrirPergunta(v) }
 
-    component Escolha: ItemDelegate {
+    component Escolha: LinhaVexora {
         id: escolha
         property string icone: ""
         property string titulo: ""

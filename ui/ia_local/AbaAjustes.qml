@@ -13,7 +13,7 @@ Flickable {
     property PaginaDaIaLocal pagina: null
     contentHeight: miolo.implicitHeight + 48
     clip: true
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: BarraDeRolagem {}
     AjustesDaIaLocal { id: ajustes; pagina: rolo.pagina }
     readonly property AjustesDaIaLocal estado: ajustes
 

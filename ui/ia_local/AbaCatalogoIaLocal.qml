@@ -12,7 +12,7 @@ Flickable {
     objectName: "ia-local-conteudo-catalogo"
     contentHeight: miolo.implicitHeight + 48
     clip: true
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: BarraDeRolagem {}
     readonly property CatalogoDaIaLocal estado: vm
     // The page's transient bar.
     signal aviso(string texto)
@@ -123,7 +123,7 @@ Flickable {
                 }
                 Repeater {
                     model: vm.resultados
-                    ItemDelegate {
+                    LinhaVexora {
                         required property var modelData
                         objectName: "ia-local-resultado-" + modelData.id
                         width: parent ? parent.width : 0

@@ -11,7 +11,7 @@ Flickable {
     objectName: "ia-local-conteudo-computador"
     contentHeight: miolo.implicitHeight + 48
     clip: true
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: BarraDeRolagem {}
     ComputadorDaIaLocal { id: pc }
     readonly property ComputadorDaIaLocal estado: pc
     // "Ver os que rodam liso": the page opens the catalogue on `cabem`.

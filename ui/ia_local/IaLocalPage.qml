@@ -267,7 +267,7 @@ Rectangle {
                 objectName: "ia-local-conteudo-visao"
                 contentHeight: mioloVisao.implicitHeight + 48
                 clip: true
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: BarraDeRolagem {}
                 Miolo {
                     id: mioloVisao
                     width: roloVisao.width
@@ -380,7 +380,7 @@ Rectangle {
                 objectName: "ia-local-conteudo-modelos"
                 contentHeight: mioloModelos.implicitHeight + 48
                 clip: true
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: BarraDeRolagem {}
                 Miolo {
                     id: mioloModelos
                     width: roloModelos.width
@@ -579,7 +579,7 @@ Rectangle {
                 icone: ""
                 title: Idioma.t("Registro do motor")
                 focoInicial: fecharRegistro
-                contentItem: ScrollView {
+                contentItem: AreaDeRolagem {
                     implicitWidth: Math.min(720, pagina.width - 80)
                     implicitHeight: Math.min(420, pagina.height - 200)
                     AreaDeTexto {

@@ -161,7 +161,7 @@ Rectangle {
             width: parent.width
             Repeater {
                 model: ListaDeConversas.temAbas ? ListaDeConversas.abas : []
-                delegate: ItemDelegate {
+                delegate: LinhaVexora {
                     id: aba
                     required property var modelData
                     required property int index
@@ -258,7 +258,7 @@ Rectangle {
         reuseItems: false
         cacheBuffer: 400
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { objectName: "rolagemDaLista" }
+        ScrollBar.vertical: BarraDeRolagem { objectName: "rolagemDaLista" }
         Accessible.name: Idioma.t("Conversas")
 
         // The rows' tints, under every row (TintaDaLinha).
@@ -648,7 +648,7 @@ Rectangle {
                     }
                     Repeater {
                         model: painelMover.opcoes
-                        delegate: ItemDelegate {
+                        delegate: LinhaVexora {
                             required property var modelData
                             objectName: "mover-" + modelData.nome
                             width: painelMover.availableWidth
@@ -662,7 +662,7 @@ Rectangle {
                         }
                     }
                     Rectangle { width: painelMover.availableWidth; height: 1; color: Tema.contornoVariante }
-                    ItemDelegate {
+                    LinhaVexora {
                         objectName: "mover-nova"
                         width: painelMover.availableWidth
                         text: Icones.de("pastaNova") + "   " + Idioma.t("Nova pasta...")

@@ -15,7 +15,7 @@ Column {
     // The window height the entries may take 42 % of.
     property real alturaDaJanela: Window.window ? Window.window.height : 720
 
-    ItemDelegate {
+    LinhaVexora {
         id: cabecalho
         objectName: "menuDaConta-cabecalho"
         width: menu.width
@@ -102,7 +102,7 @@ Column {
         contentHeight: entradas.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { }
+        ScrollBar.vertical: BarraDeRolagem { }
         Column {
             id: entradas
             width: rolagem.width
@@ -111,7 +111,7 @@ Column {
             readonly property var ferramentas: menu.aberto ? TrilhoDoApp.ferramentasDaLista() : []
             Repeater {
                 model: entradas.itens
-                delegate: ItemDelegate {
+                delegate: LinhaVexora {
                     id: entrada
                     required property var modelData
                     objectName: "menuDaConta-" + modelData.valor
@@ -178,7 +178,7 @@ Column {
             }
             Repeater {
                 model: entradas.ferramentas
-                delegate: ItemDelegate {
+                delegate: LinhaVexora {
                     id: ferramenta
                     required property var modelData
                     objectName: "menuDaConta-ferramenta-" + modelData.indice

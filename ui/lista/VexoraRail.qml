@@ -27,7 +27,7 @@ Rectangle {
         contentWidth: width
         contentHeight: Math.max(height, corpo.implicitHeight)
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; width: 4 }
+        ScrollBar.vertical: BarraDeRolagem { policy: ScrollBar.AsNeeded; width: 4 }
 
         Item {
             id: corpo
@@ -192,7 +192,7 @@ Rectangle {
                     width: menuDaConta.availableWidth
                     Repeater {
                         model: menuDaConta.itens
-                        delegate: ItemDelegate {
+                        delegate: LinhaVexora {
                             id: itemDaConta
                             required property var modelData
                             readonly property bool divisor: modelData.divisor === true
@@ -320,13 +320,13 @@ Rectangle {
                     clip: true
                     contentHeight: colunaAdmin.implicitHeight
                     boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: ScrollBar { }
+                    ScrollBar.vertical: BarraDeRolagem { }
                     Column {
                         id: colunaAdmin
                         width: menuAdmin.availableWidth
                         Repeater {
                             model: menuAdmin.itens
-                            delegate: ItemDelegate {
+                            delegate: LinhaVexora {
                                 id: itemAdmin
                                 required property var modelData
                                 readonly property string tipo: modelData.tipo

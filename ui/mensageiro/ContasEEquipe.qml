@@ -53,7 +53,7 @@ Popup {
         Accessible.name: text
     }
 
-    contentItem: ScrollView { // qmllint disable deferred-property-id
+    contentItem: AreaDeRolagem { // qmllint disable deferred-property-id
         id: rolagem
         objectName: "mensagens-contas-folha"
         clip: true

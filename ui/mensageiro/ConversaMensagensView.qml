@@ -181,7 +181,7 @@ Rectangle {
                 reuseItems: true
                 Accessible.role: Accessible.List
                 Accessible.name: Idioma.t("Mensagens")
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: BarraDeRolagem {}
                 footer: Item {
                     width: lista.width
                     height: vm.temMais ? 44 : 6
@@ -431,7 +431,7 @@ Rectangle {
                             Accessible.name: Idioma.t("Emoji")
                             onClicked: vista.abrirEmoji()
                         }
-                    ScrollView {
+                    AreaDeRolagem {
                         anchors.fill: parent
                         anchors.leftMargin: botaoEmoji.width + 2
                         AreaDeTexto {
@@ -538,7 +538,7 @@ Rectangle {
         focoInicial: fecharResumo
         closePolicy: Popup.CloseOnEscape
         IndicadorDeEspera { visible: vm.resumindo; running: visible; width: parent ? parent.width : 0; height: 80 }
-        ScrollView {
+        AreaDeRolagem {
             visible: !vm.resumindo
             width: parent ? parent.width : 0
             height: Math.min(360, textoDoResumo.implicitHeight + 8)
@@ -606,7 +606,7 @@ Rectangle {
                 spacing: 4
                 Repeater {
                     model: vm.emojis
-                    delegate: ItemDelegate {
+                    delegate: LinhaVexora {
                         id: celula
                         required property var modelData
                         required property int index
@@ -657,7 +657,7 @@ Rectangle {
                 model: escolha.opcoes.concat([{ id: "", rotulo: Idioma.t("Ninguém (tirar atribuição)") }])
                 Accessible.role: Accessible.List
                 Accessible.name: Idioma.t("Atribuir a alguém")
-                delegate: ItemDelegate {
+                delegate: LinhaVexora {
                     required property var modelData
                     objectName: modelData.id === "" ? "mensagens-atribuir-ninguem" : "mensagens-atribuir-" + modelData.id
                     width: ListView.view.width

@@ -85,7 +85,7 @@ Popup {
             clip: true
             model: vm.modelos
             Accessible.role: Accessible.List
-            delegate: ItemDelegate {
+            delegate: LinhaVexora {
                 id: linhaDoModelo
                 required property var modelData
                 required property int index

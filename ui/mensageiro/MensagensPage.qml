@@ -200,8 +200,8 @@ Rectangle {
                             reuseItems: true
                             Accessible.role: Accessible.List
                             Accessible.name: Idioma.t("Conversas")
-                            ScrollBar.vertical: ScrollBar {}
-                            delegate: ItemDelegate {
+                            ScrollBar.vertical: BarraDeRolagem {}
+                            delegate: LinhaVexora {
                                 id: linha
                                 required property var model
                                 // Named when made and when reused, not bound: a reused row
@@ -304,8 +304,8 @@ Rectangle {
                             model: vm.resultados // qmllint disable
                             Accessible.role: Accessible.List
                             Accessible.name: Idioma.t("Resultados")
-                            ScrollBar.vertical: ScrollBar {}
-                            delegate: ItemDelegate {
+                            ScrollBar.vertical: BarraDeRolagem {}
+                            delegate: LinhaVexora {
                                 id: achado
                                 required property var model
                                 objectName: model.chave

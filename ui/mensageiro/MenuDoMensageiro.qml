@@ -26,7 +26,7 @@ Popup {
         id: coluna
         Repeater {
             model: menu.itens
-            delegate: ItemDelegate {
+            delegate: LinhaVexora {
                 required property var modelData
                 objectName: modelData.chave
                 width: coluna.width

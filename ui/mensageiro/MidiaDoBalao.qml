@@ -106,7 +106,7 @@ Item {
     }
 
     // Audio, video and documents: tapped, handed to the system.
-    ItemDelegate {
+    LinhaVexora {
         id: cartao
         objectName: "midia-" + midia.midiaId
         visible: !vm.imagem

@@ -62,7 +62,7 @@ Popup {
         spacing: 2
         Accessible.role: Accessible.List
         Accessible.name: vm.titulo
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         header: ColumnLayout {
             width: lista.width
             spacing: 8
@@ -105,7 +105,7 @@ Popup {
                 onClicked: candidatos.popup().open()
             }
         }
-        delegate: ItemDelegate {
+        delegate: LinhaVexora {
             id: pessoa
             required property var modelData
             objectName: "mensagens-pessoa-" + modelData.id
@@ -190,7 +190,7 @@ Popup {
                     clip: true
                     model: vm.candidatos
                     Accessible.role: Accessible.List
-                    delegate: ItemDelegate {
+                    delegate: LinhaVexora {
                         required property var modelData
                         objectName: "mensagens-candidato-" + modelData.id
                         height: 44

@@ -24,7 +24,7 @@ Column {
         vm.abrir(conta, conversa)
     }
 
-    ItemDelegate {
+    LinhaVexora {
         id: cabecalho
         objectName: "secao-mensagens-cabecalho"
         width: secao.width
@@ -67,7 +67,7 @@ Column {
     // moves rows and rebinds the one that changed, never making a row.
     Repeater {
         model: vm.recolhida ? null : vm.filas
-        delegate: ItemDelegate {
+        delegate: LinhaVexora {
             id: fila
             required property string chave
             required property string contaId

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Vexora.Comum
 
 // The scroll bars of a block's Flickable, made the first time its content
 // overflows: most code and tables fit in their box, and two bars each were
@@ -26,5 +27,5 @@ QtObject {
         }
     }
 
-    property Component barra: Component { ScrollBar {} }
+    property Component barra: Component { BarraDeRolagem {} }
 }

@@ -137,7 +137,7 @@ Item {
                 Label { text: ServicosDaMensagem.t("Nenhum texto da conversa, código, arquivo ou caminho será enviado."); font.family: Tema.familia; font.pixelSize: 12; color: Tema.sobreSuperficieVariante; wrapMode: Text.Wrap; width: parent.width; Accessible.role: Accessible.StaticText; Accessible.name: text }
                 Repeater {
                     model: raiz.modelo ? raiz.modelo.motivosDeAvaliacao() : []
-                    delegate: ItemDelegate {
+                    delegate: LinhaVexora {
                         required property var modelData
                         objectName: "motivo-" + (modelData.valor || "nenhum")
                         width: parent.width

@@ -195,7 +195,7 @@ Item {
             id: rolagemMd
             clip: true
             contentHeight: blocosMd.implicitHeight + 52
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: BarraDeRolagem {}
             BlocosMarkdown {
                 id: blocosMd
                 x: 18
@@ -229,14 +229,14 @@ Item {
                 flickableDirection: Flickable.HorizontalFlick
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
-                ScrollBar.horizontal: ScrollBar {}
+                ScrollBar.horizontal: BarraDeRolagem {}
                 ListView {
                     objectName: "visualizador-planilha"
                     width: modelo.planilha.larguraTotal
                     height: horizontal.height
                     clip: true
                     model: modelo.planilha
-                    ScrollBar.vertical: ScrollBar {}
+                    ScrollBar.vertical: BarraDeRolagem {}
                     delegate: Row {
                         id: linhaDaPlanilha
                         required property var celulas
@@ -282,7 +282,7 @@ Item {
             objectName: "visualizador-codigo"
             clip: true
             model: modelo.codigo.linhas
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: BarraDeRolagem {}
             readonly property real gutter: Math.max(3, String(count).length) * 8 + 16
             contentWidth: width
             Component.onCompleted: if (modelo.linha > 0) positionViewAtIndex(Math.min(count - 1, modelo.linha - 1), ListView.Center)
@@ -322,7 +322,7 @@ Item {
             model: modelo.linhasDeTexto
             topMargin: 16
             bottomMargin: 36
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: BarraDeRolagem {}
             delegate: TextEdit {
                 id: pedaco
                 required property string texto

@@ -72,7 +72,7 @@ Rectangle {
         anchors { top: barra.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
         contentHeight: corpo.implicitHeight + 44
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Column {
             id: corpo
             x: Math.max(16, (rolagem.width - 1180) / 2)

@@ -18,7 +18,7 @@ Item {
         anchors.fill: parent
         contentHeight: coluna.implicitHeight + 48
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
 
         ColumnLayout {
             id: coluna

@@ -109,7 +109,7 @@ Rectangle {
         radius: Tema.raioDoCartao
         color: Tema.superficie
         border.color: Tema.contornoVariante
-        ItemDelegate {
+        LinhaVexora {
             id: cabeca
             objectName: "sanfona-" + lancamento.chave
             width: parent.width
@@ -192,7 +192,7 @@ Rectangle {
         }
     }
 
-    ScrollView {
+    AreaDeRolagem {
         id: rolagem
         anchors.fill: parent
         contentWidth: availableWidth
@@ -475,7 +475,7 @@ Rectangle {
                         height: 1
                         color: Tema.contornoVariante
                     }
-                    ScrollView {
+                    AreaDeRolagem {
                         anchors { left: parent.left; right: parent.right; top: divisor.bottom; bottom: parent.bottom; margins: 20 }
                         contentWidth: availableWidth
                         clip: true

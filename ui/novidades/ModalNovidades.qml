@@ -72,7 +72,7 @@ DialogoVexora {
         implicitHeight: corpo.implicitHeight
         contentHeight: corpo.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         ColumnLayout {
             id: corpo
             width: rolagem.width

@@ -55,13 +55,13 @@ Rectangle {
         keyNavigationEnabled: true
         activeFocusOnTab: true
         boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Accessible.role: Accessible.List
         Accessible.name: tela.rotulos.tituloDaPagina
         // Pulled down past the top and let go: a new load.
         onDragEnded: if (contentY < originY - 64) vm.recarregar()
         footer: Item { height: 24 }
-        delegate: ItemDelegate {
+        delegate: LinhaVexora {
             id: cartao
             required property var modelData
             required property int index

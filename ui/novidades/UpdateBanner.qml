@@ -30,7 +30,7 @@ Rectangle {
         lado: Tema.tamanho(20)
     }
     // The icon-less text column is one tap target.
-    ItemDelegate {
+    LinhaVexora {
         id: alvo
         objectName: "banner-abrir"
         anchors { left: icone.right; leftMargin: 12; right: botoes.left; rightMargin: 8; top: parent.top; bottom: parent.bottom }

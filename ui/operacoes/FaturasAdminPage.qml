@@ -26,7 +26,7 @@ Rectangle {
         clip: true
         spacing: 8
         boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         currentIndex: -1
         keyNavigationEnabled: false
         onCountChanged: currentIndex = -1

@@ -23,7 +23,7 @@ Rectangle {
         contentHeight: miolo.implicitHeight + 48
         clip: true
         boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         // Pulling the content down reloads, also while a load runs.
         onDragEnded: if (contentY < -64) vm.carregar()
         Miolo {

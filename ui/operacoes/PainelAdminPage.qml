@@ -116,7 +116,7 @@ Rectangle {
         enabled: visible
         clip: true
         boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         onDragEnded: if (contentY < originY - 64) vm.carregar()
         currentIndex: -1
         keyNavigationEnabled: false

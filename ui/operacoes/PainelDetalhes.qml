@@ -50,7 +50,7 @@ Popup {
             anchors { left: parent.left; right: parent.right; top: alca.bottom; bottom: parent.bottom; topMargin: 8 }
             contentHeight: conteudo.implicitHeight + 24
             clip: true
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: BarraDeRolagem {}
             Column {
                 id: conteudo
                 x: 20

@@ -91,7 +91,7 @@ DialogoVexora {
             radius: Tema.raioDoCampo
             color: Tema.superficie
             border.color: area.activeFocus ? Tema.primaria : Tema.contornoVariante
-            ScrollView {
+            AreaDeRolagem {
                 anchors.fill: parent
                 AreaDeTexto {
                     id: area
@@ -114,7 +114,7 @@ DialogoVexora {
         implicitHeight: corpo.implicitHeight
         contentHeight: corpo.implicitHeight
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Column {
             id: corpo
             width: rolagem.width

@@ -6,7 +6,7 @@ import Vexora.Mensagem
 
 // One row of the service panel: leading box, title with its health dot,
 // secondary line, and the section's controls or its status tag.
-ItemDelegate {
+LinhaVexora {
     id: linha
     property var dados: ({})
     property string agindo: ""

@@ -66,7 +66,7 @@ Rectangle {
         contentHeight: miolo.implicitHeight + 48
         clip: true
         boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Miolo {
             id: miolo
             y: 20

@@ -29,7 +29,7 @@ Rectangle {
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         currentIndex: -1
         keyNavigationEnabled: false
         onCountChanged: currentIndex = -1

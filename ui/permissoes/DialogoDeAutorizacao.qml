@@ -49,7 +49,7 @@ DialogoVexora {
                 contentHeight: corpo.implicitHeight
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar { policy: rolagem.contentHeight > rolagem.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+                ScrollBar.vertical: BarraDeRolagem { policy: rolagem.contentHeight > rolagem.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
                 TextEdit {
                     id: corpo
                     objectName: "textoDaPergunta"

@@ -47,7 +47,7 @@ Item {
         }
     }
 
-    ScrollView {
+    AreaDeRolagem {
         id: rolagem
         anchors.fill: parent
         clip: true

@@ -55,7 +55,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: barra.bottom; bottom: parent.bottom }
         currentIndex: abas.currentIndex
 
-        ScrollView {
+        AreaDeRolagem {
             id: rolagem
             objectName: "rolagemDasPortas"
             clip: true

@@ -7,7 +7,7 @@ import Vexora.Provedores
 // One provider of the settings list: its brand, how it reaches its models,
 // the active models, the tool's version for an official account, and
 // "Configurar" (with a tap action) and "Atualizar modelos".
-ItemDelegate {
+LinhaVexora {
     id: cartao
     property string perfilId: ""
     // With a tap action the card opens the provider page.

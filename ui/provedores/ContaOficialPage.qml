@@ -13,7 +13,7 @@ Item {
     // The provider page's state; a page loaded alone has one of its own.
     property ProviderPageState estado: ProviderPageState {}
 
-    ScrollView {
+    AreaDeRolagem {
         id: rolagem
         anchors.fill: parent
         contentWidth: availableWidth

@@ -94,10 +94,10 @@ DialogoVexora {
             model: folhaDialogo.folha
             boundsBehavior: Flickable.StopAtBounds
             keyNavigationEnabled: true
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: BarraDeRolagem {}
             Accessible.role: Accessible.List
             Accessible.name: folhaDialogo.title
-            delegate: ItemDelegate {
+            delegate: LinhaVexora {
                 id: linha
                 required property int index
                 required property string idDoModelo

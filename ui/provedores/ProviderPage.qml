@@ -199,7 +199,7 @@ Rectangle {
         estado: estado
     }
 
-    ScrollView {
+    AreaDeRolagem {
         id: rolagem
         objectName: "rolagemDoProvedor"
         visible: !estado.contaOficial

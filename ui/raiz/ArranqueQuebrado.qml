@@ -34,7 +34,7 @@ Rectangle {
             font.pixelSize: Tema.tamanho(12.5)
             font.family: Tema.familia
         }
-        ScrollView {
+        AreaDeRolagem {
             width: parent.width
             height: parent.height - y
             TextEdit {

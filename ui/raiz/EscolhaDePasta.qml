@@ -98,10 +98,10 @@ DialogoVexora {
                 clip: true
                 model: pastas
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: BarraDeRolagem {}
                 Accessible.role: Accessible.List
                 Accessible.name: Idioma.t("Subpastas de {nome}").replace("{nome}", pastas.nome)
-                delegate: ItemDelegate {
+                delegate: LinhaVexora {
                     id: linha
                     required property int index
                     required property string nome

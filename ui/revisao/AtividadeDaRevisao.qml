@@ -30,7 +30,7 @@ ListView {
             x: 8; y: 8
             width: parent.width - 16
             spacing: 6
-            ItemDelegate {
+            LinhaVexora {
                 objectName: "abrirAcao"
                 width: parent.width
                 Accessible.name: (cartao.modelData.ok ? Idioma.t("Concluída") : Idioma.t("Falhou")) + ": " + cartao.modelData.rotulo + ", " + cartao.modelData.ferramenta

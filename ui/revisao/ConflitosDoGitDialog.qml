@@ -80,7 +80,7 @@ Popup {
                 Accessible.name: text
             }
             Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Tema.contornoVariante }
-            ScrollView {
+            AreaDeRolagem {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
@@ -222,7 +222,7 @@ Popup {
                         Layout.preferredHeight: 3
                         spacing: 4
                         Label { text: Idioma.t("Resultado final"); font.bold: true; color: Tema.sobreSuperficie; Accessible.ignored: true }
-                        ScrollView {
+                        AreaDeRolagem {
                             Layout.fillWidth: true
                             Layout.fillHeight: true
                             clip: true

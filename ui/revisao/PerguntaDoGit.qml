@@ -52,7 +52,7 @@ DialogoVexora {
             Accessible.name: pergunta.rotulo
             onAccepted: pergunta._responder(text)
         }
-        ScrollView {
+        AreaDeRolagem {
             visible: pergunta.linhas > 1
             width: parent.width
             height: Math.min(Math.max(area.implicitHeight, pergunta.linhas * 20 + 16), (pergunta.linhas + 2) * 20 + 16)

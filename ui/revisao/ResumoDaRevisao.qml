@@ -4,7 +4,7 @@ import Vexora.Comum
 
 // The final summary: four tiles, the turn's criteria, evidence, pending
 // items and commands, the project's Git status and the publishing panel.
-ScrollView {
+AreaDeRolagem {
     id: resumo
     objectName: "resumoDaRevisao"
     property var revisao: null

@@ -174,7 +174,7 @@ Popup {
                             Accessible.name: Idioma.t("Arquivos alterados")
                             Keys.onReturnPressed: if (currentIndex >= 0) dialogo.revisao.selecionar(model[currentIndex].caminho)
                             Keys.onEnterPressed: if (currentIndex >= 0) dialogo.revisao.selecionar(model[currentIndex].caminho)
-                            delegate: ItemDelegate {
+                            delegate: LinhaVexora {
                                 id: linha
                                 required property var modelData
                                 required property int index

@@ -161,7 +161,7 @@ Rectangle {
         }
         Repeater {
             model: cartao.conversasAbertas ? cartao.dados.conversas : []
-            ItemDelegate {
+            LinhaVexora {
                 required property var modelData
                 required property int index
                 objectName: "conexao-conversa-" + index

@@ -101,7 +101,7 @@ Rectangle {
                 boundsBehavior: Flickable.DragOverBounds
                 // Pulled down past the top: read the sessions again.
                 onDragEnded: if (contentY < originY - 70) vm.olhar()
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: BarraDeRolagem {}
                 header: Miolo {
                     width: cartoes.width
                     height: cabeca.implicitHeight + 8

@@ -67,7 +67,7 @@ PainelDoSsh {
         clip: true
         contentHeight: coluna.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         ColumnLayout {
             id: coluna
             width: parent.width

@@ -100,7 +100,7 @@ PainelDoSsh {
         clip: true
         contentHeight: coluna.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         ColumnLayout {
             id: coluna
             objectName: "host-nuvem-painel"
@@ -152,7 +152,7 @@ PainelDoSsh {
                     text: Idioma.t("O Vexora não conseguiu reutilizar a chave automaticamente. Cole uma chave PEM ou escolha o arquivo usado nesta conexão.")
                 }
                 Texto { id: rotuloDaChave; text: Idioma.t("Chave privada (PEM)"); fraco: true; tamanho: 12 }
-                ScrollView {
+                AreaDeRolagem {
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.min(Math.max(3, campoDaChave.lineCount), 5) * campoDaChave.font.pixelSize * 1.4 + 16
                     AreaDeTexto {

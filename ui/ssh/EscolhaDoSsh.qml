@@ -24,7 +24,7 @@ DialogoVexora {
         escolha.escolhida(e)
     }
 
-    component Linha: ItemDelegate {
+    component Linha: LinhaVexora {
         id: linha
         property string icone
         property string titulo
@@ -73,7 +73,7 @@ DialogoVexora {
         clip: true
         contentHeight: coluna.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         ColumnLayout {
             id: coluna
             width: (parent ? parent.width : 0)

@@ -116,8 +116,8 @@ PainelDoSsh {
                 model: nav.pastas
                 Accessible.role: Accessible.List
                 Accessible.name: Idioma.t("Pastas")
-                ScrollBar.vertical: ScrollBar {}
-                header: ItemDelegate {
+                ScrollBar.vertical: BarraDeRolagem {}
+                header: LinhaVexora {
                     objectName: "navegador-acima"
                     visible: !nav.naRaiz
                     width: ListView.view ? ListView.view.width : 0
@@ -128,7 +128,7 @@ PainelDoSsh {
                     Accessible.onPressAction: clicked()
                     onClicked: nav.subir()
                 }
-                delegate: ItemDelegate {
+                delegate: LinhaVexora {
                     required property var model
                     required property int index
                     readonly property string nome: model.display

@@ -105,7 +105,7 @@ PainelDoSsh {
             model: vm.aparelhos
             Accessible.role: Accessible.List
             Accessible.name: Idioma.t("Aparelhos")
-            delegate: ItemDelegate {
+            delegate: LinhaVexora {
                 required property var modelData
                 required property int index
                 objectName: "procurando-aparelho-" + index

@@ -23,7 +23,7 @@ Item {
         radius: caixa.redonda ? height / 2 : 10
         color: Tema.superficie
         border.color: campo.activeFocus ? Tema.primaria : Tema.contornoVariante
-        ScrollView {
+        AreaDeRolagem {
             anchors.fill: parent
             AreaDeTexto {
                 id: campo

@@ -17,7 +17,7 @@ Rectangle {
         contentHeight: area.implicitHeight
         contentWidth: width
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         function aoFim() { contentY = Math.max(0, contentHeight - height) }
         onContentHeightChanged: aoFim()
         onHeightChanged: aoFim()

@@ -398,7 +398,7 @@ Column {
                     campoRepositorio.text = ""
                     campoComando.text = ""
                 }
-                ScrollView {
+                AreaDeRolagem {
                     anchors.fill: parent
                     contentWidth: availableWidth
                     Column {

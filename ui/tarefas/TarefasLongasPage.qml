@@ -170,7 +170,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: barraDoApp.bottom; bottom: parent.bottom }
         contentHeight: miolo.implicitHeight + 48
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Miolo {
             id: miolo
             width: rolo.width

@@ -86,7 +86,7 @@ Rectangle {
                 clip: true
                 contentHeight: listaAgora.implicitHeight
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: BarraDeRolagem {}
                 Column {
                     id: listaAgora
                     width: parent.width
@@ -151,7 +151,7 @@ Rectangle {
                 clip: true
                 contentHeight: listaHistorico.implicitHeight
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: BarraDeRolagem {}
                 Column {
                     id: listaHistorico
                     width: parent.width

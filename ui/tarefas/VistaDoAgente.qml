@@ -99,7 +99,7 @@ Item {
         clip: true
         contentHeight: corpo.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Column {
             id: corpo
             width: rolagem.width

@@ -227,7 +227,7 @@ Item {
             onContentHeightChanged: listaDeProblemas.altura = contentHeight
             model: listaDeProblemas.copia
             topMargin: 12
-            delegate: ItemDelegate {
+            delegate: LinhaVexora {
                 required property var modelData
                 required property int index
                 objectName: "problema" + index
@@ -288,7 +288,7 @@ Item {
             open()
             local.forceActiveFocus()
         }
-        component Destino: ItemDelegate {
+        component Destino: LinhaVexora {
             id: linha
             property string icone
             property string titulo

@@ -198,7 +198,7 @@ Item {
                 title: Idioma.t("Editar a meta")
                 focoInicial: campo
                 onAboutToShow: campo.text = modelo.objetivo
-                ScrollView {
+                AreaDeRolagem {
                     implicitWidth: dialogo.availableWidth
                     implicitHeight: Math.min(8, Math.max(3, campo.lineCount)) * 20 + 16
                     AreaDeTexto {

@@ -194,7 +194,7 @@ Column {
                     implicitHeight: 280
                     clip: true
                     model: cartao.trabalho ? cartao.trabalho.diario : []
-                    ScrollBar.vertical: ScrollBar {}
+                    ScrollBar.vertical: BarraDeRolagem {}
                     Accessible.role: Accessible.List
                     Accessible.name: Idioma.t("Diário da execução")
                     delegate: Column {

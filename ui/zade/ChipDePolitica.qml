@@ -114,7 +114,7 @@ AbstractButton {
                             { id: "aprovarPorMim", titulo: "Aprovar por mim", texto: "Ler arquivos e abrir páginas sai direto. Rodar comando continua passando por você." },
                             { id: "acessoCompleto", titulo: "Acesso completo", texto: "A IA faz tudo sem perguntar, inclusive rodar comando no seu computador. Não há desfazer." }
                         ]
-                        delegate: ItemDelegate {
+                        delegate: LinhaVexora {
                             id: linha
                             required property var modelData
                             objectName: "politica-" + modelData.id
@@ -202,7 +202,7 @@ AbstractButton {
                         }
                     }
                     Rectangle { width: parent.width; height: 1; color: Tema.contornoVariante }
-                    ItemDelegate {
+                    LinhaVexora {
                         id: ajuste
                         objectName: "politica-ajuste-fino"
                         width: parent.width

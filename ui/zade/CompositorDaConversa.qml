@@ -188,7 +188,7 @@ Column {
                 }
             }
 
-            ScrollView {
+            AreaDeRolagem {
                 id: rolagem
                 width: parent.width
                 height: Math.min(150, Math.max(campo.implicitHeight, 24))
@@ -303,7 +303,7 @@ Column {
                                         Accessible.role: Accessible.Heading
                                         Accessible.name: text
                                     }
-                                    ItemDelegate {
+                                    LinhaVexora {
                                         id: arquivos
                                         objectName: "controles-arquivos"
                                         width: parent.width
@@ -357,7 +357,7 @@ Column {
                                         Accessible.role: Accessible.Heading
                                         Accessible.name: text
                                     }
-                                    ItemDelegate {
+                                    LinhaVexora {
                                         id: pensar
                                         objectName: "controles-pensar"
                                         width: parent.width
@@ -411,7 +411,7 @@ Column {
                                         Accessible.role: Accessible.Heading
                                         Accessible.name: text
                                     }
-                                    ItemDelegate {
+                                    LinhaVexora {
                                         id: linhaMcp
                                         objectName: "controles-mcp"
                                         readonly property var mcp: compositor.estado ? compositor.estado.mcp : ({})

@@ -50,7 +50,7 @@ DialogoVexora {
             contentHeight: textoDaPergunta.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: rolagem.contentHeight > rolagem.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+            ScrollBar.vertical: BarraDeRolagem { policy: rolagem.contentHeight > rolagem.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
             TextEdit {
                 id: textoDaPergunta
                 objectName: "textoDaPergunta"
@@ -79,7 +79,7 @@ DialogoVexora {
             contentHeight: respostas.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: rolagemDasRespostas.contentHeight > rolagemDasRespostas.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+            ScrollBar.vertical: BarraDeRolagem { policy: rolagemDasRespostas.contentHeight > rolagemDasRespostas.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
             Column {
                 id: respostas
                 width: rolagemDasRespostas.width - 12
@@ -132,7 +132,7 @@ DialogoVexora {
                         radius: Tema.raioDoCampo
                         color: Tema.superficieAlta
                         border.color: outra.activeFocus ? Tema.primaria : Tema.contornoVariante
-                        ScrollView {
+                        AreaDeRolagem {
                             anchors { left: parent.left; right: enviarOutra.left; top: parent.top; bottom: parent.bottom; margins: 2 }
                             AreaDeTexto {
                                 id: outra

@@ -30,8 +30,8 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         flickableDirection: Flickable.HorizontalAndVerticalFlick
         contentWidth: Math.max(width, Math.min(caixa.modelo.colunas, 4000) * medida.averageCharacterWidth)
-        ScrollBar.vertical: ScrollBar {}
-        ScrollBar.horizontal: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
+        ScrollBar.horizontal: BarraDeRolagem {}
         delegate: Rectangle {
             id: linhaDoDiff
             required property string texto

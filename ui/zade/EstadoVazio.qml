@@ -6,7 +6,7 @@ import Vexora.Zade
 // The column of a conversation with no visible message: the greeting, the
 // mode, and the next step (a provider, the way to use the assistant, the
 // project folder, or four ready prompt openings).
-ScrollView {
+AreaDeRolagem {
     id: vazio
     objectName: "vexora-empty-scroll"
     property ZadePageState estado

@@ -143,8 +143,8 @@ Popup {
             model: folha.vm
             reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-            delegate: ItemDelegate {
+            ScrollBar.vertical: BarraDeRolagem {}
+            delegate: LinhaVexora {
                 id: linha
                 required property int index
                 required property string tipo

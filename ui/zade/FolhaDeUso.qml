@@ -52,7 +52,7 @@ Popup {
         activeFocusOnTab: true
         Keys.onUpPressed: flick(0, 800)
         Keys.onDownPressed: flick(0, -800)
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Column {
             id: corpo
             objectName: "painel-janela-contexto"
@@ -122,7 +122,7 @@ Popup {
                     required property int index
                     property bool aberta: false
                     width: corpo.width
-                    ItemDelegate {
+                    LinhaVexora {
                         id: cabecaDaSanfona
                         objectName: "sanfona-contexto-" + sanfona.index
                         width: parent.width
@@ -217,7 +217,7 @@ Popup {
             }
             // Credits, when the house manages usage.
             Rectangle { visible: folha.vm !== null && folha.vm.peloVexora; width: parent.width; height: 1; color: Tema.contornoVariante }
-            ItemDelegate {
+            LinhaVexora {
                 id: credito
                 objectName: "uso-creditos"
                 visible: folha.vm !== null && folha.vm.peloVexora

@@ -107,7 +107,7 @@ Column {
                         width: parent.width
                         texto: linha._info.temDiff ? linha.acao.diff : ""
                     }
-                    ScrollView {
+                    AreaDeRolagem {
                         visible: linha._info.saida !== ""
                         width: parent.width
                         height: Math.min(220, saida.implicitHeight)

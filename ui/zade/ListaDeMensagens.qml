@@ -33,7 +33,7 @@ Item {
         highlightFollowsCurrentItem: false
         boundsBehavior: Flickable.StopAtBounds
         // The bar dragged by hand scrolls as a drag of the list does.
-        ScrollBar.vertical: ScrollBar {
+        ScrollBar.vertical: BarraDeRolagem {
             id: barra
             objectName: "rolagemDasMensagens"
             onPressedChanged: {

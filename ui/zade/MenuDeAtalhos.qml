@@ -63,8 +63,8 @@ Rectangle {
         model: modelo.linhas
         currentIndex: modelo.selecionado
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
-        delegate: ItemDelegate {
+        ScrollBar.vertical: BarraDeRolagem {}
+        delegate: LinhaVexora {
             id: linha
             required property int index
             required property string tipo

@@ -197,7 +197,7 @@ Item {
         property string alvo: ""
         function abrir(id: string, texto: string) { alvo = id; campoDaEdicao.text = texto; open(); campoDaEdicao.forceActiveFocus() }
         title: Idioma.t("Editar mensagem da fila")
-        ScrollView {
+        AreaDeRolagem {
             width: 420
             height: 160
             AreaDeTexto {

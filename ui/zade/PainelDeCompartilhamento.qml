@@ -26,7 +26,7 @@ DialogoVexora {
     Column {
         width: painel.availableWidth
         spacing: 12
-        ScrollView {
+        AreaDeRolagem {
             width: parent.width
             height: Math.min(90, textoDoLink.implicitHeight + 20)
             clip: true

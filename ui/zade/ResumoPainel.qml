@@ -45,7 +45,7 @@ Rectangle {
         anchors { fill: parent; margins: 16 }
         contentHeight: coluna.implicitHeight
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Column {
             id: coluna
             width: parent.width
@@ -71,7 +71,7 @@ Rectangle {
             Titulo { objectName: "resumo-titulo-fontes"; text: Idioma.t("Fontes da internet") + " (" + vm.fontes.length + ")" }
             Repeater {
                 model: vm.fontes
-                delegate: ItemDelegate {
+                delegate: LinhaVexora {
                     required property var modelData
                     required property int index
                     objectName: "resumo-fonte-" + index

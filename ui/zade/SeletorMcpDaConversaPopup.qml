@@ -64,7 +64,7 @@ Popup {
         contentHeight: corpo.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: BarraDeRolagem {}
         Column {
             id: corpo
             width: rolagem.width
@@ -133,7 +133,7 @@ Popup {
                 Repeater {
                     id: linhas
                     model: seletor.vm ? seletor.vm.linhas : []
-                    delegate: ItemDelegate {
+                    delegate: LinhaVexora {
                         id: linha
                         required property var modelData
                         required property int index

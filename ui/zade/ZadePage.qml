@@ -335,7 +335,7 @@ Rectangle {
                 closePolicy: Popup.CloseOnEscape
                 function mostrar(texto: string) { campoDaEdicao.text = texto; open(); campoDaEdicao.forceActiveFocus() }
                 title: Idioma.t("Editar e reenviar")
-                ScrollView {
+                AreaDeRolagem {
                     // Sized from its own numbers: a ScrollView takes no size
                     // from its text area, and the dialog from it.
                     implicitWidth: Math.min(520, pagina.width - 80)

@@ -42,6 +42,10 @@ const QHash<QString, QString> &temas() {
       {QStringLiteral("MenuItem"), QStringLiteral("ItemDeMenu")},
       {QStringLiteral("ToolTip"), QStringLiteral("Dica")},
       {QStringLiteral("Dialog"), QStringLiteral("DialogoVexora")},
+      {QStringLiteral("ItemDelegate"), QStringLiteral("LinhaVexora")},
+      {QStringLiteral("ScrollBar"), QStringLiteral("BarraDeRolagem")},
+      {QStringLiteral("ScrollIndicator"), QStringLiteral("BarraDeRolagem")},
+      {QStringLiteral("ScrollView"), QStringLiteral("AreaDeRolagem")},
       {QStringLiteral("RadioDelegate"), QString()},
       {QStringLiteral("SwitchDelegate"), QString()},
       {QStringLiteral("DelayButton"), QString()},
@@ -116,7 +120,8 @@ QStringList controlesSemTema(const QString &qml, const QString &proprio) {
   static const QRegularExpression declaracao(
       QString::fromUtf8(R"x((?<![\w.])(Switch|TextField|TextArea|ComboBox|CheckBox|Button|ToolButton|RoundButton|)x"
                         R"x(RadioButton|SpinBox|Slider|CheckDelegate|RadioDelegate|SwitchDelegate|DelayButton|)x"
-                        R"x(RangeSlider|Dial|BusyIndicator|ProgressBar|TabBar|TabButton|Menu|MenuItem|ToolTip|Dialog)\s*\{)x"));
+                        R"x(RangeSlider|Dial|BusyIndicator|ProgressBar|TabBar|TabButton|Menu|MenuItem|ToolTip|Dialog|ItemDelegate|)x"
+                        R"x(ScrollBar|ScrollIndicator|ScrollView)\s*\{)x"));
   QStringList r;
   for (auto it = declaracao.globalMatch(separar(qml).codigo); it.hasNext();) {
     const QString tipo = it.next().captured(1);
@@ -183,6 +188,12 @@ TEST(ControlesDoTema, OsDetectoresAcham) {
        {QStringLiteral("BusyIndicator"), QStringLiteral("TabBar"), QStringLiteral("TabButton"), QStringLiteral("Menu"),
         QStringLiteral("MenuItem")}},
       {"Item { MenuVexora { ItemDeMenu {} } Dialog {} Dial {} }", "", {QStringLiteral("Dialog"), QStringLiteral("Dial")}},
+      {"ListView { delegate: ItemDelegate {} ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn } }", "",
+       {QStringLiteral("ItemDelegate"), QStringLiteral("ScrollBar")}},
+      {"ListView { delegate: LinhaVexora {} ScrollBar.vertical: BarraDeRolagem {} ScrollIndicator.vertical: ScrollIndicator {} }",
+       "", {QStringLiteral("ScrollIndicator")}},
+      {"ScrollBar { }", "BarraDeRolagem", {}},
+      {"Item { ScrollView { } AreaDeRolagem { } T.ScrollView { } }", "", {QStringLiteral("ScrollView")}},
   };
   for (const auto &c : casos)
     EXPECT_EQ(controlesSemTema(QString::fromUtf8(c.qml), QString::fromUtf8(c.proprio)), c.controles) << c.qml;
@@ -336,7 +347,8 @@ TEST(IconesDoTema, CadaIconeSaiNaCorENoTamanhoPedidos) {
 // The themed controls side by side, light and dark, with icons of the set:
 // a switch that is on fills its track with the accent, a field keeps the
 // theme's ground, a checked box draws its tick in the colour on the accent,
-// and each icon is drawn in the colour its control asks.
+// a chosen list row and a scroll bar's thumb take the theme's colours, and
+// each icon is drawn in the colour its control asks.
 TEST(ControlesDoTema, GaleriaClaraEEscura) {
   tela::prepararGraficos();
   QQmlEngine motor;
@@ -354,7 +366,7 @@ Window {
     property bool escuro: false
     onEscuroChanged: Tema.escuro = escuro
     width: 520
-    height: 390
+    height: 450
     color: Tema.fundo
     Column {
         x: 16; y: 16
@@ -405,6 +417,18 @@ Window {
                 Icone { required property string modelData; nome: modelData; cor: Tema.sobreSuperficieVariante }
             }
         }
+        Row {
+            spacing: 16
+            LinhaVexora { objectName: "linhaEscolhida"; width: 180; text: "Escolhida"; highlighted: true }
+            LinhaVexora { width: 180; text: "Outra linha" }
+            Flickable {
+                width: 60
+                height: 48
+                clip: true
+                contentHeight: 600
+                ScrollBar.vertical: BarraDeRolagem { objectName: "rolagem"; policy: ScrollBar.AlwaysOn }
+            }
+        }
     }
 }
 )",
@@ -449,6 +473,22 @@ Window {
       for (int x = areaDaEspera.left(); x <= areaDaEspera.right(); ++x)
         if (img.pixelColor(x * img.devicePixelRatio(), y * img.devicePixelRatio()) == primaria) ++acento;
     EXPECT_GT(acento, 10) << escuro;
+    // Colours over the window's ground, as the screen shows them.
+    const auto sobreOFundo = [&](const QColor &cor, double alfa) {
+      const QColor fundo(escuro ? "#0E1117" : "#F7F8FB");
+      return QColor::fromRgbF(fundo.redF() + (cor.redF() - fundo.redF()) * alfa,
+                              fundo.greenF() + (cor.greenF() - fundo.greenF()) * alfa,
+                              fundo.blueF() + (cor.blueF() - fundo.blueF()) * alfa);
+    };
+    const auto perto = [](const QColor &a, const QColor &b) {
+      return qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 && qAbs(a.blue() - b.blue()) <= 3;
+    };
+    const QColor linha = img.pixelColor(ponto("linhaEscolhida", QPointF(170, 4)) * img.devicePixelRatio());
+    EXPECT_TRUE(perto(linha, sobreOFundo(primaria, 0.16))) << escuro << " " << linha.name().toStdString();
+    // The thumb at the top of its track, in the secondary text colour.
+    const QColor polegar = img.pixelColor(ponto("rolagem", QPointF(5, 12)) * img.devicePixelRatio());
+    EXPECT_TRUE(perto(polegar, sobreOFundo(QColor(escuro ? "#A9B0BE" : "#5A6272"), 0.55)))
+        << escuro << " " << polegar.name().toStdString();
     QAccessibleInterface *a = QAccessible::queryAccessibleInterface(botao);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Ajustes"));

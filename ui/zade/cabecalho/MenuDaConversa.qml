@@ -114,13 +114,13 @@ Item {
                     contentHeight: coluna.implicitHeight
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: ScrollBar { }
+                    ScrollBar.vertical: BarraDeRolagem { }
                     Column {
                         id: coluna
                         width: dropdown.availableWidth
                         Repeater {
                             model: modelo.itens
-                            delegate: ItemDelegate {
+                            delegate: LinhaVexora {
                                 id: entrada
                                 required property var modelData
                                 readonly property bool divisor: modelData.divisor === true
