@@ -70,6 +70,14 @@ Rectangle {
         vm.paginaFechada(geracao, destinoId)
         if (foco) foco.forceActiveFocus()
     }
+    // Where the keyboard starts as the hub opens: the page opened on it, or
+    // the way out at the head of the side menu.
+    function focarEntrada() {
+        const p = pilha.depth > 1 ? pilha.currentItem as PaginaDoAjuste : null
+        if (p) p.focar()
+        else if (vm.largo) voltarAoAplicativo.forceActiveFocus()
+        else focarSecao()
+    }
     function focarSecao() {
         const c = pilha.get(0) as CorpoDosAjustes
         if (c) c.focarPrimeiro()
@@ -103,6 +111,7 @@ Rectangle {
                 width: parent.width - 24
                 spacing: 2
                 EntradaDoMenu {
+                    id: voltarAoAplicativo
                     objectName: "ajustes-voltar-aplicativo"
                     width: parent.width
                     titulo: Idioma.t("Voltar ao aplicativo")

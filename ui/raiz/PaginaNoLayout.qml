@@ -55,13 +55,34 @@ Rectangle {
         if (visible) {
             const janela = pagina.Window.window
             _focoAnterior = janela ? janela.activeFocusItem : null
-            fechar.forceActiveFocus()
+            focarEntrada()
+            Qt.callLater(pagina.seguirASaida)
             if (cobre) cobre.enabled = false
         } else {
             if (cobre) cobre.enabled = true
             if (_focoAnterior) _focoAnterior.forceActiveFocus()
             _focoAnterior = null
         }
+    }
+
+    // The wide settings hub has its own way out, "Voltar ao aplicativo":
+    // the page's close button would be a second one.
+    readonly property bool saidaPropria: telaDaPagina.item !== null && telaDaPagina.item.objectName === "SettingsPage"
+                                         && (telaDaPagina.item as SettingsPage).estado.largo
+    function focarEntrada() {
+        if (!saidaPropria) fechar.forceActiveFocus()
+        else (telaDaPagina.item as SettingsPage).focarEntrada()
+    }
+    // A resize that hides the focused way out gives the focus to the other,
+    // once the bindings it changes have settled; so does the hub's first
+    // layout, measured after the page has taken the focus.
+    onSaidaPropriaChanged: Qt.callLater(pagina.seguirASaida) // qmllint disable type
+    function seguirASaida() {
+        if (!pagina.visible) return
+        const janela = pagina.Window.window
+        const foco = janela ? janela.activeFocusItem : null
+        if (foco && foco.visible && !(foco === fechar && saidaPropria)) return
+        focarEntrada()
     }
 
     // "provedor" for a new provider, "provedor-" and its id for a profile.
@@ -100,6 +121,7 @@ Rectangle {
         }
         if (tela && tela.objectName === "SettingsPage" && pagina.ehAjustes) {
             (tela as SettingsPage).abrirEm(pagina.chave === "ajustes" ? "conta" : pagina.chave.substring(8))
+            if (pagina.saidaPropria) (tela as SettingsPage).focarEntrada()
             return
         }
         if (tela && tela.objectName === "ContaPage" && pagina.ehConta) {
@@ -163,6 +185,7 @@ Rectangle {
     BotaoDeFerramenta {
         id: fechar
         objectName: "fecharPagina"
+        visible: !pagina.saidaPropria
         anchors { right: parent.right; top: parent.top; margins: 16 }
         text: "✕"
         dica: Idioma.t("Fechar página")

@@ -396,19 +396,58 @@ TEST_P(DialogosDaRaiz, AbremComFocoRespondemEDevolvemOFoco) {
   item("menu-barra-Arquivo")->forceActiveFocus();
   controle.abrirPagina(QStringLiteral("ajustes"));
   assentar();
-  EXPECT_EQ(focado(), QStringLiteral("fecharPagina"));
+  EXPECT_EQ(focado(), QStringLiteral("ajustes-voltar-aplicativo"));  // the wide hub's own way out
   EXPECT_EQ(item("tituloDaPagina")->property("text").toString(), QStringLiteral("Ajustes"));
   Q_EMIT controle.mostrarBarra(QStringLiteral("Conversa aberta no Vexora."));
   QTest::qWaitFor([&] { return item("BarraPassageira")->opacity() == 1.0; }, 2000);
   EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(QLatin1Char('\n')).toStdString();
   tela::foto(janela, QStringLiteral("pagina_e_barra_") + modo);
-  apertar(objeto("fecharPagina"));
+  apertar(objeto("ajustes-voltar-aplicativo"));
   assentar();
   EXPECT_TRUE(controle.paginaNoLayout().isEmpty());
   EXPECT_EQ(focado(), QStringLiteral("menu-barra-Arquivo"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, DialogosDaRaiz, ::testing::Values("claro", "escuro"));
+
+// One way out per page: the wide settings hub has "Voltar ao aplicativo" in
+// its side menu and no close button over it; narrow, the side menu goes
+// and the close button is the way out. A resize moves the focus from the
+// way out it hides to the other.
+TEST_F(JanelaDoVexora, AjustesLargosTemUmaSoSaida) {
+  entrarNaRaiz();
+  item("menu-barra-Arquivo")->forceActiveFocus();
+  controle.abrirPagina(QStringLiteral("ajustes"));
+  assentar();
+  QObject *hub = objeto("SettingsPage");
+  ASSERT_TRUE(hub);
+  const auto largo = [&] { return hub->property("estado").value<QObject *>()->property("largo").toBool(); };
+  const auto saidas = [&] {
+    QStringList r;
+    for (const char *nome : {"fecharPagina", "ajustes-voltar-aplicativo"})
+      if (tela::visivel(item(nome))) r << QString::fromLatin1(nome);
+    return r;
+  };
+  ASSERT_TRUE(largo());
+  EXPECT_EQ(saidas(), QStringList{QStringLiteral("ajustes-voltar-aplicativo")});
+  EXPECT_EQ(focado(), QStringLiteral("ajustes-voltar-aplicativo"));
+  tela::foto(janela, QStringLiteral("ajustes_uma_saida"));
+
+  janela->resize(720, 720);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !largo(); }, 3000));
+  assentar();
+  EXPECT_EQ(saidas(), QStringList{QStringLiteral("fecharPagina")});
+  EXPECT_EQ(focado(), QStringLiteral("fecharPagina"));
+
+  janela->resize(1100, 720);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return largo(); }, 3000));
+  assentar();
+  EXPECT_EQ(saidas(), QStringList{QStringLiteral("ajustes-voltar-aplicativo")});
+  EXPECT_EQ(focado(), QStringLiteral("ajustes-voltar-aplicativo"));
+  QTest::keyClick(janela, Qt::Key_Return);
+  assentar();
+  EXPECT_TRUE(controle.paginaNoLayout().isEmpty());
+}
 
 TEST_F(JanelaDoVexora, BotoesDaMolduraTemNomesNoIdiomaEApertamPeloLeitorDeTela) {
   entrarNaRaiz();
