@@ -77,6 +77,7 @@ Item {
             }
             MenuVexora {
                 id: menuDaEntrada
+                objectName: "equipe-memoria-opcoes"
                 ItemDeMenu {
                     objectName: "equipe-memoria-editar"
                     text: Idioma.t("Editar")

@@ -285,6 +285,9 @@ TEST_P(TelaDoEspaco, AbasDeTarefasMemoriaEUso) {
             QStringLiteral("Qual o horário?, Das 9h às 18h\nPor Ana Souza"));
   foto(QStringLiteral("memoria"));
   ASSERT_TRUE(clicar(QStringLiteral("equipe-memoria-menu-") + entrada));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("equipe-memoria-opcoes")));
+  tela::assentar(janela);
+  foto(QStringLiteral("menu_da_memoria"));
   ASSERT_TRUE(clicar(QStringLiteral("equipe-memoria-apagar")));
   // Asked first: nothing is deleted until the person agrees.
   tela::assentar(janela);
