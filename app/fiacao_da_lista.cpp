@@ -239,6 +239,9 @@ void ligarLista(Aplicativo &a) {
     auto leitura = lista->recarregar();
     co_await leitura;
     AppState::instance().conversations = lista->carregadas();
+    // The state's notice of this list is no reason to read it again (at
+    // start that second read ran while the root was built).
+    lista->estadoLido();
   };
   static TrilhoDoApp *trilho = [] {
     auto *t = new TrilhoDoApp(GanchosDoTrilho());

@@ -190,6 +190,9 @@ public:
   // The state notified: selection and activity marks, and a new read when
   // the stored list may have changed.
   void estadoMudou_();
+  // The state now holds what this list read: a notice that follows with
+  // the same state reads nothing again.
+  void estadoLido() { _ultimaAssinatura = _ganchos.assinatura(); }
   // The team inbox changed: the shared rooms and marks are read again.
   void salasMudaram();
   // The hosted screen changed: the selected row may be another.
