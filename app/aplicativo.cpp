@@ -219,6 +219,7 @@ QCoro::Task<void> Aplicativo::iniciar() {
   GUARDADO(eu, co_await esperarQuadro());
   console::escrever(QStringLiteral("arranque"), QStringLiteral("raiz desenhada"));
   _arranque.registrarPronto(flutuante());
+  _arranque.iniciarDepoisDoQuadro(flutuante());
   // A new display language rebuilds every screen.
   if (traducao.revisarIdioma && traducao.revisarIdioma()) IdiomaDaTela::instance().atualizar();
   // The root follows the application state while it runs: theme, text

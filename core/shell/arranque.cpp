@@ -108,14 +108,8 @@ QCoro::Task<ResultadoDoArranque> Arranque::executarBlocoGuardado(
             co_await aguardar(g.estado.encerrar);
           });
     }
-    if (!flutuante) {
-      semEsperar(_g.iaLocal.iniciar, "ia local");
-      semEsperar(_g.provedores.iniciar, "atualizador de provedores");
-      semEsperar(_g.recebidos.iniciar, "compartilhado");
-    }
     semEsperar(_g.permissoes.carregar, "permissoes");
     semEsperar(_g.areaDeTrabalho.carregar, "area de trabalho");
-    semEsperar(_g.navegador.iniciar, "integracao do navegador");
     co_return ResultadoDoArranque{};
   } catch (const std::exception &e) {
     co_return ResultadoDoArranque{false, QString::fromUtf8(e.what()), {}};
@@ -132,6 +126,15 @@ void Arranque::registrarPronto(bool flutuante) {
                                       {"boot_ms", _bootMs},
                                       {"plataforma", json::u8(plataforma())},
                                       {"janela_flutuante", flutuante}});
+}
+
+void Arranque::iniciarDepoisDoQuadro(bool flutuante) {
+  if (!flutuante) {
+    semEsperar(_g.iaLocal.iniciar, "ia local");
+    semEsperar(_g.provedores.iniciar, "atualizador de provedores");
+    semEsperar(_g.recebidos.iniciar, "compartilhado");
+  }
+  semEsperar(_g.navegador.iniciar, "integracao do navegador");
 }
 
 QCoro::Task<bool> Arranque::confirmarSaidaDoVexora(

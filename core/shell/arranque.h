@@ -114,6 +114,10 @@ public:
 
   // After the root view's first frame.
   void registrarPronto(bool flutuante);
+  // The services the root's first frame does not show, started after it
+  // without waiting: before it, their files, sockets and threads held the
+  // frame back.
+  void iniciarDepoisDoQuadro(bool flutuante);
 
   QString versaoNome() const { return _versao; }
   QString versaoBuild() const { return _build; }

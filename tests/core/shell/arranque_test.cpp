@@ -123,7 +123,10 @@ TEST_F(ComPastas, BlocoGuardadoSegueAOrdemEAnotaOInicio) {
   Arranque a(g);
   const auto r = rodar(a.executarBlocoGuardado(false, std::nullopt));
   EXPECT_TRUE(r.ok);
-  EXPECT_EQ(ordem, (QStringList{"boot", "ia", "provedores", "permissoes", "area", "navegador"}));
+  // What the root's first frame does not show starts only after it.
+  EXPECT_EQ(ordem, (QStringList{"boot", "permissoes", "area"}));
+  a.iniciarDepoisDoQuadro(false);
+  EXPECT_EQ(ordem, (QStringList{"boot", "permissoes", "area", "ia", "provedores", "navegador"}));
   EXPECT_TRUE(Processo::atual().passouDasBoasVindas);
   ASSERT_TRUE(algo);
   EXPECT_FALSE(algo());
@@ -164,6 +167,7 @@ TEST_F(ComPastas, JanelaFlutuanteAbreSuaConversaENaoIniciaServicosDaPrincipal) {
   Arranque a(g);
   ConfigJanelaFlutuante c{QStringLiteral("c1"), {}, 1, QStringLiteral("t")};
   EXPECT_TRUE(rodar(a.executarBlocoGuardado(true, c)).ok);
+  a.iniciarDepoisDoQuadro(true);
   EXPECT_EQ(ordem, QStringList{QStringLiteral("abrir c1")});
 }
 
