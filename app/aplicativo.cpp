@@ -22,6 +22,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -181,6 +183,20 @@ QCoro::Task<void> Aplicativo::iniciar() {
   _controle->definirFase(QStringLiteral("arranque"));
   GUARDADO(eu, co_await esperarQuadro());
   console::escrever(QStringLiteral("arranque"), QStringLiteral("abertura desenhada"));
+  // The root's screens are compiled on the engine's loading thread while the
+  // state boots: this thread mostly waits for the database then, and the
+  // root is built afterwards from types already loaded. Only compiled here,
+  // never built.
+  struct TelasPreparadas {
+    std::vector<QPointer<QQmlComponent>> telas;
+    ~TelasPreparadas() {
+      for (const QPointer<QQmlComponent> &t : telas) delete t.data();
+    }
+  } preparadas;
+  for (const char *tela : {"qrc:/qt/qml/Vexora/Raiz/VelorinVuDiv.qml",
+                           flutuante() ? "qrc:/qt/qml/Vexora/Zade/ZadePage.qml" : "qrc:/qt/qml/Vexora/Area/Bancada.qml"})
+    preparadas.telas.emplace_back(new QQmlComponent(_engine.get(), QUrl(QString::fromLatin1(tela)),
+                                                    QQmlComponent::Asynchronous, _engine.get()));
 
   GUARDADO(eu, const ResultadoDoArranque r = co_await _arranque.executarBlocoGuardado(flutuante(), _config));
   if (!r.ok) {
