@@ -224,6 +224,26 @@ TEST_F(ComLista, FalhaDeGravacaoAvisaENaoMudaOGuardado) {
   EXPECT_FALSE(guardada(QStringLiteral("a"))->pinned);
 }
 
+// The state's notice that follows the list's own read (the state took its
+// conversations from it) reads nothing again; a later change of the state
+// reads.
+TEST_F(ComLista, AvisoDoEstadoQueSegueALeituraDaListaNaoLeDeNovo) {
+  semear(QStringLiteral("a"), {}, agora);
+  QString assinatura = QStringLiteral("-|0");
+  lista->ganchos().assinatura = [&assinatura] { return assinatura; };
+  rodar(lista->recarregar());
+  // A read shows itself starting and ending.
+  QSignalSpy leituras(lista.get(), &ListaDeConversas::estadoMudou);
+  assinatura = QStringLiteral("-|1");
+  lista->estadoLido();
+  lista->estadoMudou_();
+  EXPECT_EQ(leituras.count(), 0);
+  assinatura = QStringLiteral("a|1");
+  lista->estadoMudou_();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return leituras.count() >= 2 && !lista->carregando(); }, 5000));
+  EXPECT_EQ(lista->conversasCarregadas(), 1);
+}
+
 TEST_F(ComLista, SelecaoSegueAConversaAtualEGruposRecolhem) {
   semear(QStringLiteral("a"), {}, agora);
   semear(QStringLiteral("b"), QStringLiteral("P"), agora);
