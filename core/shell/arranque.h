@@ -107,7 +107,8 @@ public:
   static void registrarErroSolto(const QString &evento, const QString &erro, const QString &pilha,
                                  const QString &onde, const QString &tipo);
 
-  // Steps 1 to 14 of the guarded block; any exception ends it with its text.
+  // The guarded start before the root view; any exception ends it with its
+  // text.
   // The floating window's 2-second reload timer is owned by this object.
   QCoro::Task<ResultadoDoArranque> executarBlocoGuardado(bool flutuante,
                                                          std::optional<ConfigJanelaFlutuante> config);
