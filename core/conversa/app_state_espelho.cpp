@@ -334,7 +334,13 @@ QCoro::Task<bool> AppState::recuperarDoServidor() {
   if (ultima.role != u"assistant") co_return false;
   SessaoDeConversa *s = sessao(current->id);
   const bool paradaPelaPessoa = s && s->cancelada;
-  if (ultima.status != u"failed" && !(ultima.status == u"cancelled" && !paradaPelaPessoa)) co_return false;
+  // A program that did not end in order leaves its answer blocked as
+  // interrupted at start-up; without a record of actions to settle first,
+  // it is an answer cut off like a failed one.
+  const bool interrompida = ultima.status == u"blocked" && !ultima.execucao &&
+                            ultima.error.value_or(QString()).startsWith(QStringLiteral("execucao_interrompida"));
+  if (ultima.status != u"failed" && !interrompida && !(ultima.status == u"cancelled" && !paradaPelaPessoa))
+    co_return false;
   const Conversation c = *current;
   const QString proprio = c.remoteId.value_or(QString()).trimmed();
   if (!proprio.isEmpty() && remotaAusenteNoServidor(proprio)) co_return false;

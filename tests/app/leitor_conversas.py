@@ -10,8 +10,9 @@
 #            title and opened, its answer and the attachment's name read; the
 #            attachment opened in the viewer and TRECHO of its text read;
 #   frente PID: the window brought to the front (given the X focus);
-#   enviar PID TEXTO: in the window in front, TEXTO sent in the open
-#            conversation and the answer seen to begin ("Parar" shown);
+#   enviar PID TEXTO [escolher]: in the window in front, TEXTO sent in the
+#            open conversation (after "Vou só conversar", when told to
+#            look for it) and the answer seen to begin ("Parar" shown);
 #   depois PID NOVO ANTES: until the screen shows more than ANTES whole
 #            answers, the list never reads NOVO; after that, it does;
 #   responder PID TEXTO: with the window behind another, TEXTO written in
@@ -29,6 +30,18 @@
 #            row's menu, by the bus alone;
 #   sumiu PID TITULO: the conversation's row gone from the list;
 #   tema PID claro|escuro: the theme chosen from the "Exibir" menu;
+#   sincronizar-falha PID: in the settings, "Sincronizar agora" pressed and
+#            the row read until it says it will try again by itself;
+#   atras PID OUTRA: the X focus given to the window of class name OUTRA, and
+#            this program's window read inactive;
+#   tocado PID TITULO OUTRA: the window back above the window of class
+#            name OUTRA (a desktop notice acted on) and TITULO read in the
+#            conversation list;
+#   desligar PID NOME...: in the settings, the switches NOME turned off, then
+#            back to the conversations;
+#   abrir PID TITULO: the conversation TITULO opened from the list;
+#   inteira PID: the answer read whole exactly once, and nothing on the
+#            screen saying it was cut off;
 #   ajustes PID [sem-exigir-tempo-real]: in the settings, the sync switches
 #            read with their states, the live state read connected (unless
 #            told not to ask) and "Sincronizar agora" pressed, its result read.
@@ -236,6 +249,10 @@ elif modo == "responder":
     passo("mensagem nova respondida")
 
 elif modo == "enviar":
+    # Right after signing in, the choice of what to do comes first.
+    escolha = esperar(lambda: no_chamado(app, "Vou só conversar", "push button"), 5) if args[1:] == ["escolher"] else None
+    if escolha:
+        apertar(escolha)
     passo("respostas antes: %d" % len(respostas()))
     campo = achar("Mensagem", "text")
     digitar(campo, args[0])
@@ -368,6 +385,80 @@ elif modo == "tema":
     if not esperar(lambda: no_chamado(app, nome, "list item") is None, 5):
         sair("o menu 'Exibir' não fechou")
     passo(nome)
+
+elif modo == "sincronizar-falha":
+    apertar(achar("Configurações", "push button"))
+    def linha_da_sync():
+        return next((n for n in mostrados(app) if n.name and n.name.startswith("Sincronizar agora") and
+                     n.getRoleName() in ("push button", "list item", "menu item")), None)
+    apertar(esperar(linha_da_sync, 20) or sair("sem 'Sincronizar agora'"))
+    if not esperar(lambda: "Vou tentar de novo sozinho." in (linha_da_sync() or app).name, 30):
+        sair("a linha não disse que tenta de novo: %r" % getattr(linha_da_sync(), "name", None))
+    passo("linha lida: %r" % linha_da_sync().name)
+
+elif modo in ("atras", "tocado"):
+    def ativa():
+        return any(j.getState().contains(pyatspi.STATE_ACTIVE) for j in app if j is not None)
+
+    def janela(*busca):
+        return int(subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", *busca],
+                                  capture_output=True, text=True, check=True).stdout.split()[-1])
+
+    def por_cima():
+        """The program's window above the other one, in the display's own
+        stacking order (xwininfo lists the top first)."""
+        lista = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True,
+                               check=True).stdout
+        ordem = [int(l.split()[0], 16) for l in lista.splitlines() if l.strip().startswith("0x")]
+        nossa, outra = janela("--pid", pid), janela("--classname", args[-1])
+        return ordem.index(nossa) < ordem.index(outra)
+    if modo == "atras":
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(janela("--classname", args[0]))], check=True)
+        if not esperar(lambda: not ativa() and not por_cima(), 20):
+            sair("a janela continuou ativa ou por cima com a outra na frente")
+        passo("janela atrás da outra")
+    else:
+        # With no window manager the X server keeps the focus where the
+        # other client put it; the window comes up above it all the same.
+        if not esperar(por_cima, 20):
+            sair("a janela não voltou para a frente")
+        volta = no_chamado(app, "Voltar ao aplicativo")
+        if volta:
+            apertar(volta)
+        if not esperar(lambda: com(args[0], ("list item",)), 20):
+            sair("%r não está na lista" % args[0])
+        passo("na frente, com %r na lista" % args[0])
+
+elif modo == "desligar":
+    apertar(achar("Configurações", "push button"))
+    for nome in args:
+        chave = esperar(lambda: next((n for n in mostrados(app) if n.name == nome and
+                                      n.getRoleName() in ("check box", "toggle button", "switch")), None), 20)
+        if not chave:
+            sair("sem o interruptor %r" % nome)
+        if marcado(chave):
+            apertar(chave)
+        if not esperar(lambda: not marcado(chave), 10):
+            sair("%r continuou ligado" % nome)
+        passo("%s: desligado" % nome)
+    apertar(achar("Voltar ao aplicativo"))
+
+elif modo == "abrir":
+    linha = esperar(lambda: com(args[0], ("list item", "push button", "menu item")), 30)
+    if not linha:
+        sair("a conversa %r não está na lista" % args[0])
+    apertar(linha)
+    if not esperar(lambda: achar("Mensagem", "text"), 20):
+        sair("a conversa não abriu")
+    passo("aberta: %r" % linha.name)
+
+elif modo == "inteira":
+    if not esperar(lambda: len(respostas()) == 1, 30):
+        sair("a resposta inteira não está na tela uma vez só (%d)" % len(respostas()))
+    cortes = [n for n in mostrados(app) if n.name and ("interromp" in n.name or "fechou antes" in n.name)]
+    if cortes:
+        sair("a tela ainda diz que a resposta foi cortada: %r" % [n.name for n in cortes])
+    passo("resposta inteira, uma vez")
 
 else:
     sair("modo desconhecido: %r" % modo)

@@ -164,6 +164,12 @@ struct Aparelho {
     p.iniciar();
     return p.esperar(QStringLiteral("[arranque] raiz desenhada"));
   }
+  // The program started again on the same folders, buses and vault.
+  bool reiniciar() {
+    p.saida.clear();
+    p.iniciar();
+    return p.esperar(QStringLiteral("[arranque] raiz desenhada"));
+  }
   // The reader's output for one of its modes (tests/app/leitor_conversas.py).
   QString ler(const QString &modo, const QStringList &args = {}) {
     return a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONVERSAS),
@@ -207,6 +213,67 @@ struct Aparelho {
   QString raiz;
   BarramentoAcessivel a11y{raiz + QStringLiteral("/a11y")};
   Programa p{raiz, aoLadoDoTeste(VEXORA_PROGRAMA)};
+};
+
+// A desktop notification server (dunst) on a device's session bus and the
+// display, its notices kept until acted on; read and driven through
+// dunstctl, as a person's desktop keeps them.
+class ServidorDeAvisos {
+public:
+  ServidorDeAvisos(BarramentoAcessivel &a11y, const QString &pasta) {
+    QDir(pasta).mkpath(QStringLiteral("dunst"));
+    QDir(pasta).mkpath(QStringLiteral("run"));
+    QFile::setPermissions(pasta + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile rc(pasta + QStringLiteral("/dunst/dunstrc"));
+    if (!rc.open(QIODevice::WriteOnly)) return;
+    rc.write("[global]\n    follow = none\n[urgency_low]\n    timeout = 0\n[urgency_normal]\n    timeout = 0\n"
+             "[urgency_critical]\n    timeout = 0\n");
+    rc.close();
+    _env = a11y.env;
+    _env.insert(QStringLiteral("XDG_CONFIG_HOME"), pasta);
+    _env.insert(QStringLiteral("XDG_RUNTIME_DIR"), pasta + QStringLiteral("/run"));
+    _d.setProcessEnvironment(_env);
+    _d.setProcessChannelMode(QProcess::MergedChannels);
+    _d.start(QStringLiteral("dunst"), {QStringLiteral("-config"), rc.fileName()});
+    pronto = _d.waitForStarted(5000) && QTest::qWaitFor([&] {
+      return a11y.sessao
+          .chamar(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                  QStringLiteral("org.freedesktop.DBus.NameHasOwner"), {QStringLiteral("org.freedesktop.Notifications")})
+          .contains(QStringLiteral("true"));
+    }, 15000);
+  }
+  ~ServidorDeAvisos() {
+    _d.terminate();
+    if (!_d.waitForFinished(3000)) _d.kill();
+  }
+  QByteArray ctl(const QStringList &args) {
+    QProcess p;
+    p.setProcessEnvironment(_env);
+    p.start(QStringLiteral("dunstctl"), args);
+    p.waitForFinished(10000);
+    return p.readAllStandardOutput().trimmed();
+  }
+  int mostrados() { return ctl({QStringLiteral("count"), QStringLiteral("displayed")}).toInt(); }
+  // The notices the server keeps in its history, as (app, title, text, id).
+  QList<QStringList> historico() {
+    QList<QStringList> r;
+    const QJsonObject doc = QJsonDocument::fromJson(ctl({QStringLiteral("history")})).object();
+    for (const QJsonValue &lista : doc.value(QStringLiteral("data")).toArray())
+      for (const QJsonValue &v : lista.toArray()) {
+        const QJsonObject a = v.toObject();
+        const auto campo = [&](const char *k) {
+          const QJsonValue d = a.value(QLatin1String(k)).toObject().value(QStringLiteral("data"));
+          return d.isString() ? d.toString() : QString::number(d.toInteger());
+        };
+        r << QStringList{campo("appname"), campo("summary"), campo("body"), campo("id")};
+      }
+    return r;
+  }
+  bool pronto = false;
+
+private:
+  QProcessEnvironment _env;
+  QProcess _d;
 };
 
 } // namespace
@@ -425,4 +492,158 @@ TEST_F(ProgramaReal, SemRedeSincronizarAgoraAvisaETentaDeNovoSozinho) {
   ASSERT_TRUE(rede.iniciar());
   const QString deVolta = aparelho.ler(QStringLiteral("de-volta"));
   EXPECT_TRUE(ok(deVolta)) << deVolta.toStdString() << aparelho.p.saida.toStdString();
+}
+
+// A conversation another device starts while this window sits behind
+// another one (the live events closed) arrives with the retry of a failed
+// sync, and the desktop shows a notice titled with its title and its last
+// message; acted on, the notice brings the window back to the front, with
+// the conversation in its list.
+TEST_F(ProgramaReal, ConversaNovaComAJanelaAtrasChegaComAvisoNoDesktop) {
+  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("dunst")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
+    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool, gnome-keyring, dunst ou xmessage";
+  ServicoLocal servico(raiz.path());
+  ASSERT_FALSE(servico.base.isEmpty()) << servico.console().toStdString();
+  const auto ok = [](const QString &saida) { return saida.contains(QStringLiteral("conversas: ok")); };
+  const auto controle = [&](const QJsonObject &c) { return !servico.controlar(c).isEmpty(); };
+
+  Aparelho aparelho(raiz.filePath(QStringLiteral("aparelho")));
+  ServidorDeAvisos avisos(aparelho.a11y, raiz.filePath(QStringLiteral("avisos")));
+  ASSERT_TRUE(avisos.pronto);
+  ASSERT_TRUE(aparelho.iniciar(servico.base)) << aparelho.p.saida.toStdString();
+  const QString conversou = aparelho.ler(QStringLiteral("primeiro"), {kEmail, kSenha, QStringLiteral("Bom dia!")});
+  ASSERT_TRUE(ok(conversou)) << conversou.toStdString() << aparelho.p.saida.toStdString();
+
+  // The account's list fails once: the sync says it will try again.
+  ASSERT_TRUE(controle({{QStringLiteral("op"), QStringLiteral("roteirizar")},
+                        {QStringLiteral("rota"), QStringLiteral("GET /v1/qb/conversations")},
+                        {QStringLiteral("status"), 500}, {QStringLiteral("vezes"), 1}}));
+  const QString falhou = aparelho.ler(QStringLiteral("sincronizar-falha"));
+  ASSERT_TRUE(ok(falhou)) << falhou.toStdString() << aparelho.p.saida.toStdString();
+
+  // Another window in front; then another device starts a conversation.
+  QProcess outra;
+  QProcessEnvironment tela = QProcessEnvironment::systemEnvironment();
+  tela.insert(QStringLiteral("DISPLAY"), TelaVirtual::instance().display);
+  outra.setProcessEnvironment(tela);
+  outra.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("outra-janela"),
+                                           QStringLiteral("-geometry"), QStringLiteral("+40+40"),
+                                           QStringLiteral("Outra janela")});
+  ASSERT_TRUE(outra.waitForStarted(5000));
+  const QString atras = aparelho.ler(QStringLiteral("atras"), {QStringLiteral("outra-janela")});
+  ASSERT_TRUE(ok(atras)) << atras.toStdString();
+  const QString titulo = QStringLiteral("Pomar de verao"), ultima = QStringLiteral("Manga, caju e pitanga.");
+  QJsonObject cria{{QStringLiteral("op"), QStringLiteral("outro_aparelho_cria")}, {QStringLiteral("email"), kEmail},
+                   {QStringLiteral("titulo"), titulo}};
+  QJsonArray mensagens;
+  mensagens.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), QStringLiteral("E no verao?")}});
+  mensagens.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
+                               {QStringLiteral("content"), QString(QStringLiteral("  ") + ultima + u'\n')}});
+  cria[QStringLiteral("mensagens")] = mensagens;
+  ASSERT_TRUE(controle(cria));
+
+  // The retry brings it behind the other window: the desktop shows it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return avisos.mostrados() == 1; }, 40000))
+      << aparelho.p.saida.toStdString() << servico.console().toStdString();
+  // Acted on, then closed: the server's own history holds its texts.
+  avisos.ctl({QStringLiteral("action"), QStringLiteral("0")});
+  avisos.ctl({QStringLiteral("close")});
+  QList<QStringList> lidos;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !(lidos = avisos.historico()).isEmpty(); }, 10000));
+  ASSERT_EQ(lidos.size(), 1);
+  EXPECT_EQ(lidos[0][0].toStdString(), "Zade Vexora IA");
+  EXPECT_EQ(lidos[0][1], titulo);
+  EXPECT_EQ(lidos[0][2], ultima);
+  const QString tocado = aparelho.ler(QStringLiteral("tocado"), {titulo, QStringLiteral("outra-janela")});
+  EXPECT_TRUE(ok(tocado)) << tocado.toStdString() << aparelho.p.saida.toStdString();
+  EXPECT_EQ(aparelho.conversas().size(), 2);
+  outra.kill();
+  outra.waitForFinished(3000);
+}
+
+// The program killed while an answer streams: the account still files the
+// whole answer. Started again (the start-up sync, the live events or, with
+// both off, the window's return alone bringing it), the conversation
+// opened and its window gone behind another and back, the answer shows
+// whole once; the device and the account each hold the one conversation
+// with its two messages.
+TEST_F(ProgramaReal, MortoNoMeioDaRespostaAVoltaMostraARespostaInteira) {
+  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
+    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool, gnome-keyring ou xmessage";
+  const auto ok = [](const QString &saida) { return saida.contains(QStringLiteral("conversas: ok")); };
+  const QString sincronia = QStringLiteral("Buscar histórico antigo ao abrir");
+  const QString tempoReal = QStringLiteral("Sincronizar em tempo real");
+  const struct {
+    const char *nome;
+    QStringList desligados;
+  } casos[] = {{"tudo-ligado", {}}, {"sem-sincronia-ao-abrir", {sincronia}}, {"so-a-volta", {sincronia, tempoReal}}};
+  for (const auto &caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const QString pasta = raiz.filePath(QString::fromLatin1(caso.nome));
+    QDir().mkpath(pasta);
+    ServicoLocal servico(pasta);
+    ASSERT_FALSE(servico.base.isEmpty()) << servico.console().toStdString();
+    Aparelho aparelho(pasta + QStringLiteral("/aparelho"));
+    ASSERT_TRUE(aparelho.iniciar(servico.base)) << aparelho.p.saida.toStdString();
+    const QString entrou = aparelho.ler(QStringLiteral("entrar"), {kEmail, kSenha});
+    ASSERT_TRUE(ok(entrou)) << entrou.toStdString() << aparelho.p.saida.toStdString();
+    if (!caso.desligados.isEmpty()) {
+      const QString desligada = aparelho.ler(QStringLiteral("desligar"), caso.desligados);
+      ASSERT_TRUE(ok(desligada)) << desligada.toStdString() << aparelho.p.saida.toStdString();
+    }
+    ASSERT_FALSE(servico.controlar({{QStringLiteral("op"), QStringLiteral("resposta_lenta")}, {QStringLiteral("pedacos"), 20},
+                                    {QStringLiteral("intervalo_ms"), 400}})
+                     .isEmpty());
+    const QString enviada = aparelho.ler(QStringLiteral("enviar"), {QStringLiteral("Quais frutas dao no inverno?"),
+                                                                    QStringLiteral("escolher")});
+    ASSERT_TRUE(ok(enviada)) << enviada.toStdString() << aparelho.p.saida.toStdString();
+    // Killed once part of the answer is stored here.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      const QList<QStringList> cs = aparelho.conversas();
+      return cs.size() == 1 && cs[0][3] == u"2";
+    }, 20000));
+    aparelho.p.processo().kill();
+    ASSERT_TRUE(aparelho.p.processo().waitForFinished(10000));
+
+    // The account files the whole answer all the same.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      const QJsonArray cs = servico.conversas();
+      return cs.size() == 1 && QJsonDocument(cs[0].toObject().value(QStringLiteral("messages")).toArray())
+                                   .toJson()
+                                   .contains(kResposta.toUtf8());
+    }, 30000)) << servico.console().toStdString();
+
+    ASSERT_TRUE(aparelho.reiniciar()) << aparelho.p.saida.toStdString();
+    const QString titulo = aparelho.conversas().value(0).value(2);
+    ASSERT_FALSE(titulo.isEmpty());
+    const QString aberta = aparelho.ler(QStringLiteral("abrir"), {titulo.left(20)});
+    ASSERT_TRUE(ok(aberta)) << aberta.toStdString() << aparelho.p.saida.toStdString();
+    QProcess outra;
+    QProcessEnvironment tela = QProcessEnvironment::systemEnvironment();
+    tela.insert(QStringLiteral("DISPLAY"), TelaVirtual::instance().display);
+    outra.setProcessEnvironment(tela);
+    outra.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("outra-janela"),
+                                             QStringLiteral("-geometry"), QStringLiteral("+40+40"),
+                                             QStringLiteral("Outra janela")});
+    ASSERT_TRUE(outra.waitForStarted(5000));
+    const QString atras = aparelho.ler(QStringLiteral("atras"), {QStringLiteral("outra-janela")});
+    ASSERT_TRUE(ok(atras)) << atras.toStdString();
+    ASSERT_TRUE(ok(aparelho.ler(QStringLiteral("frente"))));
+    const QString inteira = aparelho.ler(QStringLiteral("inteira"));
+    EXPECT_TRUE(ok(inteira)) << inteira.toStdString() << aparelho.p.saida.toStdString();
+
+    const QList<QStringList> aqui = aparelho.conversas();
+    ASSERT_EQ(aqui.size(), 1);
+    EXPECT_EQ(aqui[0][3], u"2");
+    const QJsonArray la = servico.conversas();
+    ASSERT_EQ(la.size(), 1);
+    EXPECT_EQ(la[0].toObject().value(QStringLiteral("messages")).toArray().size(), 2);
+    outra.kill();
+    outra.waitForFinished(3000);
+  }
 }

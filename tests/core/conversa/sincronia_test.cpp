@@ -537,6 +537,41 @@ TEST_F(Sincronia, RespostaCortadaAquiVoltaInteiraDoServidor) {
   EXPECT_FALSE(rodar(a.recuperarDoServidor()));
 }
 
+// An answer a killed program left streaming, marked interrupted at the next
+// start: back in front, a plain answer comes whole from the service; one
+// with a record of actions stays for the durable resume to settle.
+TEST_F(Sincronia, RespostaDeUmProgramaMortoVoltaInteiraSemRegistroDeAcoes) {
+  for (const bool comRegistro : {false, true}) {
+    SCOPED_TRACE(comRegistro ? "com registro de ações" : "resposta simples");
+    AppState &a = aparelho();
+    Conversation c = conversa(comRegistro ? QStringLiteral("local-k2") : QStringLiteral("local-k1"),
+                              QStringLiteral("conta"), QStringLiteral("vexora-zade"));
+    rodar(db->upsertConversation(c));
+    Message u;
+    u.id = c.id + QStringLiteral("-u");
+    u.conversationId = c.id;
+    u.role = QStringLiteral("user");
+    u.parts << ContentPart::text(QStringLiteral("Conte uma história"));
+    u.createdAt = nowMs();
+    rodar(db->upsertMessage(u));
+    Message r = resposta(c.id + QStringLiteral("-a"), c.id, QStringLiteral("Era uma"));
+    r.status = QStringLiteral("streaming");
+    r.createdAt = u.createdAt + 1;
+    if (comRegistro) r.execucao = ExecucaoDaTarefa{};
+    rodar(db->upsertMessage(r));
+    servico.outroAparelhoCriaConversa(chave, QStringLiteral("História"),
+                                      troca(QStringLiteral("Conte uma história"), QStringLiteral("Era uma vez um reino.")),
+                                      c.id);
+    EXPECT_GE(rodar(a.recuperarExecucoesInterrompidas()), 1);
+    rodar(a.openConversation(c.id));
+    ASSERT_EQ(a.messages.size(), 2);
+    ASSERT_EQ(a.messages.last().status, QStringLiteral("blocked"));
+    EXPECT_EQ(rodar(a.recuperarDoServidor()), !comRegistro);
+    EXPECT_EQ(a.messages.last().text(), comRegistro ? QStringLiteral("Era uma") : QStringLiteral("Era uma vez um reino."));
+    EXPECT_EQ(a.messages.last().status, comRegistro ? QStringLiteral("blocked") : QStringLiteral("completed"));
+  }
+}
+
 // ------------------------------------------------------------------ twins
 
 TEST_F(Sincronia, CopiaSemClientIdCasaComAGemeaPendenteEViraUmaSo) {
