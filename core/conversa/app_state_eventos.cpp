@@ -216,10 +216,16 @@ QCoro::Task<void> AppState::_puxarUma(ProviderProfile perfil, QbSync *cliente, Q
     auto aplicacao = aplicarConversaDaConta(perfil, r);
     GUARDADO(eu, co_await aplicacao);
     GUARDADO(eu, co_await vizinhos.conta.refreshConversations());
-    if (current && current->remoteId.value_or(QString()) == remoteId) {
+    // The open conversation may have been linked by this very application
+    // (its twin arrived), which its copy in memory does not know yet.
+    GUARDADO(eu, const std::optional<Conversation> ligada = co_await db.byRemoteId(remoteId));
+    if (current && (current->remoteId.value_or(QString()) == remoteId || (ligada && ligada->id == current->id))) {
       const QString aberta = current->id;
       GUARDADO(eu, co_await openConversation(aberta, false));
     }
+    // The event was handled before this pull ended: the screens learn of
+    // the change here.
+    notifyListeners();
   } catch (const LlmException &e) {
     ausente = e.status == 404;
   } catch (const std::exception &) {

@@ -13,6 +13,8 @@
 #   enviar PID TEXTO [escolher]: in the window in front, TEXTO sent in the
 #            open conversation (after "Vou só conversar", when told to
 #            look for it) and the answer seen to begin ("Parar" shown);
+#   mandar PID TEXTO: right after signing in, TEXTO sent in a new
+#            conversation, nothing more awaited;
 #   depois PID NOVO ANTES: until the screen shows more than ANTES whole
 #            answers, the list never reads NOVO; after that, it does;
 #   responder PID TEXTO: with the window behind another, TEXTO written in
@@ -47,6 +49,7 @@
 #            told not to ask) and "Sincronizar agora" pressed, its result read.
 # Prints each step, what is wrong, and "conversas: ok"; exits 1 at the
 # first failure.
+import re
 import subprocess
 import sys
 import time
@@ -261,6 +264,17 @@ elif modo == "enviar":
         sair("a resposta não começou")
     passo("respondendo")
 
+elif modo == "mandar":
+    escolha = esperar(lambda: no_chamado(app, "Vou só conversar", "push button"), 5)
+    if escolha:
+        apertar(escolha)
+    campo = achar("Mensagem", "text")
+    digitar(campo, args[0])
+    tecla("Return")
+    if not esperar(lambda: texto_de(campo) == "" and com(args[0], ("label", "paragraph", "text")), 20):
+        sair("a mensagem não saiu do compositor")
+    passo("enviada: %r" % args[0])
+
 elif modo == "depois":
     novo, antes = args[0], int(args[1])
     if not no_chamado(app, "Parar", "push button"):
@@ -404,14 +418,27 @@ elif modo in ("atras", "tocado"):
         return int(subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", *busca],
                                   capture_output=True, text=True, check=True).stdout.split()[-1])
 
+    def pilha():
+        return subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True,
+                              check=True).stdout
+
     def por_cima():
-        """The program's window above the other one, in the display's own
-        stacking order (xwininfo lists the top first)."""
-        lista = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True,
-                               check=True).stdout
-        ordem = [int(l.split()[0], 16) for l in lista.splitlines() if l.strip().startswith("0x")]
-        nossa, outra = janela("--pid", pid), janela("--classname", args[-1])
-        return ordem.index(nossa) < ordem.index(outra)
+        """The program's main window above the other one, in the display's
+        own stacking order (xwininfo lists the top first); the program's
+        small helper windows do not count."""
+        nossas = set(int(j) for j in subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid],
+                                                     capture_output=True, text=True).stdout.split())
+        outra = janela("--classname", args[-1])
+        ordem = []
+        for l in pilha().splitlines():
+            partes = l.split()
+            if not partes or not partes[0].startswith("0x"):
+                continue
+            tamanho = re.search(r"(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+[+-]-?\d+[+-]-?\d+\s*$", l)
+            ordem.append((int(partes[0], 16), int(tamanho.group(1)) * int(tamanho.group(2)) if tamanho else 0))
+        ids = [j for j, _ in ordem]
+        grandes = [ids.index(j) for j, area in ordem if j in nossas and area > 10000]
+        return bool(grandes) and min(grandes) < ids.index(outra)
     if modo == "atras":
         subprocess.run(["xdotool", "windowfocus", "--sync", str(janela("--classname", args[0]))], check=True)
         if not esperar(lambda: not ativa() and not por_cima(), 20):
@@ -421,6 +448,7 @@ elif modo in ("atras", "tocado"):
         # With no window manager the X server keeps the focus where the
         # other client put it; the window comes up above it all the same.
         if not esperar(por_cima, 20):
+            print(pilha(), flush=True)
             sair("a janela não voltou para a frente")
         volta = no_chamado(app, "Voltar ao aplicativo")
         if volta:

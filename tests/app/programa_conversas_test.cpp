@@ -647,3 +647,62 @@ TEST_F(ProgramaReal, MortoNoMeioDaRespostaAVoltaMostraARespostaInteira) {
     outra.waitForFinished(3000);
   }
 }
+
+// A conversation started here that never reached the account (its answer
+// refused), and the same question asked on another device, whose copy
+// has no client id: arriving through the live events, it is taken as this
+// one's twin and the two end as one conversation, linked, with the other
+// device's answer on screen.
+TEST_F(ProgramaReal, MesmaConversaComecadaNosDoisAparelhosViraUmaSo) {
+  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool ou gnome-keyring";
+  ServicoLocal servico(raiz.path());
+  ASSERT_FALSE(servico.base.isEmpty()) << servico.console().toStdString();
+  const auto ok = [](const QString &saida) { return saida.contains(QStringLiteral("conversas: ok")); };
+  Aparelho aparelho(raiz.filePath(QStringLiteral("aparelho")));
+  ASSERT_TRUE(aparelho.iniciar(servico.base)) << aparelho.p.saida.toStdString();
+  const QString entrou = aparelho.ler(QStringLiteral("entrar"), {kEmail, kSenha});
+  ASSERT_TRUE(ok(entrou)) << entrou.toStdString() << aparelho.p.saida.toStdString();
+
+  ASSERT_FALSE(servico.controlar({{QStringLiteral("op"), QStringLiteral("roteirizar")},
+                                  {QStringLiteral("rota"), QStringLiteral("POST /v1/chat/completions")},
+                                  {QStringLiteral("status"), 400}, {QStringLiteral("vezes"), 3}})
+                   .isEmpty());
+  const QString pergunta = QStringLiteral("Planeje minha viagem a Lisboa");
+  const QString mandada = aparelho.ler(QStringLiteral("mandar"), {pergunta});
+  ASSERT_TRUE(ok(mandada)) << mandada.toStdString() << aparelho.p.saida.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servico.console().contains(QStringLiteral("POST /v1/chat/completions 400")); },
+                              20000))
+      << servico.console().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const QList<QStringList> cs = aparelho.conversas();
+    return cs.size() == 1 && cs[0][1].isEmpty() && cs[0][3].toInt() >= 1;
+  }, 20000));
+  const QString local = aparelho.conversas()[0][0];
+  EXPECT_TRUE(servico.conversas().isEmpty());
+
+  const QString deLa = QStringLiteral("Tres dias: Alfama, Belem e Sintra.");
+  QJsonObject cria{{QStringLiteral("op"), QStringLiteral("outro_aparelho_cria")}, {QStringLiteral("email"), kEmail},
+                   {QStringLiteral("titulo"), QStringLiteral("Lisboa")}};
+  QJsonArray mensagens;
+  mensagens.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                               {QStringLiteral("content"), QString(QStringLiteral("planeje  minha viagem a LISBOA"))}});
+  mensagens.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), deLa}});
+  cria[QStringLiteral("mensagens")] = mensagens;
+  const QString remoto = servico.controlar(cria).value(QStringLiteral("id")).toString();
+  ASSERT_FALSE(remoto.isEmpty());
+
+  const QString vista = aparelho.ler(QStringLiteral("ver"), {deLa});
+  EXPECT_TRUE(ok(vista)) << vista.toStdString() << aparelho.p.saida.toStdString();
+  QList<QStringList> aqui;
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    aqui = aparelho.conversas();
+    return aqui.size() == 1 && aqui[0][1] == remoto;
+  }, 20000)) << aparelho.p.saida.toStdString();
+  ASSERT_EQ(aqui.size(), 1);
+  EXPECT_EQ(aqui[0][0], local);
+  // The other device's question and answer, nothing twice.
+  EXPECT_EQ(aqui[0][3], u"2");
+  EXPECT_EQ(servico.conversas().size(), 1);
+}

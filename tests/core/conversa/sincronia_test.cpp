@@ -595,6 +595,43 @@ TEST_F(Sincronia, CopiaSemClientIdCasaComAGemeaPendenteEViraUmaSo) {
   EXPECT_EQ(todas[0].remoteId, remoto);
 }
 
+// The pending twin open here, its answer refused, when its copy arrives
+// through the live events: the open conversation shows the copy's answer
+// at once, and the screens are told.
+TEST_F(Sincronia, GemeaAbertaQueChegaPeloTempoRealApareceNaTela) {
+  AppState &a = aparelho();
+  Conversation c = conversa(QStringLiteral("local-aberta"), QStringLiteral("conta"));
+  c.conta = a.contaDasConversas();
+  rodar(db->upsertConversation(c));
+  Message u;
+  u.id = QStringLiteral("u1");
+  u.conversationId = c.id;
+  u.role = QStringLiteral("user");
+  u.parts << ContentPart::text(QStringLiteral("Planeje minha viagem a Lisboa"));
+  u.createdAt = nowMs();
+  rodar(db->upsertMessage(u));
+  // Its answer refused here.
+  Message r = resposta(QStringLiteral("a1"), c.id);
+  r.status = QStringLiteral("failed");
+  r.error = QStringLiteral("HTTP 400");
+  r.createdAt = u.createdAt + 1;
+  rodar(db->upsertMessage(r));
+  rodar(a.openConversation(c.id));
+  rodar(a.ligarEventos());
+  // What a screen rebuilt on a notice would show.
+  QString naTela;
+  QObject::connect(&a, &AppState::mudou, &a, [&] { naTela = a.messages.isEmpty() ? QString() : a.messages.last().text(); });
+  const QString remoto = servico.outroAparelhoCriaConversa(
+      chave, QStringLiteral("Viagem"), troca(QStringLiteral("planeje minha viagem a LISBOA"), QStringLiteral("Claro.")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return daRemota(remoto).has_value(); }, 10000));
+  ASSERT_EQ(locais().size(), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return naTela == u"Claro."; }, 5000)) << naTela.toStdString();
+  ASSERT_TRUE(a.current);
+  EXPECT_EQ(a.current->id, c.id);
+  EXPECT_EQ(a.current->remoteId, remoto);
+  a.desligarEventos();
+}
+
 TEST_F(Sincronia, JuntarFicaComORemotoEAdiaEnquantoResponde) {
   AppState &a = aparelho();
   Conversation solta = conversa(QStringLiteral("solta"));
