@@ -710,6 +710,10 @@ public:
   // The bounds of the sync's waits; tests shorten them.
   std::chrono::milliseconds silencioDoDownload{60000};
   std::chrono::milliseconds esperaDaJuncao{5000};
+  std::chrono::milliseconds esperaDaReaplicacao{5000};
+  // Remote ids whose copy was set aside while their conversation here was
+  // busy: applied again once it is free (no event announces them again).
+  QSet<QString> reaplicacoesAdiadas;
   // Remote ids a run could not fetch: the retry asks for them besides its
   // pages, and "last_sync" waits until none is left.
   QSet<QString> syncFalhadas;
@@ -735,6 +739,7 @@ public:
   QCoro::Task<std::optional<Conversation>> _juntarDuplicadas(Conversation a, Conversation b, QString caminho,
                                                              QString criterio);
   void _juntarQuandoLivre(QString a, QString b, QString caminho, QString criterio);
+  void _reaplicarQuandoLivre(ProviderProfile perfil, QString remoteId, QString localId);
   QCoro::Task<int> conferirDuplicadas(QbSync *cliente);
   QCoro::Task<void> ligarEventos();
   void desligarEventos();

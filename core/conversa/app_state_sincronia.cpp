@@ -529,6 +529,32 @@ QCoro::Task<std::map<qint64, ContentPart>> partesDaMensagem(Materiais *m, QbMess
 
 } // namespace
 
+void AppState::_reaplicarQuandoLivre(ProviderProfile perfil, QString remoteId, QString localId) {
+  if (reaplicacoesAdiadas.contains(remoteId)) return;
+  reaplicacoesAdiadas.insert(remoteId);
+  [](QPointer<AppState> eu, ProviderProfile perfil, QString remoteId, QString localId) -> QCoro::Task<void> {
+    try {
+      for (int i = 0; i < 60; ++i) {
+        if (!eu) co_return;
+        auto pausa = eu->_pausa(eu->esperaDaReaplicacao);
+        co_await pausa;
+        if (!eu) co_return;
+        if (!eu->_conversaOcupada(localId) && !eu->vizinhos.motor.temFila(localId)) break;
+      }
+      if (!eu) co_return;
+      auto chave = eu->keyOf(perfil.id);
+      const QString k = co_await chave;
+      if (!eu) co_return;
+      QbSync cliente(perfil.baseUrl, k);
+      auto puxada = eu->_puxarUma(perfil, &cliente, remoteId, 0);
+      co_await puxada;
+    } catch (const std::exception &e) {
+      log(QStringLiteral("retrato adiado falhou: ") + textoDe(e));
+    }
+    if (eu) eu->reaplicacoesAdiadas.remove(remoteId);
+  }(QPointer<AppState>(this), perfil, remoteId, localId);
+}
+
 QCoro::Task<void> AppState::_gravarRemotaUmaVez(ProviderProfile perfil, QbConversation remota) {
   Guarda eu(this);
   if (_conversaRemotaFoiApagada(remota)) co_return;
@@ -539,6 +565,7 @@ QCoro::Task<void> AppState::_gravarRemotaUmaVez(ProviderProfile perfil, QbConver
   if (L && L->remoteId.value_or(QString()) == remota.id && L->revision >= remota.revision) co_return;
   if (L && _conversaOcupada(L->id)) {
     log(remota.id + QStringLiteral(" respondendo agora; retrato adiado"));
+    _reaplicarQuandoLivre(perfil, remota.id, L->id);
     co_return;
   }
 
@@ -620,6 +647,7 @@ QCoro::Task<void> AppState::_gravarRemotaUmaVez(ProviderProfile perfil, QbConver
   // copy meanwhile.
   if (_conversaOcupada(c.id)) {
     log(remota.id + QStringLiteral(" respondendo agora; retrato adiado"));
+    _reaplicarQuandoLivre(perfil, remota.id, c.id);
     co_return;
   }
   if (_conversaRemotaFoiApagada(remota)) co_return;

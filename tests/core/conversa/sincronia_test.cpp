@@ -632,6 +632,38 @@ TEST_F(Sincronia, GemeaAbertaQueChegaPeloTempoRealApareceNaTela) {
   a.desligarEventos();
 }
 
+// A copy that arrives while its conversation here is still busy (a turn
+// closing) is set aside, and applied once the conversation is free: no
+// event announces it again.
+TEST_F(Sincronia, CopiaAdiadaEnquantoOcupadaChegaQuandoFicaLivre) {
+  AppState &a = aparelho();
+  a.esperaDaReaplicacao = std::chrono::milliseconds(10);
+  Conversation c = conversa(QStringLiteral("local-ocupada"), QStringLiteral("conta"));
+  c.conta = a.contaDasConversas();
+  rodar(db->upsertConversation(c));
+  Message u;
+  u.id = QStringLiteral("u1");
+  u.conversationId = c.id;
+  u.role = QStringLiteral("user");
+  u.parts << ContentPart::text(QStringLiteral("Planeje minha viagem a Lisboa"));
+  u.createdAt = nowMs();
+  rodar(db->upsertMessage(u));
+  rodar(a.openConversation(c.id));
+  a._sessaoDe(c.id).ocupada = true;
+  rodar(a.ligarEventos());
+  const QString remoto = servico.outroAparelhoCriaConversa(
+      chave, QStringLiteral("Viagem"), troca(QStringLiteral("Planeje minha viagem a Lisboa"), QStringLiteral("Claro.")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return a.reaplicacoesAdiadas.contains(remoto); }, 10000));
+  EXPECT_FALSE(daRemota(remoto));
+  a._sessaoDe(c.id).ocupada = false;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return daRemota(remoto).has_value(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return a.reaplicacoesAdiadas.isEmpty(); }, 5000));
+  ASSERT_EQ(locais().size(), 1);
+  EXPECT_EQ(locais()[0].id, c.id);
+  EXPECT_EQ(a.messages.last().text(), QStringLiteral("Claro."));
+  a.desligarEventos();
+}
+
 TEST_F(Sincronia, JuntarFicaComORemotoEAdiaEnquantoResponde) {
   AppState &a = aparelho();
   Conversation solta = conversa(QStringLiteral("solta"));
