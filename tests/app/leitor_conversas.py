@@ -35,7 +35,7 @@
 #   sincronizar-falha PID: in the settings, "Sincronizar agora" pressed and
 #            the row read until it says it will try again by itself;
 #   atras PID OUTRA: the X focus given to the window of class name OUTRA, and
-#            this program's window read inactive;
+#            this program's window read inactive and below it;
 #   tocado PID TITULO OUTRA: the window back above the window of class
 #            name OUTRA (a desktop notice acted on) and TITULO read in the
 #            conversation list;
