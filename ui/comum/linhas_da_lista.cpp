@@ -1,5 +1,7 @@
 #include "ui/comum/linhas_da_lista.h"
 
+#include "ui/comum/mescla_de_linhas.h"
+
 QHash<int, QByteArray> LinhasDaLista::roleNames() const {
   QHash<int, QByteArray> r;
   for (int i = 0; i < _papeis.size(); ++i) r.insert(Qt::UserRole + i, _papeis[i]);
@@ -23,9 +25,48 @@ void LinhasDaLista::definir(QList<QVariantMap> linhas) {
     endResetModel();
     return;
   }
+  _avisarMudadas(linhas);
+}
+
+void LinhasDaLista::_avisarMudadas(QList<QVariantMap> &linhas) {
   for (int i = 0; i < linhas.size(); ++i) {
     if (linhas[i] == _linhas[i]) continue;
     _linhas[i] = std::move(linhas[i]);
     Q_EMIT dataChanged(index(i), index(i));
   }
+}
+
+void LinhasDaLista::mesclar(QList<QVariantMap> linhas) {
+  const auto chaves = [](const QList<QVariantMap> &l) {
+    QStringList r;
+    r.reserve(l.size());
+    for (const QVariantMap &m : l) r << m.value(QStringLiteral("chave")).toString();
+    return r;
+  };
+  bool mesmasChaves = linhas.size() == _linhas.size();
+  for (int i = 0; mesmasChaves && i < linhas.size(); ++i)
+    mesmasChaves = linhas[i].value(QStringLiteral("chave")) == _linhas[i].value(QStringLiteral("chave"));
+  if (mesmasChaves) {
+    _avisarMudadas(linhas);
+    return;
+  }
+  const auto plano = mesclaPorChave(chaves(_linhas), chaves(linhas));
+  if (!plano) {
+    beginResetModel();
+    _linhas = std::move(linhas);
+    endResetModel();
+    return;
+  }
+  for (auto it = plano->saem.crbegin(); it != plano->saem.crend(); ++it) {
+    beginRemoveRows({}, int(it->first), int(it->first + it->second - 1));
+    _linhas.remove(it->first, it->second);
+    endRemoveRows();
+  }
+  for (const auto &[primeira, n] : plano->entram) {
+    beginInsertRows({}, int(primeira), int(primeira + n - 1));
+    _linhas.insert(primeira, n, QVariantMap());
+    for (qsizetype k = primeira; k < primeira + n; ++k) _linhas[k] = linhas.at(k);
+    endInsertRows();
+  }
+  _avisarMudadas(linhas);
 }

@@ -19,9 +19,14 @@ public:
   QVariant data(const QModelIndex &i, int papel) const override;
   QHash<int, QByteArray> roleNames() const override;
   void definir(QList<QVariantMap> linhas);
+  // As `definir`, but rows whose key comes or goes are inserted or removed
+  // one run at a time, so the rows that stay keep their delegates; a reset
+  // only when keys repeat or the rows that stay change order.
+  void mesclar(QList<QVariantMap> linhas);
   const QList<QVariantMap> &linhas() const { return _linhas; }
 
 private:
+  void _avisarMudadas(QList<QVariantMap> &linhas);
   QList<QVariantMap> _linhas;
   QList<QByteArray> _papeis;
 };

@@ -10,6 +10,7 @@
 #include "data/preferencias/store.h"
 #include "llm/llm_transport.h"
 #include "ui/comum/idioma_da_tela.h"
+#include "ui/comum/mescla_de_linhas.h"
 #include "ui/lista/regras_do_trilho.h"
 
 #include <QDateTime>
@@ -197,15 +198,36 @@ QHash<int, QByteArray> ConteudoDosAjustes::roleNames() const {
 }
 
 void ConteudoDosAjustes::definir(const QString &secao, const QList<LinhaDeAjuste> &linhas) {
+  const auto chaves = [](const QList<LinhaDeAjuste> &l) {
+    QList<std::pair<QString, QString>> r;
+    r.reserve(l.size());
+    for (const LinhaDeAjuste &x : l) r.append({x.tipo, x.chave});
+    return r;
+  };
   bool mesmas = secao == _secao && linhas.size() == _linhas.size();
   for (qsizetype i = 0; mesmas && i < linhas.size(); ++i)
     mesmas = linhas[i].chave == _linhas[i].chave && linhas[i].tipo == _linhas[i].tipo;
-  if (!mesmas) {
+  std::optional<MesclaDeLinhas> plano;
+  if (mesmas) plano = MesclaDeLinhas();
+  else if (secao == _secao) plano = mesclaPorChave(chaves(_linhas), chaves(linhas));
+  if (!plano) {
     beginResetModel();
     _secao = secao;
     _linhas = linhas;
     endResetModel();
     return;
+  }
+  // The search narrows the menu: the entries that stay keep their delegates.
+  for (auto it = plano->saem.crbegin(); it != plano->saem.crend(); ++it) {
+    beginRemoveRows({}, int(it->first), int(it->first + it->second - 1));
+    _linhas.remove(it->first, it->second);
+    endRemoveRows();
+  }
+  for (const auto &[primeira, n] : plano->entram) {
+    beginInsertRows({}, int(primeira), int(primeira + n - 1));
+    _linhas.insert(primeira, n, LinhaDeAjuste());
+    for (qsizetype k = primeira; k < primeira + n; ++k) _linhas[k] = linhas.at(k);
+    endInsertRows();
   }
   for (qsizetype i = 0; i < linhas.size(); ++i) {
     if (linhas[i] == _linhas[i]) continue;

@@ -422,7 +422,7 @@ void HabilidadesPageState::_reconstruirAgora() {
     }
   }
   _semHabilidades = hs.isEmpty();
-  _linhasDasHabilidades.definir(std::move(linhas));
+  _linhasDasHabilidades.mesclar(std::move(linhas));
 
   const QList<Json> cs = _mostradas(QStringLiteral("conexao"));
   QList<QVariantMap> provedores;
@@ -453,7 +453,7 @@ void HabilidadesPageState::_reconstruirAgora() {
                               {QStringLiteral("dica"), dica}};
   }
   _semConexoes = cs.isEmpty();
-  _linhasDasConexoes.definir(std::move(provedores));
+  _linhasDasConexoes.mesclar(std::move(provedores));
   Q_EMIT mudou();
 }
 

@@ -8,6 +8,9 @@
 #include "ui/zade/regras_do_zade.h"
 #include "ui/zade/servicos_do_zade.h"
 
+#include <limits>
+#include <utility>
+
 namespace {
 GanchosDoZade &g() { return ServicosDoZade::instance().ganchos; }
 
@@ -37,9 +40,18 @@ QHash<int, QByteArray> FolhaDeModelos::roleNames() const {
           {Situacao, "situacao"}, {Marca, "marca"}};
 }
 
+int FolhaDeModelos::rowCount(const QModelIndex &p) const {
+  if (p.isValid()) return 0;
+  return int(_mesclando ? _feitas + qsizetype(_antigas.size()) - _restantes : qsizetype(_linhas.size()));
+}
+
+const FolhaDeModelos::Linha &FolhaDeModelos::_linha(qsizetype i) const {
+  return *(_mesclando && i >= _feitas ? _antigas[std::size_t(_restantes + i - _feitas)] : _linhas[std::size_t(i)]).linha;
+}
+
 QVariant FolhaDeModelos::data(const QModelIndex &i, int papel) const {
-  if (!i.isValid() || i.row() >= _linhas.size()) return {};
-  const Linha &l = *_linhas.at(i.row());
+  if (!i.isValid() || i.row() >= rowCount()) return {};
+  const Linha &l = _linha(i.row());
   switch (papel) {
   case Tipo: return l.tipo;
   case Provedor: return l.provedor;
@@ -207,26 +219,58 @@ QList<FolhaDeModelos::Secao> FolhaDeModelos::_preparar() const {
   return secoes;
 }
 
+std::vector<qsizetype> FolhaDeModelos::_achados(const Secao &sec) const {
+  const auto casa = [this](const Preparada &pr) {
+    return pr.idMinusculo.contains(_filtro) || (!pr.rotuloMinusculo.isEmpty() && pr.rotuloMinusculo.contains(_filtro));
+  };
+  std::vector<qsizetype> r;
+  const QString anterior = _filtroDosAchados.value_or(QString());
+  if (!anterior.isEmpty() && _filtro.contains(anterior)) {
+    // Typing on: only what the shorter text kept can still match.
+    r.reserve(sec.achados.size());
+    for (const qsizetype k : sec.achados)
+      if (casa(sec.modelos.at(k))) r.push_back(k);
+    return r;
+  }
+  r.reserve(std::size_t(sec.modelos.size()));
+  const bool alarga = !anterior.isEmpty() && anterior.contains(_filtro);
+  std::size_t proximo = 0;
+  for (qsizetype k = 0; k < sec.modelos.size(); ++k) {
+    // Erasing: what the longer text kept matches still.
+    if (alarga && proximo < sec.achados.size() && sec.achados[proximo] == k) {
+      ++proximo;
+      r.push_back(k);
+    } else if (casa(sec.modelos.at(k))) {
+      r.push_back(k);
+    }
+  }
+  return r;
+}
+
 void FolhaDeModelos::_escolher(QList<Secao> *novas) {
-  QList<const Linha *> linhas;
+  // Rows of sections built anew are not those of the old ones.
+  if (novas) _filtroDosAchados.reset();
+  std::vector<Mostrada> linhas;
   std::deque<Linha> fixas;
   // Moving the list keeps its elements where they are, so the row pointers
   // taken here stay good after the swap below.
-  for (const Secao &sec : std::as_const(novas ? *novas : _secoes)) {
+  QList<Secao> &secoes = novas ? *novas : _secoes;
+  std::size_t cabem = 0;
+  for (const Secao &sec : std::as_const(secoes)) cabem += std::size_t(sec.modelos.size()) + 3;
+  linhas.reserve(cabem);
+  for (qsizetype s = 0; s < secoes.size(); ++s) {
+    Secao &sec = secoes[s];
+    const quint64 base = quint64(s) << 32;
     const bool aberto = _abertos.contains(sec.id) || !_filtro.isEmpty();
-    QList<const Linha *> mantidos;
     if (_filtro.isEmpty()) {
-      mantidos.reserve(sec.modelos.size());
-      for (const Preparada &pr : sec.modelos) mantidos << &pr.linha;
+      sec.achados.clear();
     } else {
-      for (const Preparada &pr : sec.modelos)
-        if (pr.idMinusculo.contains(_filtro) || (!pr.rotuloMinusculo.isEmpty() && pr.rotuloMinusculo.contains(_filtro)))
-          mantidos << &pr.linha;
-      if (mantidos.isEmpty()) continue;
+      sec.achados = _achados(sec);
+      if (sec.achados.empty()) continue;
     }
     Linha &cab = fixas.emplace_back(sec.cabecalho);
     cab.aberto = aberto;
-    linhas << &cab;
+    linhas.push_back({&cab, base});
     if (!aberto) continue;
     if (sec.total == 0) {
       Linha &v = fixas.emplace_back();
@@ -234,9 +278,13 @@ void FolhaDeModelos::_escolher(QList<Secao> *novas) {
       v.provedor = sec.id;
       v.chave = QStringLiteral("model-empty-") + sec.id;
       v.titulo = traduzir("Nenhum modelo carregado ainda.");
-      linhas << &v;
+      linhas.push_back({&v, base + 1});
     }
-    linhas << mantidos;
+    if (_filtro.isEmpty()) {
+      for (qsizetype k = 0; k < sec.modelos.size(); ++k) linhas.push_back({&sec.modelos.at(k).linha, base + 2 + quint64(k)});
+    } else {
+      for (const qsizetype k : std::as_const(sec.achados)) linhas.push_back({&sec.modelos.at(k).linha, base + 2 + quint64(k)});
+    }
     if (sec.filtrado) {
       Linha &t = fixas.emplace_back();
       t.tipo = QStringLiteral("mostrarTodos");
@@ -246,15 +294,68 @@ void FolhaDeModelos::_escolher(QList<Secao> *novas) {
       t.titulo = sec.todos ? traduzir("Mostrar só os escolhidos")
                            : QString(traduzir("Mostrar todos") + QStringLiteral(" (") + QString::number(sec.total) +
                                      QLatin1Char(')'));
-      linhas << &t;
+      linhas.push_back({&t, base + 0xFFFFFFFFu});
     }
   }
-  beginResetModel();
-  if (novas) _secoes = std::move(*novas);
-  _fixas = std::move(fixas);
-  _linhas = std::move(linhas);
-  endResetModel();
+  if (_filtro.isEmpty()) _filtroDosAchados.reset();
+  else _filtroDosAchados = _filtro;
+  // The same sections with the same models in them: their places mean the
+  // same rows, and only the rows that differ are told.
+  bool mesmas = !novas || novas->size() == _secoes.size();
+  for (qsizetype s = 0; mesmas && novas && s < novas->size(); ++s) {
+    const Secao &a = _secoes.at(s), &b = novas->at(s);
+    mesmas = a.id == b.id && a.modelos.size() == b.modelos.size();
+    for (qsizetype k = 0; mesmas && k < a.modelos.size(); ++k)
+      mesmas = a.modelos.at(k).linha.modelo == b.modelos.at(k).linha.modelo;
+  }
+  if (!mesmas) {
+    beginResetModel();
+    _secoes = std::move(*novas);
+    _fixas = std::move(fixas);
+    _linhas = std::move(linhas);
+    endResetModel();
+    Q_EMIT mudou();
+    return;
+  }
+  // The old rows point into these until the change is told.
+  const std::deque<Linha> fixasAntigas = std::exchange(_fixas, std::move(fixas));
+  QList<Secao> secoesAntigas;
+  if (novas) secoesAntigas = std::exchange(_secoes, std::move(*novas));
+  _mesclar(std::move(linhas));
   Q_EMIT mudou();
+}
+
+void FolhaDeModelos::_mesclar(std::vector<Mostrada> linhas) {
+  _antigas = std::exchange(_linhas, std::move(linhas));
+  _feitas = _restantes = 0;
+  _mesclando = true;
+  QList<qsizetype> mudadas;
+  constexpr quint64 fim = std::numeric_limits<quint64>::max();
+  while (_restantes < qsizetype(_antigas.size()) || _feitas < qsizetype(_linhas.size())) {
+    const quint64 velha = _restantes < qsizetype(_antigas.size()) ? _antigas[std::size_t(_restantes)].ordem : fim;
+    const quint64 nova = _feitas < qsizetype(_linhas.size()) ? _linhas[std::size_t(_feitas)].ordem : fim;
+    if (velha == nova) {
+      const Linha *a = _antigas[std::size_t(_restantes)].linha, *b = _linhas[std::size_t(_feitas)].linha;
+      if (a != b && !(*a == *b)) mudadas << _feitas;
+      ++_restantes;
+      ++_feitas;
+    } else if (velha < nova) {
+      qsizetype ate = _restantes;
+      while (ate < qsizetype(_antigas.size()) && _antigas[std::size_t(ate)].ordem < nova) ++ate;
+      beginRemoveRows({}, int(_feitas), int(_feitas + ate - _restantes - 1));
+      _restantes = ate;
+      endRemoveRows();
+    } else {
+      qsizetype ate = _feitas;
+      while (ate < qsizetype(_linhas.size()) && _linhas[std::size_t(ate)].ordem < velha) ++ate;
+      beginInsertRows({}, int(_feitas), int(ate - 1));
+      _feitas = ate;
+      endInsertRows();
+    }
+  }
+  _mesclando = false;
+  _antigas.clear();
+  for (const qsizetype i : std::as_const(mudadas)) Q_EMIT dataChanged(index(int(i)), index(int(i)));
 }
 
 QCoro::Task<void> FolhaDeModelos::_abrir() {
@@ -337,8 +438,8 @@ QCoro::Task<void> FolhaDeModelos::_load(QString provedor) {
 }
 
 void FolhaDeModelos::tocar(int linha) {
-  if (linha < 0 || linha >= _linhas.size()) return;
-  const Linha &l = *_linhas.at(linha);
+  if (linha < 0 || linha >= rowCount()) return;
+  const Linha &l = _linha(linha);
   if (l.tipo != u"modelo") return;
   if (!l.disponivel) {
     Q_EMIT aviso(l.dica.isEmpty() ? traduzir("Esse motor está desligado no servidor.") : l.dica);

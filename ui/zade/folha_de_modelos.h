@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
+#include <vector>
 
 class AppState;
 
@@ -41,7 +42,7 @@ public:
 
   explicit FolhaDeModelos(QObject *parent = nullptr);
 
-  int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(_linhas.size()); }
+  int rowCount(const QModelIndex &p = {}) const override;
   QVariant data(const QModelIndex &i, int papel) const override;
   QHash<int, QByteArray> roleNames() const override;
 
@@ -100,6 +101,7 @@ private:
     QStringList selos;
     bool aberto = false, carregando = false, disponivel = true, selecionado = false;
     QString dica, situacao, marca;
+    bool operator==(const Linha &) const = default;
   };
   // A model's row built once, with the lower-cased forms the filter reads.
   struct Preparada {
@@ -113,6 +115,15 @@ private:
     QList<Preparada> modelos;
     qsizetype total = 0;
     bool filtrado = false, todos = false;
+    // The models the filter in `_filtroDosAchados` kept, by position.
+    std::vector<qsizetype> achados;
+  };
+  // A row shown and its place among every row the sections could show:
+  // both lists of a change are in that order, so one walk finds the rows
+  // that come and go.
+  struct Mostrada {
+    const Linha *linha;
+    quint64 ordem;
   };
   AppState *estado() const;
   std::optional<Conversation> conversaEmVista() const;
@@ -128,6 +139,14 @@ private:
   // Picks the rows the filter keeps, from `novas` when given (which then
   // replace the sections).
   void _escolher(QList<Secao> *novas = nullptr);
+  // The models of `sec` that the filter keeps, by position, testing only
+  // those the last filter leaves undecided when it was a part of this one
+  // or this one a part of it.
+  std::vector<qsizetype> _achados(const Secao &sec) const;
+  // Tells the view of the rows that leave and come between the rows shown
+  // and `linhas`, and of those that stay with other data.
+  void _mesclar(std::vector<Mostrada> linhas);
+  const Linha &_linha(qsizetype i) const;
   QString _modeloAtual() const;
 
   TarefasDaTela _tarefas;
@@ -145,5 +164,11 @@ private:
   // decides (headers, the empty and "show all" rows); both stay put until
   // the next choice.
   std::deque<Linha> _fixas;
-  QList<const Linha *> _linhas;
+  std::vector<Mostrada> _linhas;
+  std::optional<QString> _filtroDosAchados;
+  // While a change is told: the first `_feitas` rows are `_linhas`', the
+  // rest the old rows from `_restantes`.
+  bool _mesclando = false;
+  std::vector<Mostrada> _antigas;
+  qsizetype _feitas = 0, _restantes = 0;
 };

@@ -2,6 +2,7 @@
 // memory), the model stand-in as two providers and the service stand-in for
 // the plan's usage and the share link.
 #include "core/conversa/com_estado.h"
+#include "tests/ui/espelho_do_modelo.h"
 #include "tools/modelos/servidor_de_modelos.h"
 #include "tools/servico/servico_falso.h"
 #include "ui/zade/folha_de_modelos.h"
@@ -146,6 +147,41 @@ TEST_F(Folhas, OFiltroEstreitaAsDuasSecoesEAbreAsFechadas) {
   EXPECT_LT(linhaDe(f, QStringLiteral("model-b-b-um")), 0);
 }
 
+// A view of the sheet keeps the rows a keystroke or a section's toggle
+// leaves in place: it is told only of the rows that come, go or change.
+TEST_F(Folhas, CadaTeclaDoFiltroDizSoAsLinhasQueVemEVao) {
+  doisProvedores();
+  FolhaDeModelos f;
+  rodar(f._abrir());
+  EspelhoDoModelo espelho(f);
+  f.alternarFiltro();
+  struct Passo {
+    const char *filtro;
+    int saem, entram;
+  };
+  // From the open "a" and the closed "b".
+  const Passo passos[] = {{"gpt", 2, 0},  {"gpt-a1", 1, 0}, {"a", 0, 4},  {"a1", 4, 0}, {"", 0, 3},
+                          {"mini", 3, 0}, {"zzz", 2, 0},    {"um", 0, 2}, {"", 1, 4}};
+  for (const Passo &p : passos) {
+    espelho.limpar();
+    f.definirFiltro(QString::fromLatin1(p.filtro));
+    EXPECT_TRUE(espelho.coerente) << p.filtro;
+    EXPECT_EQ(espelho.linhas, espelho.doModelo()) << p.filtro;
+    EXPECT_EQ(espelho.reinicios, 0) << p.filtro;
+    EXPECT_EQ(espelho.removidas, p.saem) << p.filtro << " " << chaves(f).join(u' ').toStdString();
+    EXPECT_EQ(espelho.inseridas, p.entram) << p.filtro << " " << chaves(f).join(u' ').toStdString();
+  }
+  // Opening "b" puts its two models under its header and repaints it.
+  espelho.limpar();
+  f.alternarSecao(QStringLiteral("b"));
+  EXPECT_TRUE(espelho.coerente);
+  EXPECT_EQ(espelho.linhas, espelho.doModelo());
+  EXPECT_EQ(espelho.reinicios, 0);
+  EXPECT_EQ(espelho.inseridas, 2);
+  EXPECT_EQ(espelho.mudadas, 1);
+  EXPECT_GE(linhaDe(f, QStringLiteral("model-b-b-um")), 0);
+}
+
 TEST_F(Folhas, UmMotorDesligadoRecusaComOAvisoESelosSemRepeticao) {
   doisProvedores();
   FolhaDeModelos f;
@@ -241,6 +277,13 @@ TEST_F(Folhas, VinteMilModelosFiltramSemTravar) {
   f.alternarFiltro();
   f.definirFiltro(QStringLiteral("modelo-1999"));
   EXPECT_EQ(f.rowCount(), 1 + 11);
+  // Typing on and erasing test only the rows the last text left open; the
+  // rows kept are those of a filter typed afresh.
+  for (const auto &[filtro, n] : {std::pair{"modelo-19", 1111}, {"modelo-199", 111}, {"odelo-19", 1111},
+                                  {"19", 1578}, {"modelo-1999", 11}}) {
+    f.definirFiltro(QString::fromLatin1(filtro));
+    EXPECT_EQ(f.rowCount(), 1 + n) << filtro;
+  }
 }
 
 TEST_F(Folhas, OUsoDaCasaMostraCotasReinicioECredito) {
