@@ -221,9 +221,13 @@ TEST_P(TelaDosAjustes, HubAbreNaContaEBuscaAchaOsDestinos) {
   EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("largo"));
 
+  // The entry a search keeps keeps its delegate.
+  const QPointer<QQuickItem> memoria = item(u"ajustes-desktop-Memória"_qs);
+  ASSERT_TRUE(memoria);
   for (const char *busca : {"memoria", "MEMÓRIA", " Memória "}) {
     digitar(QStringLiteral("pesquisa-ajustes"), QString::fromUtf8(busca));
     EXPECT_EQ(menuLateral(), QStringList{"Memória"}) << busca;
+    EXPECT_EQ(item(u"ajustes-desktop-Memória"_qs), memoria.data()) << busca;
   }
   digitar(QStringLiteral("pesquisa-ajustes"), QStringLiteral("permissao"));
   EXPECT_EQ(menuLateral(), QStringList{"Permissões"});

@@ -151,8 +151,13 @@ TEST_F(TelaDasFolhas, AFolhaDeModelosFiltraEscolheEOCartaoAplicaSoOSolto) {
     ESPERAR(item(QStringLiteral("model-a-gpt-a1")));
     foto(QStringLiteral("folha_modelos"), escuro);
     clicar(QStringLiteral("seletor-buscar-modelo"));
-    for (const char c : {'d', 'o', 'i', 's'}) QTest::keyClick(janela.get(), c);
+    for (const char c : {'d', 'o'}) QTest::keyClick(janela.get(), c);
     ESPERAR(item(QStringLiteral("model-b-b-dois")));
+    // A keystroke that keeps a row keeps its delegate.
+    const QPointer<QQuickItem> linha = item(QStringLiteral("model-b-b-dois"));
+    for (const char c : {'i', 's'}) QTest::keyClick(janela.get(), c);
+    tela::assentar(janela.get());
+    EXPECT_EQ(item(QStringLiteral("model-b-b-dois")), linha.data());
     EXPECT_FALSE(item(QStringLiteral("model-a-gpt-a1")));
     foto(QStringLiteral("folha_modelos_filtrada"), escuro);
     fecharPopups();
