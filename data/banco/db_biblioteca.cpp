@@ -131,7 +131,10 @@ QCoro::Task<PaginaDaBiblioteca> Db::listarImagensDaBiblioteca(QString conta,
     // A plain substring test of the stored JSON, our own constant text,
     // written as the partial index over these rows reads it.
     static const std::string midia = esquema::temMidia("m");
-    std::string sql = "SELECT m.*, c.title AS titulo_da_conversa FROM messages m "
+    // Only what an item is made of: an answer's reasoning and sources can
+    // be far longer than its parts, and are neither read nor copied.
+    std::string sql = "SELECT m.id, m.conversation_id, m.role, m.content_json, m.acoes_json, m.created_at, "
+                      "c.title AS titulo_da_conversa FROM messages m "
                       "CROSS JOIN conversations c ON c.id = m.conversation_id WHERE " +
                       midia + " AND m.role IN ('user', 'assistant')";
     Parametros p;

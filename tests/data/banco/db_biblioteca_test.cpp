@@ -107,6 +107,19 @@ TEST_F(Biblioteca, IndiceDeImagemContaMidiasAnteriores) {
   EXPECT_EQ(itens[1].indiceRemoto, 2);
   EXPECT_EQ(itens[1].origem, OrigemImagem::gerada); // it has a "fonte"
   EXPECT_EQ(itens[0].origem, OrigemImagem::recebida);
+  // An answer whose actions made an image is read with its actions.
+  Message g;
+  g.id = "g";
+  g.conversationId = "c";
+  g.role = "assistant";
+  g.parts = {documento("/d2.pdf")};
+  g.createdAt = g.updatedAt = 2;
+  g.acoes = {AcaoDaIa{.ferramenta = QStringLiteral("gerar_imagem")}};
+  rodar(banco().upsertMessage(g));
+  const auto novos = rodar(banco().listarImagensDaBiblioteca({}, std::nullopt, 10)).itens;
+  ASSERT_EQ(novos.size(), 3);
+  EXPECT_EQ(novos[0].mensagemId, QStringLiteral("g"));
+  EXPECT_EQ(novos[0].origem, OrigemImagem::gerada);
 }
 
 TEST_F(Biblioteca, ExcluirDevolveSoOsCaminhosSemOutraReferencia) {
