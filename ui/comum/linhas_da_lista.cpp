@@ -16,6 +16,7 @@ QVariant LinhasDaLista::data(const QModelIndex &i, int papel) const {
 }
 
 void LinhasDaLista::definir(QList<QVariantMap> linhas) {
+  _chavesMostradas.reset();
   bool mesmasChaves = linhas.size() == _linhas.size();
   for (int i = 0; mesmasChaves && i < linhas.size(); ++i)
     mesmasChaves = linhas[i].value(QStringLiteral("chave")) == _linhas[i].value(QStringLiteral("chave"));
@@ -37,20 +38,22 @@ void LinhasDaLista::_avisarMudadas(QList<QVariantMap> &linhas) {
 }
 
 void LinhasDaLista::mesclar(QList<QVariantMap> linhas) {
-  const auto chaves = [](const QList<QVariantMap> &l) {
-    QStringList r;
-    r.reserve(l.size());
-    for (const QVariantMap &m : l) r << m.value(QStringLiteral("chave")).toString();
-    return r;
-  };
-  bool mesmasChaves = linhas.size() == _linhas.size();
-  for (int i = 0; mesmasChaves && i < linhas.size(); ++i)
-    mesmasChaves = linhas[i].value(QStringLiteral("chave")) == _linhas[i].value(QStringLiteral("chave"));
-  if (mesmasChaves) {
+  QStringList chaves;
+  chaves.reserve(linhas.size());
+  for (const QVariantMap &m : std::as_const(linhas)) chaves << m.value(QStringLiteral("chave")).toString();
+  // The keys shown are kept from the last merge; `definir` drops them.
+  if (!_chavesMostradas) {
+    QStringList c;
+    c.reserve(_linhas.size());
+    for (const QVariantMap &m : std::as_const(_linhas)) c << m.value(QStringLiteral("chave")).toString();
+    _chavesMostradas = std::move(c);
+  }
+  if (chaves == *_chavesMostradas) {
     _avisarMudadas(linhas);
     return;
   }
-  const auto plano = mesclaPorChave(chaves(_linhas), chaves(linhas));
+  const auto plano = mesclaPorChave(*_chavesMostradas, chaves);
+  _chavesMostradas = std::move(chaves);
   if (!plano) {
     beginResetModel();
     _linhas = std::move(linhas);

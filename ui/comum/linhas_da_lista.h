@@ -3,8 +3,10 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 // The rows of a screen's list, each a map whose "chave" names it;
 // while the keys stay the same the view is told only of the rows that
@@ -28,5 +30,6 @@ public:
 private:
   void _avisarMudadas(QList<QVariantMap> &linhas);
   QList<QVariantMap> _linhas;
+  std::optional<QStringList> _chavesMostradas;
   QList<QByteArray> _papeis;
 };
