@@ -2,7 +2,9 @@
 // - creating the hub to its first frame with the entry "Conta" drawn,
 //   against a bare ListView of the same 45 rows;
 // - the menu's refresh for each keystroke of a 30-character search, against
-//   filtering the same 35 texts in a bare loop;
+//   filtering the same 35 texts in a bare loop; and the same keystrokes with
+//   the hub on screen, its side menu's entries made and let go, against a
+//   bare Repeater of those texts over a plain model set afresh each time;
 // - the devices page with 1,000 devices to its first frame, against a bare
 //   ListView of 1,000 rows.
 // Medians of several runs; the ratios are printed last.
@@ -22,6 +24,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +61,15 @@ import QtQuick.Window
 Window { width: 1280; height: 800
   ListView { anchors.fill: parent; model: 45
     delegate: Text { objectName: index === 0 ? "primeira" : ""; height: 40; text: "Linha " + index } } })";
+
+const QByteArray kRepetidor = R"(import QtQuick
+import QtQuick.Window
+Window { width: 1280; height: 800
+  Column { Repeater { objectName: "repetidor"
+    delegate: Text { required property string display; height: 40; text: display } } } })";
+
+// The entries a keystroke let go, destroyed as the next frame would see.
+void soltar() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 const QByteArray kAparelhos = R"(import QtQuick
 import QtQuick.Window
@@ -131,12 +143,67 @@ int main(int argc, char **argv) {
     return r.nsecsElapsed() / 1e6 / busca.size();
   });
 
+  // On screen: the hub's own state, read from the page.
+  double naTela = 0, repetidor = 0;
+  {
+    QQmlComponent c(&motor);
+    c.setData(kHub, QUrl(QStringLiteral("qrc:/bancada/Janela.qml")));
+    std::unique_ptr<QQuickWindow> janela(qobject_cast<QQuickWindow *>(c.create()));
+    if (janela) janela->show();
+    QElapsedTimer espera;
+    espera.start();
+    while (janela && !achar(janela->contentItem(), QStringLiteral("ajustes-desktop-Conta")) && espera.elapsed() < 60'000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QQuickItem *pagina = janela ? achar(janela->contentItem(), QStringLiteral("SettingsPage")) : nullptr;
+    auto *doHub = pagina ? pagina->property("estado").value<SettingsPageState *>() : nullptr;
+    if (doHub)
+      naTela = vezes(kRodadas, [&] {
+        QElapsedTimer r;
+        r.start();
+        for (int i = 1; i <= busca.size(); ++i) {
+          doHub->setBusca(busca.left(i));
+          soltar();
+        }
+        doHub->setBusca(QString());
+        soltar();
+        return r.nsecsElapsed() / 1e6 / busca.size();
+      });
+    else
+      std::fprintf(stderr, "sem o hub na tela\n");
+  }
+  {
+    QQmlComponent c(&motor);
+    c.setData(kRepetidor, QUrl(QStringLiteral("qrc:/bancada/Janela.qml")));
+    std::unique_ptr<QQuickWindow> janela(qobject_cast<QQuickWindow *>(c.create()));
+    QStringListModel modelo(textos);
+    if (QObject *rep = janela ? janela->findChild<QObject *>(QStringLiteral("repetidor")) : nullptr)
+      rep->setProperty("model", QVariant::fromValue<QObject *>(&modelo));
+    if (janela) janela->show();
+    repetidor = vezes(kRodadas, [&] {
+      QElapsedTimer r;
+      r.start();
+      for (int i = 1; i <= busca.size(); ++i) {
+        const QString b = busca.left(i).toLower();
+        QStringList vistos;
+        for (const QString &t : textos)
+          if (t.toLower().contains(b)) vistos << t;
+        modelo.setStringList(vistos);
+        soltar();
+      }
+      modelo.setStringList(textos);
+      soltar();
+      return r.nsecsElapsed() / 1e6 / busca.size();
+    });
+  }
+
   primeiroQuadro(motor, kAparelhos, QStringLiteral("aparelho-0"));
   const double aparelhos = vezes(kRodadas, [&] { return primeiroQuadro(motor, kAparelhos, QStringLiteral("aparelho-0")); });
   const double lista1000 = vezes(kRodadas, [&] { return primeiroQuadro(motor, kLista1000, QStringLiteral("primeira")); });
 
   razao("hub até o primeiro quadro com \"Conta\" / ListView de 45 linhas", hub, lista45);
   razao("busca: atualização por tecla / filtro dos 35 textos num laço", porTecla, laco);
+  razao("busca com o menu na tela: tecla com as entradas feitas e soltas / Repeater dos mesmos textos refeito", naTela,
+        repetidor);
   razao("aparelhos: 1.000 aparelhos até o primeiro quadro / ListView de 1.000 linhas", aparelhos, lista1000);
   return 0;
 }
