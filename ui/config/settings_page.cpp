@@ -294,7 +294,9 @@ ajustes::Presenca presencaAgora() {
 }
 } // namespace
 
-QList<ajustes::Destino> SettingsPageState::destinosAgora() const { return ajustes::destinos(presencaAgora()); }
+// The index keeps the list for the presence it was built for: the bindings
+// that read it at every keystroke do not build it again.
+QList<ajustes::Destino> SettingsPageState::destinosAgora() const { return indiceDaBusca().destinos; }
 
 const ajustes::IndiceDaBusca &SettingsPageState::indiceDaBusca() const {
   const ajustes::Presenca p = presencaAgora();
