@@ -74,16 +74,23 @@ Item {
                         model: modelo.secoes
                         delegate: Column {
                             id: secao
-                            required property var modelData
-                            objectName: "equipe-secao-" + ({ "ia": "ia", "canal": "canais", "grupo": "grupos", "direta": "diretas" })[modelData.tipo]
+                            required property string tipo
+                            required property string titulo
+                            required property string cor
+                            required property string botao
+                            required property string vazio
+                            required property string botaoVazio
+                            required property bool temNaoLidas
+                            required property int quantas
+                            objectName: "equipe-secao-" + ({ "ia": "ia", "canal": "canais", "grupo": "grupos", "direta": "diretas" })[tipo]
                             width: parent.width
                             spacing: 2
                             RowLayout {
                                 width: parent.width
                                 height: 36
-                                Rectangle { Layout.leftMargin: 12; width: 10; height: 10; radius: 5; color: secao.modelData.cor }
+                                Rectangle { Layout.leftMargin: 12; width: 10; height: 10; radius: 5; color: secao.cor }
                                 Texto {
-                                    text: secao.modelData.titulo
+                                    text: secao.titulo
                                     font.weight: Font.Bold
                                     Accessible.role: Accessible.Heading
                                 }
@@ -91,12 +98,12 @@ Item {
                                     radius: 9
                                     implicitHeight: 18
                                     implicitWidth: contagem.implicitWidth + 12
-                                    color: secao.modelData.naoLidas > 0 ? Qt.rgba(0x16 / 255, 0xA3 / 255, 0x4A / 255, 0.16) : Tema.superficieAlta
+                                    color: secao.temNaoLidas ? Qt.rgba(0x16 / 255, 0xA3 / 255, 0x4A / 255, 0.16) : Tema.superficieAlta
                                     Label {
                                         id: contagem
                                         anchors.centerIn: parent
-                                        text: secao.modelData.salas.length
-                                        color: secao.modelData.naoLidas > 0 ? "#15803D" : Tema.sobreSuperficieVariante
+                                        text: secao.quantas
+                                        color: secao.temNaoLidas ? "#15803D" : Tema.sobreSuperficieVariante
                                         font.pixelSize: Tema.tamanho(11)
                                         Accessible.role: Accessible.StaticText
                                         Accessible.name: text
@@ -104,56 +111,58 @@ Item {
                                 }
                                 Item { Layout.fillWidth: true }
                                 BotaoDeFerramenta {
-                                    objectName: ({ "ia": "equipe-nova-ia", "canal": "equipe-novo-canal", "grupo": "equipe-novo-grupo", "direta": "equipe-nova-direta" })[secao.modelData.tipo]
-                                    visible: secao.modelData.botao !== ""
+                                    objectName: ({ "ia": "equipe-nova-ia", "canal": "equipe-novo-canal", "grupo": "equipe-novo-grupo", "direta": "equipe-nova-direta" })[secao.tipo]
+                                    visible: secao.botao !== ""
                                     Layout.rightMargin: 6
                                     text: "+"
                                     ToolTip.visible: hovered
-                                    ToolTip.text: secao.modelData.botao
-                                    Accessible.name: secao.modelData.botao
+                                    ToolTip.text: secao.botao
+                                    Accessible.name: secao.botao
                                     Keys.onReturnPressed: clicked()
-                                    onClicked: aba.criar(secao.modelData.tipo)
+                                    onClicked: aba.criar(secao.tipo)
                                 }
                             }
                             Rectangle {
-                                visible: secao.modelData.salas.length === 0
+                                visible: secao.quantas === 0
                                 x: 12
                                 width: parent.width - 24
                                 height: colunaVazia.implicitHeight + 16
                                 radius: 10
-                                color: Qt.rgba(Qt.color(secao.modelData.cor).r, Qt.color(secao.modelData.cor).g, Qt.color(secao.modelData.cor).b, 0.08)
+                                color: Qt.rgba(Qt.color(secao.cor).r, Qt.color(secao.cor).g, Qt.color(secao.cor).b, 0.08)
                                 Column {
                                     id: colunaVazia
                                     x: 10; y: 8
                                     width: parent.width - 20
                                     spacing: 6
-                                    Texto { width: parent.width; text: secao.modelData.vazio; fraco: true; tamanho: 12 }
+                                    Texto { width: parent.width; text: secao.vazio; fraco: true; tamanho: 12 }
                                     Botao {
-                                        visible: secao.modelData.botaoVazio !== ""
+                                        visible: secao.botaoVazio !== ""
                                         flat: true
-                                        text: secao.modelData.botaoVazio
-                                        onClicked: aba.criar(secao.modelData.tipo)
+                                        text: secao.botaoVazio
+                                        onClicked: aba.criar(secao.tipo)
                                     }
                                 }
                             }
+                            // A section's own rows: an inbox answer that changes one
+                            // room moves or redraws that row alone.
                             Repeater {
-                                model: secao.modelData.salas
+                                model: modelo.salasDa(secao.tipo)
                                 delegate: LinhaDaSala { width: secao.width }
                             }
                         }
                     }
                     ItemDelegate {
                         objectName: "equipe-arquivadas"
-                        visible: modelo.arquivadas.length > 0
+                        visible: modelo.quantasArquivadas > 0
                         width: parent.width
-                        text: "\u{1F4E6}  " + Idioma.t("Arquivadas") + " (" + modelo.arquivadas.length + ")  " + (modelo.arquivadasAbertas ? "\u25B4" : "\u25BE")
-                        Accessible.name: Idioma.t("Arquivadas") + " (" + modelo.arquivadas.length + ")"
+                        text: "\u{1F4E6}  " + Idioma.t("Arquivadas") + " (" + modelo.quantasArquivadas + ")  " + (modelo.arquivadasAbertas ? "\u25B4" : "\u25BE")
+                        Accessible.name: Idioma.t("Arquivadas") + " (" + modelo.quantasArquivadas + ")"
                         Accessible.onPressAction: clicked()
                         Keys.onReturnPressed: clicked()
                         onClicked: modelo.arquivadasAbertas = !modelo.arquivadasAbertas
                     }
                     Repeater {
-                        model: modelo.arquivadasAbertas ? modelo.arquivadas : []
+                        model: modelo.arquivadasAbertas ? modelo.arquivadas : null
                         delegate: LinhaDaSala { width: parent ? parent.width : 0 }
                     }
                 }
@@ -205,23 +214,32 @@ Item {
 
     component LinhaDaSala: ItemDelegate {
         id: linha
-        required property var modelData
-        objectName: "equipe-sala-" + modelData.id
+        required property string sala
+        required property string tipo
+        required property string titulo
+        required property string nome
+        required property string previa
+        required property string hora
+        required property int naoLidas
+        required property bool silenciada
+        required property bool fixada
+        required property bool selecionada
+        objectName: "equipe-sala-" + sala
         height: 60
-        highlighted: modelData.selecionada
-        Accessible.name: modelData.titulo + (modelData.naoLidas > 0 ? ", " + modelData.naoLidas + " " + Idioma.t("não lidas") : "") + ", " + modelData.previa
+        highlighted: selecionada
+        Accessible.name: titulo + (naoLidas > 0 ? ", " + naoLidas + " " + Idioma.t("não lidas") : "") + ", " + previa
         Accessible.onPressAction: clicked()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
-        onClicked: modelo.abrir(modelData.id, aba.largo)
+        onClicked: modelo.abrir(sala, aba.largo)
         // The room's options: a right click, or the menu key.
-        Keys.onMenuPressed: menuDaConversa.abrir(linha, linha.width / 2, linha.height / 2, linha.modelData.registro, [])
+        Keys.onMenuPressed: menuDaConversa.abrir(linha, linha.width / 2, linha.height / 2, modelo.registro(linha.sala), [])
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: (ponto) => menuDaConversa.abrir(linha, ponto.position.x, ponto.position.y, linha.modelData.registro, [])
+            onTapped: (ponto) => menuDaConversa.abrir(linha, ponto.position.x, ponto.position.y, modelo.registro(linha.sala), [])
         }
         background: Rectangle {
-            color: linha.modelData.selecionada ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.18)
+            color: linha.selecionada ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.18)
                    : linha.hovered || linha.activeFocus ? Tema.pairar : "transparent"
         }
         contentItem: RowLayout { // qmllint disable deferred-property-id
@@ -229,14 +247,14 @@ Item {
             Rectangle {
                 Layout.preferredWidth: 40
                 Layout.preferredHeight: 40
-                radius: linha.modelData.tipo === "canal" ? 11 : 20
-                readonly property color _cor: linha.modelData.tipo === "ia" ? "#7C3AED" : linha.modelData.tipo === "canal" ? "#2563EB"
-                                              : linha.modelData.tipo === "direta" ? "#EA580C" : "#0D9488"
+                radius: linha.tipo === "canal" ? 11 : 20
+                readonly property color _cor: linha.tipo === "ia" ? "#7C3AED" : linha.tipo === "canal" ? "#2563EB"
+                                              : linha.tipo === "direta" ? "#EA580C" : "#0D9488"
                 color: Qt.rgba(_cor.r, _cor.g, _cor.b, 0.14)
                 Label {
                     anchors.centerIn: parent
-                    text: linha.modelData.tipo === "ia" ? "\u2728" : linha.modelData.tipo === "canal" ? "#"
-                          : linha.modelData.tipo === "direta" ? (linha.modelData.nome.charAt(0) || "?").toUpperCase() : "\u{1F465}"
+                    text: linha.tipo === "ia" ? "\u2728" : linha.tipo === "canal" ? "#"
+                          : linha.tipo === "direta" ? (linha.nome.charAt(0) || "?").toUpperCase() : "\u{1F465}"
                     color: parent._cor
                     font.pixelSize: Tema.tamanho(18)
                     font.bold: true
@@ -250,37 +268,37 @@ Item {
                     Layout.fillWidth: true
                     Texto {
                         Layout.fillWidth: true
-                        text: linha.modelData.titulo
-                        font.weight: linha.modelData.naoLidas > 0 ? Font.Bold : Font.Medium
+                        text: linha.titulo
+                        font.weight: linha.naoLidas > 0 ? Font.Bold : Font.Medium
                         elide: Text.ElideRight
                         wrapMode: Text.NoWrap
                     }
-                    Texto { visible: linha.modelData.fixada; text: "\u{1F4CC}"; tamanho: 11 }
+                    Texto { visible: linha.fixada; text: "\u{1F4CC}"; tamanho: 11 }
                     Texto {
-                        text: linha.modelData.hora
+                        text: linha.hora
                         tamanho: 11
-                        color: linha.modelData.naoLidas > 0 && !linha.modelData.silenciada ? "#16A34A" : Tema.sobreSuperficieVariante
+                        color: linha.naoLidas > 0 && !linha.silenciada ? "#16A34A" : Tema.sobreSuperficieVariante
                     }
                 }
                 RowLayout {
                     Layout.fillWidth: true
                     Texto {
                         Layout.fillWidth: true
-                        text: linha.modelData.previa
+                        text: linha.previa
                         fraco: true
                         tamanho: 12
                         elide: Text.ElideRight
                         wrapMode: Text.NoWrap
                         maximumLineCount: 1
                     }
-                    Texto { visible: linha.modelData.silenciada; text: "\u{1F515}"; tamanho: 11 }
+                    Texto { visible: linha.silenciada; text: "\u{1F515}"; tamanho: 11 }
                     Rectangle {
-                        visible: linha.modelData.naoLidas > 0
+                        visible: linha.naoLidas > 0
                         radius: 9
                         implicitHeight: 18
                         implicitWidth: Math.max(18, numero.implicitWidth + 10)
-                        color: linha.modelData.silenciada ? Tema.contornoVariante : "#16A34A"
-                        Label { id: numero; anchors.centerIn: parent; text: linha.modelData.naoLidas; color: "white"; font.pixelSize: Tema.tamanho(10) }
+                        color: linha.silenciada ? Tema.contornoVariante : "#16A34A"
+                        Label { id: numero; anchors.centerIn: parent; text: linha.naoLidas; color: "white"; font.pixelSize: Tema.tamanho(10) }
                     }
                 }
             }

@@ -11,11 +11,131 @@
 #include "equipe/registros_da_equipe.h"
 #include "ui/equipe/sala_na_tela.h"
 
+#include <QSet>
 #include <algorithm>
+#include <limits>
 
-AbaDasConversas::AbaDasConversas(QObject *parent) : QObject(parent) {}
+namespace {
+
+const QList<QByteArray> kPapeisDaSala{"sala",  "tipo",      "titulo", "nome",      "previa",
+                                      "hora",  "naoLidas",  "silenciada", "fixada", "selecionada"};
+enum PapelDaSala { kSala, kTipo, kTitulo, kNome, kPrevia, kHora, kNaoLidas, kSilenciada, kFixada, kSelecionada };
+const QList<QByteArray> kPapeisDaSecao{"tipo", "titulo", "cor", "botao", "vazio", "botaoVazio", "temNaoLidas", "quantas"};
+
+struct Secao {
+  const char *tipo, *titulo, *cor, *botao, *vazio, *botaoVazio;
+  bool soAdmin;
+};
+const Secao kSecoes[] = {
+    {"ia", "Conversas de IA compartilhadas", "#7C3AED", "Nova conversa de IA",
+     "Abra uma conversa sua e toque em \"…\" › Compartilhar com a equipe, ou crie uma nova aqui.", "Criar", false},
+    {"canal", "Canais", "#2563EB", "Novo canal", "Nenhum canal ainda.", "Criar canal", true},
+    {"grupo", "Grupos", "#0D9488", "Novo grupo", "Grupos juntam só algumas pessoas da equipe, com nome e foto.",
+     "Criar grupo", false},
+    {"direta", "Conversas diretas", "#EA580C", "Nova conversa direta",
+     "Converse a dois com alguém da equipe ou com a IA.", "Começar", false},
+};
+
+bool arquivada(const Json &s) { return equipe::verdade(s, "arquivada") || equipe::verdade(s, "arquivada_sala"); }
+
+} // namespace
+
+QHash<int, QByteArray> LinhasDasSalas::roleNames() const {
+  QHash<int, QByteArray> r;
+  for (int i = 0; i < _papeis.size(); ++i) r.insert(Qt::UserRole + i, _papeis[i]);
+  return r;
+}
+
+int LinhasDasSalas::papel(const char *nome) const { return Qt::UserRole + int(_papeis.indexOf(QByteArray(nome))); }
+
+QVariant LinhasDasSalas::data(const QModelIndex &i, int papel) const {
+  if (!i.isValid() || i.row() >= _linhas.size()) return {};
+  const int p = papel - Qt::UserRole;
+  const QVariantList &v = _linhas[i.row()].valores;
+  return p >= 0 && p < v.size() ? v[p] : QVariant();
+}
+
+void LinhasDasSalas::_atualizar(int i, Linha &&nova) {
+  QList<int> papeis;
+  QVariantList &v = _linhas[i].valores;
+  for (int p = 0; p < nova.valores.size(); ++p)
+    if (p >= v.size() || v[p] != nova.valores[p]) papeis << Qt::UserRole + p;
+  if (papeis.isEmpty() && v.size() == nova.valores.size()) return;
+  v = std::move(nova.valores);
+  if (!papeis.isEmpty()) Q_EMIT dataChanged(index(i), index(i), papeis);
+}
+
+void LinhasDasSalas::definir(QList<Linha> novas) {
+  QSet<QString> ficam;
+  ficam.reserve(novas.size());
+  for (const Linha &n : std::as_const(novas)) ficam.insert(n.chave);
+  // The rows that go, each run at once, from the end.
+  for (int i = int(_linhas.size()) - 1; i >= 0;) {
+    if (ficam.contains(_linhas[i].chave)) {
+      --i;
+      continue;
+    }
+    const int fim = i;
+    while (i >= 0 && !ficam.contains(_linhas[i].chave)) --i;
+    beginRemoveRows({}, i + 1, fim);
+    _linhas.remove(i + 1, fim - i);
+    endRemoveRows();
+  }
+  QSet<QString> atuais;
+  atuais.reserve(_linhas.size());
+  for (const Linha &l : std::as_const(_linhas)) atuais.insert(l.chave);
+  // Every row left is among the new ones: walk them in their order, moving
+  // a row kept to its place or inserting the run of new ones there.
+  for (int i = 0; i < novas.size(); ++i) {
+    if (i < _linhas.size() && _linhas[i].chave == novas[i].chave) {
+      _atualizar(i, std::move(novas[i]));
+      continue;
+    }
+    if (atuais.contains(novas[i].chave)) {
+      int j = i + 1;
+      while (_linhas[j].chave != novas[i].chave) ++j;
+      beginMoveRows({}, j, j, {}, i);
+      _linhas.move(j, i);
+      endMoveRows();
+      _atualizar(i, std::move(novas[i]));
+      continue;
+    }
+    int fim = i;
+    while (fim + 1 < novas.size() && !atuais.contains(novas[fim + 1].chave)) ++fim;
+    beginInsertRows({}, i, fim);
+    for (int k = i; k <= fim; ++k) _linhas.insert(k, std::move(novas[k]));
+    endInsertRows();
+    i = fim;
+  }
+}
+
+AbaDasConversas::AbaDasConversas(QObject *parent)
+    : QObject(parent), _secoes(std::make_unique<LinhasDasSalas>(kPapeisDaSecao)),
+      _arquivadas(std::make_unique<LinhasDasSalas>(kPapeisDaSala)) {
+  for (auto &m : _porSecao) m = std::make_unique<LinhasDasSalas>(kPapeisDaSala);
+  _refazer();
+}
 
 AbaDasConversas::~AbaDasConversas() { disconnect(_caixa); }
+
+void AbaDasConversas::definirSouAdmin(bool sim) {
+  if (sim == _souAdmin) return;
+  _souAdmin = sim;
+  _refazer();
+  Q_EMIT mudou();
+}
+
+LinhasDasSalas *AbaDasConversas::salasDa(const QString &tipo) const {
+  for (size_t i = 0; i < std::size(kSecoes); ++i)
+    if (tipo == QLatin1String(kSecoes[i].tipo)) return _porSecao[i].get();
+  return nullptr;
+}
+
+QVariant AbaDasConversas::registro(const QString &id) const {
+  for (const Json &s : salas)
+    if (equipe::texto(s, "id") == id) return acoes_equipe::paraVariant(s);
+  return QVariantMap();
+}
 
 void AbaDasConversas::definirEquipeId(const QString &id) {
   if (id == _equipeId) return;
@@ -23,6 +143,7 @@ void AbaDasConversas::definirEquipeId(const QString &id) {
   salas.clear();
   _salaSelecionada.clear();
   _erro.clear();
+  _refazer();
   Q_EMIT mudou();
   if (id.isEmpty()) return;
   if (!_relogio) {
@@ -35,12 +156,14 @@ void AbaDasConversas::definirEquipeId(const QString &id) {
 void AbaDasConversas::definirBusca(const QString &b) {
   if (b == _busca) return;
   _busca = b;
+  _refazer();
   Q_EMIT mudou();
 }
 
 void AbaDasConversas::definirSalaSelecionada(const QString &id) {
   if (id == _salaSelecionada) return;
   _salaSelecionada = id;
+  _refazer();
   Q_EMIT mudou();
 }
 
@@ -61,6 +184,7 @@ QCoro::Task<void> AbaDasConversas::_carregar() {
     bool ha = _salaSelecionada.isEmpty();
     for (const Json &s : std::as_const(salas)) ha = ha || equipe::texto(s, "id") == _salaSelecionada;
     if (!ha) _salaSelecionada.clear();
+    _refazer();
   } catch (const std::exception &e) {
     if (!eu) co_return;
     ++cargasTerminadas;
@@ -75,7 +199,7 @@ bool AbaDasConversas::_passa(const Json &s) const {
   return q.isEmpty() || equipe::texto(s, "nome").toLower().contains(q);
 }
 
-QVariantMap AbaDasConversas::_linha(const Json &s) const {
+AbaDasConversas::Feita AbaDasConversas::_feita(const Json &s) const {
   const QString tipo = equipe::texto(s, "tipo");
   const QString nome = equipe::texto(s, "nome");
   const auto ultima = s.find("ultima");
@@ -93,70 +217,83 @@ QVariantMap AbaDasConversas::_linha(const Json &s) const {
   } else {
     previa = equipe::texto(s, "descricao");
   }
-  const QString id = equipe::texto(s, "id");
-  return {{QStringLiteral("id"), id},
-          {QStringLiteral("registro"), acoes_equipe::paraVariant(s)},
-          {QStringLiteral("tipo"), tipo},
-          {QStringLiteral("titulo"), tipo == u"canal" ? QStringLiteral("# ") + nome : nome},
-          {QStringLiteral("nome"), nome},
-          {QStringLiteral("previa"), textoSemMarcacao(previa)},
-          {QStringLiteral("hora"), equipe::_horaDaLista(quando)},
-          {QStringLiteral("naoLidas"), equipe::numero(s, "nao_lidas")},
-          {QStringLiteral("silenciada"), equipe::verdade(s, "silenciada")},
-          {QStringLiteral("fixada"), equipe::verdade(s, "fixada")},
-          {QStringLiteral("selecionada"), id == _salaSelecionada}};
+  const qint64 naoLidas = std::clamp<qint64>(equipe::numero(s, "nao_lidas"), 0, std::numeric_limits<int>::max());
+  QVariantList v(kPapeisDaSala.size());
+  v[kSala] = equipe::texto(s, "id");
+  v[kTipo] = tipo;
+  v[kTitulo] = tipo == u"canal" ? QStringLiteral("# ") + nome : nome;
+  v[kNome] = nome;
+  v[kPrevia] = textoSemMarcacao(previa);
+  v[kNaoLidas] = int(naoLidas);
+  v[kSilenciada] = equipe::verdade(s, "silenciada");
+  v[kFixada] = equipe::verdade(s, "fixada");
+  return {s, std::move(v), quando};
 }
 
-QVariantList AbaDasConversas::secoes() const {
-  struct Secao {
-    const char *tipo, *titulo, *cor, *botao, *vazio, *botaoVazio;
-    bool soAdmin;
+void AbaDasConversas::_refazer() {
+  const QDateTime agora = QDateTime::currentDateTime();
+  QHash<QString, int> vistas;
+  // Each record with its row's key (an id the service repeats gets its
+  // count after it) and texts, kept from the last pass while it is the same.
+  struct Sala {
+    const Json *registro;
+    QString chave;
+    const Feita *feita;
   };
-  static const Secao todas[] = {
-      {"ia", "Conversas de IA compartilhadas", "#7C3AED", "Nova conversa de IA",
-       "Abra uma conversa sua e toque em \"…\" › Compartilhar com a equipe, ou crie uma nova aqui.", "Criar", false},
-      {"canal", "Canais", "#2563EB", "Novo canal", "Nenhum canal ainda.", "Criar canal", true},
-      {"grupo", "Grupos", "#0D9488", "Novo grupo", "Grupos juntam só algumas pessoas da equipe, com nome e foto.",
-       "Criar grupo", false},
-      {"direta", "Conversas diretas", "#EA580C", "Nova conversa direta",
-       "Converse a dois com alguém da equipe ou com a IA.", "Começar", false},
+  std::vector<Feita> feitas;
+  feitas.reserve(size_t(salas.size()));
+  std::vector<Sala> todas;
+  todas.reserve(size_t(salas.size()));
+  for (const Json &s : std::as_const(salas)) {
+    const QString id = equipe::texto(s, "id");
+    const int n = vistas[id]++;
+    QString chave = n == 0 ? id : id + QChar(0x1f) + QString::number(n);
+    auto velha = _feitas.find(chave);
+    feitas.push_back(velha != _feitas.end() && velha->registro == s ? std::move(*velha) : _feita(s));
+    todas.push_back({&s, std::move(chave), nullptr});
+  }
+  for (size_t i = 0; i < todas.size(); ++i) todas[i].feita = &feitas[i];
+  const auto linha = [&](const Sala &s) {
+    LinhasDasSalas::Linha l{s.chave, s.feita->textos};
+    l.valores[kHora] = equipe::_horaDaLista(s.feita->quando, agora);
+    l.valores[kSelecionada] = !_salaSelecionada.isEmpty() && s.feita->textos[kSala].toString() == _salaSelecionada;
+    return l;
   };
-  QVariantList r;
-  for (const Secao &sec : todas) {
-    QList<Json> dela;
-    for (const Json &s : salas)
-      if (equipe::texto(s, "tipo") == QLatin1String(sec.tipo) && !equipe::verdade(s, "arquivada") &&
-          !equipe::verdade(s, "arquivada_sala") && _passa(s))
-        dela << s;
-    std::stable_sort(dela.begin(), dela.end(), [](const Json &a, const Json &b) {
-      const bool fa = equipe::verdade(a, "fixada"), fb = equipe::verdade(b, "fixada");
+
+  QList<LinhasDasSalas::Linha> cabecalhos;
+  for (size_t k = 0; k < std::size(kSecoes); ++k) {
+    const Secao &sec = kSecoes[k];
+    std::vector<const Sala *> dela;
+    for (const Sala &s : todas)
+      if (equipe::texto(*s.registro, "tipo") == QLatin1String(sec.tipo) && !arquivada(*s.registro) && _passa(*s.registro))
+        dela.push_back(&s);
+    std::stable_sort(dela.begin(), dela.end(), [](const Sala *a, const Sala *b) {
+      const bool fa = a->feita->textos[kFixada].toBool(), fb = b->feita->textos[kFixada].toBool();
       if (fa != fb) return fa;
-      return equipe::numero(a, "atividade") > equipe::numero(b, "atividade");
+      return equipe::numero(*a->registro, "atividade") > equipe::numero(*b->registro, "atividade");
     });
     qint64 naoLidas = 0;
-    QVariantList linhas;
-    for (const Json &s : dela) {
-      naoLidas += equipe::numero(s, "nao_lidas");
-      linhas << _linha(s);
+    QList<LinhasDasSalas::Linha> linhas;
+    linhas.reserve(qsizetype(dela.size()));
+    for (const Sala *s : dela) {
+      naoLidas += s->feita->textos[kNaoLidas].toInt();
+      linhas << linha(*s);
     }
     const bool podeCriar = !sec.soAdmin || _souAdmin;
-    r << QVariantMap{{QStringLiteral("tipo"), QString::fromLatin1(sec.tipo)},
-                     {QStringLiteral("titulo"), traduzir(sec.titulo)},
-                     {QStringLiteral("cor"), QString::fromLatin1(sec.cor)},
-                     {QStringLiteral("botao"), podeCriar ? traduzir(sec.botao) : QString()},
-                     {QStringLiteral("vazio"), traduzir(sec.vazio)},
-                     {QStringLiteral("botaoVazio"), podeCriar ? traduzir(sec.botaoVazio) : QString()},
-                     {QStringLiteral("naoLidas"), naoLidas},
-                     {QStringLiteral("salas"), linhas}};
+    cabecalhos << LinhasDasSalas::Linha{
+        QString::fromLatin1(sec.tipo),
+        {QString::fromLatin1(sec.tipo), traduzir(sec.titulo), QString::fromLatin1(sec.cor),
+         podeCriar ? traduzir(sec.botao) : QString(), traduzir(sec.vazio), podeCriar ? traduzir(sec.botaoVazio) : QString(),
+         naoLidas > 0, int(linhas.size())}};
+    _porSecao[k]->definir(std::move(linhas));
   }
-  return r;
-}
-
-QVariantList AbaDasConversas::arquivadas() const {
-  QVariantList r;
-  for (const Json &s : salas)
-    if ((equipe::verdade(s, "arquivada") || equipe::verdade(s, "arquivada_sala")) && _passa(s)) r << _linha(s);
-  return r;
+  _secoes->definir(std::move(cabecalhos));
+  QList<LinhasDasSalas::Linha> guardadas;
+  for (const Sala &s : todas)
+    if (arquivada(*s.registro) && _passa(*s.registro)) guardadas << linha(s);
+  _arquivadas->definir(std::move(guardadas));
+  _feitas.clear();
+  for (size_t i = 0; i < todas.size(); ++i) _feitas.insert(todas[i].chave, std::move(feitas[i]));
 }
 
 QVariantList AbaDasConversas::membros() const {

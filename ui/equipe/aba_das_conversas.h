@@ -4,11 +4,41 @@
 #include "data/base/json.h"
 #include "ui/comum/tarefas_da_tela.h"
 
+#include <QAbstractListModel>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+
+// Rows of the tab, each named by a key: `definir` turns the rows shown into
+// the new ones by removing, moving and inserting rows and by telling the
+// view only the roles that changed, so a view keeps every row that stays.
+class LinhasDasSalas : public QAbstractListModel {
+  Q_OBJECT
+  QML_ANONYMOUS
+public:
+  struct Linha {
+    QString chave;
+    // One value per role, in the roles' order.
+    QVariantList valores;
+  };
+  explicit LinhasDasSalas(QList<QByteArray> papeis, QObject *parent = nullptr)
+      : QAbstractListModel(parent), _papeis(std::move(papeis)) {}
+  int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(_linhas.size()); }
+  QVariant data(const QModelIndex &i, int papel) const override;
+  QHash<int, QByteArray> roleNames() const override;
+  // The keys of `novas` are unique.
+  void definir(QList<Linha> novas);
+  const QList<Linha> &linhas() const { return _linhas; }
+  int papel(const char *nome) const;
+
+private:
+  void _atualizar(int i, Linha &&nova);
+  QList<Linha> _linhas;
+  QList<QByteArray> _papeis;
+};
 
 // The "Conversas" tab of the hub: the active team's rooms in four sections
 // and an archived group, searched by name, reloaded every 15 s and on every
@@ -17,13 +47,15 @@ class AbaDasConversas : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString equipeId READ equipeId WRITE definirEquipeId NOTIFY mudou)
-  Q_PROPERTY(bool souAdmin MEMBER _souAdmin NOTIFY mudou)
+  Q_PROPERTY(bool souAdmin READ souAdmin WRITE definirSouAdmin NOTIFY mudou)
   Q_PROPERTY(QString busca READ busca WRITE definirBusca NOTIFY mudou)
   Q_PROPERTY(QString salaSelecionada READ salaSelecionada WRITE definirSalaSelecionada NOTIFY mudou)
   Q_PROPERTY(bool arquivadasAbertas MEMBER _arquivadasAbertas NOTIFY mudou)
   Q_PROPERTY(QString erro READ erro NOTIFY mudou)
-  Q_PROPERTY(QVariantList secoes READ secoes NOTIFY mudou)
-  Q_PROPERTY(QVariantList arquivadas READ arquivadas NOTIFY mudou)
+  // The four sections' headers, and the archived rooms (in the service's order).
+  Q_PROPERTY(LinhasDasSalas *secoes READ secoes CONSTANT)
+  Q_PROPERTY(LinhasDasSalas *arquivadas READ arquivadas CONSTANT)
+  Q_PROPERTY(int quantasArquivadas READ quantasArquivadas NOTIFY mudou)
   Q_PROPERTY(QVariantList membros READ membros NOTIFY membrosMudou)
 public:
   explicit AbaDasConversas(QObject *parent = nullptr);
@@ -35,10 +67,17 @@ public:
   void definirBusca(const QString &b);
   QString salaSelecionada() const { return _salaSelecionada; }
   void definirSalaSelecionada(const QString &id);
+  bool souAdmin() const { return _souAdmin; }
+  void definirSouAdmin(bool sim);
   QString erro() const { return _erro; }
-  QVariantList secoes() const;
-  QVariantList arquivadas() const;
+  LinhasDasSalas *secoes() const { return _secoes.get(); }
+  LinhasDasSalas *arquivadas() const { return _arquivadas.get(); }
+  int quantasArquivadas() const { return int(_arquivadas->rowCount()); }
   QVariantList membros() const;
+  // The rooms of the section of that kind, ordered pinned first and then by activity.
+  Q_INVOKABLE LinhasDasSalas *salasDa(const QString &tipo) const;
+  // A room's record as the service sent it, for its menu.
+  Q_INVOKABLE QVariant registro(const QString &id) const;
 
   Q_INVOKABLE void carregar() { _tarefas.iniciar(_carregar()); }
   // Beside the list in a wide tab (not an AI room); else its own page.
@@ -60,14 +99,26 @@ Q_SIGNALS:
   void aviso(const QString &texto);
 
 private:
+  // The texts made for each row's record, made again only when it changes.
+  struct Feita {
+    Json registro;
+    QVariantList textos;
+    qint64 quando = 0;
+  };
   QCoro::Task<void> _carregar();
   QCoro::Task<void> _carregarMembros();
   QCoro::Task<void> _criar(QString tipo, QString alvo, QStringList membros, bool largo);
-  QVariantMap _linha(const Json &s) const;
+  // The rows' texts of a record (all but the time and the selection).
+  Feita _feita(const Json &s) const;
   bool _passa(const Json &s) const;
+  // Every model from `salas`, the search and the selection.
+  void _refazer();
 
   QString _equipeId, _busca, _salaSelecionada, _erro;
   bool _souAdmin = false, _arquivadasAbertas = false;
+  std::unique_ptr<LinhasDasSalas> _secoes, _arquivadas;
+  std::unique_ptr<LinhasDasSalas> _porSecao[4];
+  QHash<QString, Feita> _feitas;
   QList<Json> _membros;
   std::unique_ptr<Temporizador> _relogio;
   QMetaObject::Connection _caixa;

@@ -12,9 +12,11 @@
 #include "ui/equipe/sala_na_tela.h"
 #include "ui/raiz_na_tela.h"
 
+#include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QBuffer>
 #include <QImage>
+#include <QPointer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
@@ -291,6 +293,36 @@ TEST_P(TelaDasSalas, FotosDosAnexosEQuemLeu) {
   avisos.removeIf([](const QString &a) { return a.contains(u"QQuickImage: foto indisponível"); });
 }
 
+// A new message in one room brings its row to the top of its section
+// through the inbox alone, and the other rows stay the items they were.
+TEST_P(TelaDasSalas, UmaMensagemNovaSobeSoALinhaDaSuaSala) {
+  const QString antiga = equipes().criarSala(time, idAna, QStringLiteral("grupo"), QStringLiteral("Antiga"), {idBia});
+  const QString recente = equipes().criarSala(time, idAna, QStringLiteral("grupo"), QStringLiteral("Recente"), {idBia});
+  auto agora = std::make_shared<qint64>(QDateTime::currentSecsSinceEpoch() - 100);
+  equipes().agoraS = [agora] { return *agora; };
+  equipes().postar(antiga, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("primeira")}});
+  ++*agora;
+  equipes().postar(recente, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("segunda")}});
+  entrar(ana);
+  caixa->ligar();
+  abrirHub();
+  ASSERT_TRUE(esperarItem(QStringLiteral("equipe-sala-") + antiga));
+  ASSERT_TRUE(esperarItem(QStringLiteral("equipe-sala-") + recente));
+  tela::assentar(janela);
+  const QPointer<QQuickItem> a = item(QStringLiteral("equipe-sala-") + antiga);
+  const QPointer<QQuickItem> b = item(QStringLiteral("equipe-sala-") + recente);
+  EXPECT_LT(b->y(), a->y());
+  ++*agora;
+  equipes().postar(antiga, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("de novo")}});
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    tela::assentar(janela);
+    return a && b && nomeAcessivel(a).contains(u"Bia: de novo") && a->y() < b->y();
+  }, 8000)) << nomeAcessivel(a).toStdString();
+  EXPECT_EQ(item(QStringLiteral("equipe-sala-") + antiga), a.data());
+  EXPECT_EQ(item(QStringLiteral("equipe-sala-") + recente), b.data());
+  EXPECT_EQ(nomeAcessivel(b), QStringLiteral("Recente, 1 não lidas, Bia: segunda"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDasSalas, ::testing::Values("claro", "escuro"));
 
 class AbaDasConversasSemTela : public ComServico {};
@@ -317,6 +349,136 @@ TEST_F(AbaDasConversasSemTela, ACargaComecadaPorUltimoVence) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return aba.cargasTerminadas == 2; }, 5000));
     EXPECT_EQ(aba.salas.size(), 1);
     EXPECT_EQ(aba.salaSelecionada(), sala);
+  }
+  CaixaDaEquipe::instalar(nullptr);
+}
+
+namespace {
+
+// Every change a model tells its views, as one line each.
+struct Sinais {
+  QStringList vistos;
+  void ouvir(QAbstractItemModel *m, const QString &nome) {
+    QObject::connect(m, &QAbstractItemModel::rowsInserted, m, [=, this](const QModelIndex &, int a, int b) {
+      vistos << nome + QStringLiteral(": inseridas %1-%2").arg(a).arg(b);
+    });
+    QObject::connect(m, &QAbstractItemModel::rowsRemoved, m, [=, this](const QModelIndex &, int a, int b) {
+      vistos << nome + QStringLiteral(": removidas %1-%2").arg(a).arg(b);
+    });
+    QObject::connect(m, &QAbstractItemModel::rowsMoved, m,
+                     [=, this](const QModelIndex &, int a, int, const QModelIndex &, int para) {
+                       vistos << nome + QStringLiteral(": movida %1 para %2").arg(a).arg(para);
+                     });
+    QObject::connect(m, &QAbstractItemModel::dataChanged, m,
+                     [=, this](const QModelIndex &a, const QModelIndex &b, const QList<int> &papeis) {
+                       QStringList nomes;
+                       for (int p : papeis) nomes << QString::fromLatin1(m->roleNames().value(p));
+                       vistos << nome + QStringLiteral(": dados %1-%2 ").arg(a.row()).arg(b.row()) + nomes.join(u',');
+                     });
+    QObject::connect(m, &QAbstractItemModel::modelReset, m, [=, this] { vistos << nome + QStringLiteral(": refeito"); });
+    QObject::connect(m, &QAbstractItemModel::layoutChanged, m, [=, this] { vistos << nome + QStringLiteral(": rearranjado"); });
+  }
+};
+
+} // namespace
+
+// The tab's rows are told apart by room: a load that changes one room moves
+// or redraws that row alone, one that changes nothing tells nothing, and a
+// search or a selection touches only the rows it changes.
+TEST_F(AbaDasConversasSemTela, UmaSalaQueMudaMexeSoNaSuaLinha) {
+  const QString ana = conta(QStringLiteral("ana@exemplo.com"), QStringLiteral("Ana Souza"));
+  const QString idAna = servico.idDe(ana);
+  const QString idBia = servico.idDe(conta(QStringLiteral("bia@exemplo.com"), QStringLiteral("Bia Lima")));
+  const QString time = equipes().criarEquipe(idAna, QStringLiteral("Casa"));
+  equipes().adicionarMembro(time, idBia);
+  // Not today, so each row's time stays a date while the messages come.
+  auto agora = std::make_shared<qint64>(1'700'000'000);
+  equipes().agoraS = [agora] { return *agora; };
+  QStringList g;
+  for (int i = 0; i < 5; ++i) {
+    g << equipes().criarSala(time, idAna, QStringLiteral("grupo"), QStringLiteral("g%1").arg(i), {idBia});
+    ++*agora;
+    equipes().postar(g[i], idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("oi %1").arg(i)}});
+  }
+  const QString canal = equipes().criarSala(time, idAna, QStringLiteral("canal"), QStringLiteral("geral"));
+  entrar(ana);
+  CaixaDaEquipe caixa(*estado);
+  CaixaDaEquipe::instalar(&caixa);
+  RelogioFalso relogio;
+  {
+    AbaDasConversas aba;
+    aba.temporizacao = relogio.temporizacao();
+    aba.definirEquipeId(time);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aba.cargasTerminadas == 1; }, 5000));
+    Sinais sinais;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> verificadores;
+    const auto ouvir = [&](QAbstractItemModel *m, const QString &nome) {
+      ASSERT_TRUE(m);
+      verificadores.push_back(std::make_unique<QAbstractItemModelTester>(m, QAbstractItemModelTester::FailureReportingMode::Fatal));
+      sinais.ouvir(m, nome);
+    };
+    ouvir(aba.secoes(), QStringLiteral("secoes"));
+    ouvir(aba.arquivadas(), QStringLiteral("arquivadas"));
+    for (const char *tipo : {"ia", "canal", "grupo", "direta"}) ouvir(aba.salasDa(QString::fromLatin1(tipo)), QString::fromLatin1(tipo));
+    const auto chaves = [&] {
+      QStringList r;
+      for (const auto &l : aba.salasDa(QStringLiteral("grupo"))->linhas()) r << l.chave;
+      return r;
+    };
+    ASSERT_EQ(chaves(), (QStringList{g[4], g[3], g[2], g[1], g[0]}));
+    const auto recarregar = [&] {
+      const int antes = aba.cargasTerminadas;
+      aba.carregar();
+      return QTest::qWaitFor([&] { return aba.cargasTerminadas > antes; }, 5000);
+    };
+    const auto mensagem = [&](int i) {
+      ++*agora;
+      equipes().postar(g[i], idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("nova")}});
+      return recarregar();
+    };
+    const struct {
+      const char *caso;
+      std::function<bool()> fazer;
+      QStringList sinais;
+      QStringList ordem;
+    } casos[] = {
+        {"a message in the oldest room", [&] { return mensagem(0); },
+         {QStringLiteral("grupo: movida 4 para 0"), QStringLiteral("grupo: dados 0-0 previa,naoLidas")},
+         {g[0], g[4], g[3], g[2], g[1]}},
+        {"another in the room on top", [&] { return mensagem(0); },
+         {QStringLiteral("grupo: dados 0-0 naoLidas")}, {g[0], g[4], g[3], g[2], g[1]}},
+        {"a load that changes nothing", recarregar, {}, {g[0], g[4], g[3], g[2], g[1]}},
+        {"a message in a middle room", [&] { return mensagem(2); },
+         {QStringLiteral("grupo: movida 3 para 0"), QStringLiteral("grupo: dados 0-0 previa,naoLidas")},
+         {g[2], g[0], g[4], g[3], g[1]}},
+        {"the room chosen", [&] { aba.definirSalaSelecionada(g[3]); return true; },
+         {QStringLiteral("grupo: dados 3-3 selecionada")}, {g[2], g[0], g[4], g[3], g[1]}},
+        {"a search", [&] { aba.definirBusca(QStringLiteral(" G1 ")); return true; },
+         {QStringLiteral("canal: removidas 0-0"), QStringLiteral("grupo: removidas 0-3"), QStringLiteral("secoes: dados 1-1 quantas"),
+          QStringLiteral("secoes: dados 2-2 quantas")},
+         {g[1]}},
+        {"the search cleared", [&] { aba.definirBusca(QString()); return true; },
+         {QStringLiteral("canal: inseridas 0-0"), QStringLiteral("grupo: inseridas 0-3"), QStringLiteral("secoes: dados 1-1 quantas"),
+          QStringLiteral("secoes: dados 2-2 quantas")},
+         {g[2], g[0], g[4], g[3], g[1]}},
+        {"the channel archived",
+         [&] {
+           OpcoesDaEquipe o;
+           o.corpo = Json{{"arquivar", true}};
+           rodar(EquipeApi::pedir("POST", QStringLiteral("/sala/") + canal + QStringLiteral("/arquivar"), std::move(o)));
+           return recarregar();
+         },
+         {QStringLiteral("canal: removidas 0-0"), QStringLiteral("secoes: dados 1-1 quantas"), QStringLiteral("arquivadas: inseridas 0-0")},
+         {g[2], g[0], g[4], g[3], g[1]}},
+    };
+    for (const auto &c : casos) {
+      SCOPED_TRACE(c.caso);
+      sinais.vistos.clear();
+      ASSERT_TRUE(c.fazer());
+      EXPECT_EQ(sinais.vistos, c.sinais);
+      EXPECT_EQ(chaves(), c.ordem);
+    }
+    EXPECT_EQ(aba.quantasArquivadas(), 1);
   }
   CaixaDaEquipe::instalar(nullptr);
 }
