@@ -3,7 +3,9 @@
 // rooms from the account stand-in (on a thread of its own, over the
 // loopback) and redraw its sections; per answer, the time to the redrawn
 // frame, beside parsing the same answers alone, and the tab's request
-// alone. Prints the ratio. The first argument gives fewer answers.
+// alone; and the window thread's own processor time per answer (the
+// request's reading, the rows told and the frame) beside the same for the
+// tab's request alone. Prints the ratios. The first argument gives fewer answers.
 #include "core/conversa/app_state.h"
 #include "data/banco/db.h"
 #include "data/preferencias/cofre_seguro.h"
@@ -22,8 +24,16 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <ctime>
 
 namespace {
+
+double cpuDoFio() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 template <typename T> T esperar(QCoro::Task<T> &&t) { return QCoro::waitFor(std::move(t)); }
 
@@ -137,7 +147,10 @@ void rodar() {
       QObject::connect(w.get(), &QQuickWindow::frameSwapped, w.get(), [&] { ++quadros; });
       w->show();
       while (quadros == 0 && espera.elapsed() < 30'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      std::vector<double> paredes;
+      // Wakes the waits below now and then, should nothing else come.
+      QTimer despertador;
+      despertador.start(100);
+      std::vector<double> paredes, fio;
       for (int i = 0; i < kRespostas; ++i) {
         // A new message in one room, which the answer announces and the
         // tab's load then brings.
@@ -147,29 +160,46 @@ void rodar() {
         const int antes = modelo->cargasTerminadas;
         QElapsedTimer r;
         r.start();
+        const double cpu0 = cpuDoFio();
         const std::optional<Json> j = json::ler(respostas[size_t(i)].toStdString());
         if (j) caixa.aplicar(*j);
-        // The tab's load answered, then the frame that draws it.
+        // The tab's load answered, then the frame that draws it; the thread
+        // sleeps while it waits, so its processor time is the client's work.
         while (modelo->cargasTerminadas == antes && r.elapsed() < 30'000)
-          QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+          QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         const int q = quadros;
         while (quadros == q && r.elapsed() < 30'000)
-          QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+          QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         paredes.push_back(r.nsecsElapsed() / 1e6);
+        fio.push_back(cpuDoFio() - cpu0);
         if ((i + 1) % 100 == 0) std::fprintf(stderr, "%d respostas\n", i + 1);
       }
       // The tab's own request alone, as it goes to the stand-in.
+      std::vector<double> fioDoPedido;
       const double pedido = bancada::vezes(5, [&] {
         QElapsedTimer r;
         r.start();
-        esperar(EquipeApi::pedir("GET", QStringLiteral("/") + casa + QStringLiteral("/salas")));
+        const double cpu0 = cpuDoFio();
+        auto t = EquipeApi::pedir("GET", QStringLiteral("/") + casa + QStringLiteral("/salas"));
+        bool pronto = false;
+        auto fim = [&pronto](QCoro::Task<Json> t) -> QCoro::Task<void> {
+          co_await t;
+          pronto = true;
+        }(std::move(t));
+        while (!pronto && r.elapsed() < 30'000)
+          QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        fioDoPedido.push_back(cpuDoFio() - cpu0);
         return r.nsecsElapsed() / 1e6;
       });
       const double parede = bancada::mediana(paredes);
       std::printf("[bench] %d respostas da caixa de %d salas com a aba Conversas: mediana %.3f ms da resposta ao "
                   "quadro redesenhado (pior %.3f ms); o pedido das salas da aba sozinho %.3f ms\n",
                   kRespostas, kSalas, parede, *std::max_element(paredes.begin(), paredes.end()), pedido);
+      std::printf("[bench] o fio da janela ocupado por resposta: mediana %.3f ms (pior %.3f ms); pelo pedido das salas "
+                  "sozinho %.3f ms\n",
+                  bancada::mediana(fio), *std::max_element(fio.begin(), fio.end()), bancada::mediana(fioDoPedido));
       bancada::razao("resposta da caixa com a aba Conversas, até o quadro por resposta", parede, cru);
+      bancada::razao("resposta da caixa com a aba Conversas, o fio da janela por resposta", bancada::mediana(fio), cru);
     }
     w.reset();
     CaixaDaEquipe::instalar(nullptr);

@@ -231,7 +231,7 @@ AbaDasConversas::Feita AbaDasConversas::_feita(const Json &s) const {
 }
 
 void AbaDasConversas::_refazer() {
-  const QDateTime agora = QDateTime::currentDateTime();
+  const QDateTime agora = QDateTime::currentDateTime().toLocalTime();
   QHash<QString, int> vistas;
   // Each record with its row's key (an id the service repeats gets its
   // count after it) and texts, kept from the last pass while it is the same.
@@ -252,10 +252,18 @@ void AbaDasConversas::_refazer() {
     feitas.push_back(velha != _feitas.end() && velha->registro == s ? std::move(*velha) : _feita(s));
     todas.push_back({&s, std::move(chave), nullptr});
   }
-  for (size_t i = 0; i < todas.size(); ++i) todas[i].feita = &feitas[i];
+  const QDate hoje = agora.date();
+  for (size_t i = 0; i < todas.size(); ++i) {
+    Feita &f = feitas[i];
+    if (f.dia != hoje) {
+      f.hora = equipe::_horaDaLista(f.quando, agora);
+      f.dia = hoje;
+    }
+    todas[i].feita = &f;
+  }
   const auto linha = [&](const Sala &s) {
     LinhasDasSalas::Linha l{s.chave, s.feita->textos};
-    l.valores[kHora] = equipe::_horaDaLista(s.feita->quando, agora);
+    l.valores[kHora] = s.feita->hora;
     l.valores[kSelecionada] = !_salaSelecionada.isEmpty() && s.feita->textos[kSala].toString() == _salaSelecionada;
     return l;
   };

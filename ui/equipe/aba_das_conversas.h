@@ -5,6 +5,7 @@
 #include "ui/comum/tarefas_da_tela.h"
 
 #include <QAbstractListModel>
+#include <QDate>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -104,6 +105,9 @@ private:
     Json registro;
     QVariantList textos;
     qint64 quando = 0;
+    // The time shown, and the day it was made on (a time of today reads as a date tomorrow).
+    QString hora;
+    QDate dia;
   };
   QCoro::Task<void> _carregar();
   QCoro::Task<void> _carregarMembros();
