@@ -54,6 +54,11 @@ double percentil(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
+void razaoMb(const char *rotulo, double projeto, double limite) {
+  std::printf("[bench] %s: projeto +%.1f MB, limite +%.1f MB, razão %.2fx\n", rotulo, projeto, limite,
+              limite > 0 ? projeto / limite : 0.0);
+}
+
 void medida(const char *nome, double valor) { std::printf("medida %s %.3f\n", nome, valor); }
 
 // Waits asleep until `pronto`, at most `ms`; a timer wakes the wait now and then.
@@ -381,9 +386,9 @@ int main(int argc, char **argv) {
               kEventos, projeto.value(QStringLiteral("evento")), limite.value(QStringLiteral("evento")));
   bancada::razao("sala de 100.000 mensagens, primeiro quadro", projeto.value(QStringLiteral("primeiro")),
                  limite.value(QStringLiteral("primeiro")));
-  bancada::razao("sala de 100.000 mensagens, memória aberta (MB)", projeto.value(QStringLiteral("rss_aberta")),
+  razaoMb("sala de 100.000 mensagens, memória aberta", projeto.value(QStringLiteral("rss_aberta")),
                  limite.value(QStringLiteral("rss_aberta")));
-  bancada::razao("sala de 100.000 mensagens, memória depois de rolar (MB)", projeto.value(QStringLiteral("rss_rolada")),
+  razaoMb("sala de 100.000 mensagens, memória depois de rolar", projeto.value(QStringLiteral("rss_rolada")),
                  limite.value(QStringLiteral("rss_rolada")));
   bancada::razao("sala de 100.000 mensagens, quadro p95 ao rolar", projeto.value(QStringLiteral("quadro_p95")),
                  limite.value(QStringLiteral("quadro_p95")));
