@@ -357,11 +357,17 @@ void SalaPageState::_aplicar(RespostaDaSala r) {
     // The whole room: one reset, the list built at once.
     _confirmadasPorId.clear();
     _confirmadasPorId.reserve(r.mensagens.size());
+    _minhas.clear();
+    _euDasMinhas = _eu();
     for (MensagemDaSala &m : r.mensagens) {
       if (!m.cid().isEmpty() && _pendentesPorCid.remove(m.cid())) _ordemDosPendentes.removeOne(m.cid());
       const QString id = m.id();
+      if (m.autorId() == _euDasMinhas) _minhas.insert(id);
+      else _minhas.remove(id);
       _confirmadasPorId.insert(id, std::move(m));
     }
+    _maiorOrdem = 0;
+    for (const MensagemDaSala &m : std::as_const(_confirmadasPorId)) _maiorOrdem = std::max(_maiorOrdem, m.ordem());
     QList<ListaDaSala::Linha> linhas;
     linhas.reserve(_confirmadasPorId.size() + _ordemDosPendentes.size());
     for (auto it = _confirmadasPorId.cbegin(); it != _confirmadasPorId.cend(); ++it)
@@ -369,6 +375,8 @@ void SalaPageState::_aplicar(RespostaDaSala r) {
     std::stable_sort(linhas.begin(), linhas.end(), [](const auto &a, const auto &b) { return a.ordem < b.ordem; });
     _lista._refazer(std::move(linhas));
   } else {
+    if (_euDasMinhas != _eu()) _indexarMinhas();
+    bool refazerMaior = false;
     for (MensagemDaSala &m : r.mensagens) {
       const QString id = m.id();
       const auto velha = _confirmadasPorId.constFind(id);
@@ -377,6 +385,11 @@ void SalaPageState::_aplicar(RespostaDaSala r) {
       const bool mostra = !naFila(m);
       const QString cid = m.cid();
       const qint64 ordem = m.ordem();
+      // The largest order went down with its message: counted again after the reply.
+      if (velha != _confirmadasPorId.cend() && velha->ordem() == _maiorOrdem && ordem < _maiorOrdem) refazerMaior = true;
+      _maiorOrdem = std::max(_maiorOrdem, ordem);
+      if (m.autorId() == _euDasMinhas) _minhas.insert(id);
+      else _minhas.remove(id);
       _confirmadasPorId.insert(id, std::move(m));
       if (linha >= 0 && mostra && _lista._linhas[linha].ordem == ordem) {
         _lista._mudouLinha(linha);
@@ -385,6 +398,10 @@ void SalaPageState::_aplicar(RespostaDaSala r) {
         if (mostra) _lista._inserir(_lista._posicao(ordem), {id, ordem, false});
       }
       if (!cid.isEmpty() && _pendentesPorCid.remove(cid)) _ordemDosPendentes.removeOne(cid);
+    }
+    if (refazerMaior) {
+      _maiorOrdem = 0;
+      for (const MensagemDaSala &m : std::as_const(_confirmadasPorId)) _maiorOrdem = std::max(_maiorOrdem, m.ordem());
     }
   }
   _sincronizarPendentes();
@@ -421,16 +438,18 @@ void SalaPageState::_aplicar(RespostaDaSala r) {
 }
 
 void SalaPageState::_sincronizarPendentes() {
-  QSet<QString> escondidos;
-  for (const auto &m : std::as_const(_confirmadasPorId))
-    if (naFila(m)) escondidos.insert(m.id());
+  // A copy is hidden while its confirmed message waits in the queue.
+  const auto escondida = [this](const QString &cid) {
+    const auto c = _confirmadasPorId.constFind(_pendentesPorCid.value(cid).id());
+    return c != _confirmadasPorId.cend() && naFila(*c);
+  };
   // Both the rows and the wanted list follow the send order: one merge.
   int linha = _lista._confirmadas;
   // Rows of copies a reply confirmed go first.
   for (int i = int(_lista._linhas.size()) - 1; i >= _lista._confirmadas; --i)
     if (!_pendentesPorCid.contains(_lista._linhas[i].chave)) _lista._remover(i);
   for (const QString &cid : std::as_const(_ordemDosPendentes)) {
-    const bool mostra = !escondidos.contains(_pendentesPorCid.value(cid).id());
+    const bool mostra = !escondida(cid);
     const bool esta = linha < _lista._linhas.size() && _lista._linhas[linha].chave == cid;
     if (mostra && !esta) _lista._inserir(linha, {cid, 0, true});
     else if (!mostra && esta) {
@@ -472,14 +491,8 @@ void SalaPageState::_atualizarTiques() {
     faixa(std::exchange(_limiteEntregue, entregue), entregue);
   }
   // The seen-by row: under the latest own message only.
-  int linha = -1;
-  const QString eu = _eu();
-  for (int i = int(_lista._linhas.size()) - 1; i >= 0; --i)
-    if (const MensagemDaSala *m = _lista.mensagem(i); m && m->autorId() == eu) {
-      linha = i;
-      break;
-    }
-  const QVariantList vistoPor = _vistoPor();
+  const int linha = _linhaDaMinha();
+  const QVariantList vistoPor = _vistoPor(_lista.mensagem(linha));
   if (linha != _linhaDoVistoPor || vistoPor != _vistoPorAntes) {
     const int antes = std::exchange(_linhaDoVistoPor, linha);
     _vistoPorAntes = vistoPor;
@@ -499,12 +512,32 @@ QStringList SalaPageState::_outros() const {
   return r;
 }
 
-QVariantList SalaPageState::_vistoPor() const {
-  if (equipe::texto(_registroDaSala, "tipo") == u"direta") return {};
-  const MensagemDaSala *ultima = nullptr;
+void SalaPageState::_indexarMinhas() const {
+  _euDasMinhas = _eu();
+  _minhas.clear();
+  for (auto it = _confirmadasPorId.cbegin(); it != _confirmadasPorId.cend(); ++it)
+    if (it->autorId() == _euDasMinhas) _minhas.insert(it.key());
+}
+
+int SalaPageState::_linhaDaMinha() const {
   const QString eu = _eu();
-  for (int i = int(_lista._linhas.size()) - 1; i >= 0 && !ultima; --i)
-    if (const MensagemDaSala *m = _lista.mensagem(i); m && m->autorId() == eu) ultima = m;
+  // Near the end first (the pending copies and the latest rows), then the
+  // person's own messages by their order.
+  const int fim = std::max(0, _lista._confirmadas - 64);
+  for (int i = int(_lista._linhas.size()) - 1; i >= fim; --i)
+    if (const MensagemDaSala *m = _lista.mensagem(i); m && m->autorId() == eu) return i;
+  if (eu != _euDasMinhas) _indexarMinhas();
+  int linha = -1;
+  for (const QString &id : std::as_const(_minhas)) {
+    const auto m = _confirmadasPorId.constFind(id);
+    if (m == _confirmadasPorId.cend() || naFila(*m)) continue;
+    linha = std::max(linha, _lista._linhaDe(id, m->ordem()));
+  }
+  return linha;
+}
+
+QVariantList SalaPageState::_vistoPor(const MensagemDaSala *ultima) const {
+  if (equipe::texto(_registroDaSala, "tipo") == u"direta") return {};
   if (!ultima || ultima->local()) return {};
   QVariantList r;
   for (const QString &p : _outros()) {
@@ -533,8 +566,7 @@ EstadoDoTique SalaPageState::_tiqueDe(const MensagemDaSala &m) const {
 
 void SalaPageState::_marcarVista() {
   if (!_emFrente() || _semAcessoNaSala || _encerrada) return;
-  qint64 maior = 0;
-  for (const auto &m : std::as_const(_confirmadasPorId)) maior = std::max(maior, m.ordem());
+  const qint64 maior = _maiorOrdem;
   if (maior <= _ordemVistaEnviada) return;
   _ordemVistaEnviada = maior;
   EquipeApi::pedir("POST", QStringLiteral("/sala/") + QbSync::segmento(_idDaSala) + QStringLiteral("/vista"),

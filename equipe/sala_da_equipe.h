@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -259,7 +260,11 @@ public:
   QStringList _outros() const;
   // Who of `_outros` saw the latest own message (their names), or nobody.
   // {id, nome, foto} of those who have seen the latest own message.
-  QVariantList _vistoPor() const;
+  QVariantList _vistoPor() const { return _vistoPor(_lista.mensagem(_linhaDaMinha())); }
+  QVariantList _vistoPor(const MensagemDaSala *ultima) const;
+  // The row of the person's latest message, -1 for none.
+  int _linhaDaMinha() const;
+  void _indexarMinhas() const;
 
   static constexpr qint64 kMaiorAnexo = 4'194'304;
   // A whole room may come in one reply: 100,000 messages are some 33 MB.
@@ -310,6 +315,12 @@ private:
   QStringList _outrosDosTiques;
   QVariantList _vistoPorAntes;
   int _linhaDoVistoPor = -1;
+  // The ids of the person's confirmed messages (for the account in
+  // `_euDasMinhas`), and the largest "ordem" held: kept by each reply, so a
+  // reply into a large room does not walk every message.
+  mutable QSet<QString> _minhas;
+  mutable QString _euDasMinhas;
+  qint64 _maiorOrdem = 0;
   QHash<QString, QString> _palavrasDasMencoes;  // id -> the name's first word
   bool _encerrada = false;
   QMetaObject::Connection _frente;

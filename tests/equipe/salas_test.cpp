@@ -238,6 +238,42 @@ TEST_F(Salas, MensagemTiquesEVistaSoEmFrente) {
   EXPECT_EQ(s->subtitulo(), QStringLiteral("Bia, você"));
 }
 
+// In a room where the person's latest message lies far above the newest
+// rows, the seen-by row still sits under it, follows a newer one of theirs
+// that a reply brings, and the read mark reaches the newest order.
+TEST_F(Salas, VistoPorDaMinhaMensagemLongeDoFim) {
+  const QString grupo = equipes().criarSala(time, idAna, QStringLiteral("grupo"), QStringLiteral("Dupla"), {idBia});
+  equipes().postar(grupo, idAna, QJsonObject{{QStringLiteral("texto"), QStringLiteral("Minha")}});
+  equipes().encherSala(grupo, idBia, 500);
+  equipes().marcarVista(grupo, idBia, 501);
+  auto s = abrir(grupo);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s->carregou(); }, kPrazo));
+  ASSERT_EQ(s->mensagens()->rowCount(), 501);
+  const auto linhaDoVisto = [&] {
+    int r = -1;
+    for (int i = 0; i < s->mensagens()->rowCount(); ++i)
+      if (!s->mensagens()->index(i).data(ListaDaSala::VistoPorRole).toList().isEmpty()) {
+        EXPECT_EQ(r, -1) << "two seen-by rows";
+        r = i;
+      }
+    return r;
+  };
+  const auto vista = [&] { return equipes().leituraDe(grupo, idAna).value(QStringLiteral("vista")).toInteger(); };
+  EXPECT_EQ(linhaDoVisto(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return vista() == 501; }, kPrazo));
+
+  equipes().postar(grupo, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("Mais uma")}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s->mensagens()->rowCount() == 502; }, kPrazo));
+  EXPECT_EQ(linhaDoVisto(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return vista() == 502; }, kPrazo));
+
+  // Ana's newer message from another of her devices, read by Bia.
+  equipes().postar(grupo, idAna, QJsonObject{{QStringLiteral("texto"), QStringLiteral("De outro aparelho")}});
+  equipes().marcarVista(grupo, idBia, 503);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s->mensagens()->rowCount() == 503 && linhaDoVisto() == 502; }, kPrazo))
+      << linhaDoVisto();
+}
+
 TEST_F(Salas, EnvioRecusadoEReenvioComOMesmoCid) {
   const QString canal = equipes().criarSala(time, idAna, QStringLiteral("canal"), QStringLiteral("geral"));
   auto s = abrir(canal);
