@@ -17,8 +17,8 @@
 
 namespace {
 
-const QList<QByteArray> kPapeisDaSala{"sala",  "tipo",      "titulo", "nome",      "previa",
-                                      "hora",  "naoLidas",  "silenciada", "fixada", "selecionada"};
+const QList<QByteArray> kPapeisDaSala{"sala", "tipo",     "titulo",     "nome",   "previa",
+                                      "hora", "naoLidas", "silenciada", "fixada", "selecionada"};
 enum PapelDaSala { kSala, kTipo, kTitulo, kNome, kPrevia, kHora, kNaoLidas, kSilenciada, kFixada, kSelecionada };
 const QList<QByteArray> kPapeisDaSecao{"tipo", "titulo", "cor", "botao", "vazio", "botaoVazio", "temNaoLidas", "quantas"};
 
@@ -45,8 +45,6 @@ QHash<int, QByteArray> LinhasDasSalas::roleNames() const {
   for (int i = 0; i < _papeis.size(); ++i) r.insert(Qt::UserRole + i, _papeis[i]);
   return r;
 }
-
-int LinhasDasSalas::papel(const char *nome) const { return Qt::UserRole + int(_papeis.indexOf(QByteArray(nome))); }
 
 QVariant LinhasDasSalas::data(const QModelIndex &i, int papel) const {
   if (!i.isValid() || i.row() >= _linhas.size()) return {};

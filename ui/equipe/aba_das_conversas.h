@@ -33,7 +33,6 @@ public:
   // The keys of `novas` are unique.
   void definir(QList<Linha> novas);
   const QList<Linha> &linhas() const { return _linhas; }
-  int papel(const char *nome) const;
 
 private:
   void _atualizar(int i, Linha &&nova);
