@@ -225,7 +225,7 @@ AbaDasConversas::Feita AbaDasConversas::_feita(const Json &s) const {
   v[kNaoLidas] = int(naoLidas);
   v[kSilenciada] = equipe::verdade(s, "silenciada");
   v[kFixada] = equipe::verdade(s, "fixada");
-  return {s, std::move(v), quando};
+  return {s, std::move(v), quando, {}, {}};
 }
 
 void AbaDasConversas::_refazer() {
