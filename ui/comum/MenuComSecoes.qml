@@ -10,7 +10,7 @@ import Vexora.Comum
 // chips ({emoji, nome, valor, chave}) head it. A row answers `escolhido(valor)`;
 // dismissing answers nothing.
 Popup {
-    id: menu
+    id: popupDoMenu
     objectName: "menuComSecoes"
     property var secoes: []
     property var reacoes: []
@@ -30,16 +30,16 @@ Popup {
     topPadding: largo ? 6 : 4
     bottomPadding: largo ? 6 : 16
     Overlay.modal: Rectangle { color: Tema.veu }
-    NomeDoPopup { popup: menu; nome: menu.nome }
+    NomeDoPopup { popup: popupDoMenu; nome: popupDoMenu.nome }
     palette.window: Tema.superficie
     palette.windowText: Tema.sobreSuperficie
     background: Rectangle {
         color: Tema.superficie
-        radius: menu.largo ? 10 : Tema.raioDoDialogo
+        radius: popupDoMenu.largo ? 10 : Tema.raioDoDialogo
         border.color: Tema.contornoVariante
         // A sheet's lower corners sit on the window's edge.
         Rectangle {
-            visible: !menu.largo
+            visible: !popupDoMenu.largo
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
             height: parent.radius
             color: parent.color
@@ -57,7 +57,7 @@ Popup {
             y = Math.max(4, Math.min(p.y, janela.height - Math.min(implicitHeight, _alturaMaxima) - 4))
         } else {
             x = (janela.width - width) / 2
-            y = Qt.binding(function() { return menu._janela ? menu._janela.height - menu.height : 0 })
+            y = Qt.binding(function() { return popupDoMenu._janela ? popupDoMenu._janela.height - popupDoMenu.height : 0 })
         }
         open()
     }
@@ -76,7 +76,7 @@ Popup {
         // The sheet goes when dragged well down from its top.
         property real _inicio: 0
         onDragStarted: _inicio = contentY
-        onDragEnded: if (!menu.largo && _inicio <= 0 && contentY < -60) menu.close()
+        onDragEnded: if (!popupDoMenu.largo && _inicio <= 0 && contentY < -60) popupDoMenu.close()
         Column {
             id: coluna
             width: parent.width
@@ -89,7 +89,7 @@ Popup {
             }
             Rectangle {
                 objectName: "menuComSecoes-alca"
-                visible: !menu.largo
+                visible: !popupDoMenu.largo
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 36
                 height: 4
@@ -97,16 +97,16 @@ Popup {
                 color: Tema.contornoVariante
                 Accessible.ignored: true
             }
-            Item { visible: !menu.largo; width: 1; height: 10 }
+            Item { visible: !popupDoMenu.largo; width: 1; height: 10 }
             Flow {
-                visible: menu.reacoes.length > 0
+                visible: popupDoMenu.reacoes.length > 0
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width, repeticaoDeReacoes.count * 52)
                 spacing: 4
                 bottomPadding: 6
                 Repeater {
                     id: repeticaoDeReacoes
-                    model: menu.reacoes
+                    model: popupDoMenu.reacoes
                     delegate: BotaoDeFerramenta {
                         required property var modelData
                         objectName: modelData.chave
@@ -121,14 +121,14 @@ Popup {
                         ToolTip.text: modelData.nome
                         onClicked: {
                             const v = modelData.valor
-                            menu.close()
-                            menu.escolhido(v)
+                            popupDoMenu.close()
+                            popupDoMenu.escolhido(v)
                         }
                     }
                 }
             }
             Repeater {
-                model: menu.secoes
+                model: popupDoMenu.secoes
                 delegate: Column {
                     id: secao
                     required property var modelData
@@ -136,7 +136,7 @@ Popup {
                     width: coluna.width
                     function primeiraLinha() { return linhas.count > 0 ? linhas.itemAt(0) : null }
                     Rectangle {
-                        visible: secao.index > 0 || menu.reacoes.length > 0
+                        visible: secao.index > 0 || popupDoMenu.reacoes.length > 0
                         width: parent.width
                         height: 9
                         color: "transparent"
@@ -159,12 +159,12 @@ Popup {
                     Repeater {
                         id: linhas
                         model: secao.modelData.itens
-                        delegate: LinhaVexora {
+                        delegate: ItemDeMenu {
                             id: entrada
                             required property var modelData
                             objectName: modelData.chave || ("menu-" + modelData.valor)
                             width: secao.width
-                            implicitHeight: menu.largo ? 36 : 46
+                            implicitHeight: popupDoMenu.largo ? 36 : 46
                             leftPadding: 10
                             rightPadding: 14
                             focusPolicy: Qt.StrongFocus
@@ -217,8 +217,8 @@ Popup {
                             }
                             onClicked: {
                                 const v = modelData.valor
-                                menu.close()
-                                menu.escolhido(v)
+                                popupDoMenu.close()
+                                popupDoMenu.escolhido(v)
                             }
                         }
                     }

@@ -61,7 +61,7 @@ Item {
                 text: modelo.erro
                 color: Tema.erro
             }
-            ScrollView {
+            AreaDeRolagem {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
@@ -151,7 +151,7 @@ Item {
                             }
                         }
                     }
-                    ItemDelegate {
+                    LinhaVexora {
                         objectName: "equipe-arquivadas"
                         visible: modelo.quantasArquivadas > 0
                         width: parent.width
@@ -212,7 +212,7 @@ Item {
         onAbrirDados: (registro) => { if (registro.id) modelo.abrir(registro.id, aba.largo) }
     }
 
-    component LinhaDaSala: ItemDelegate {
+    component LinhaDaSala: LinhaVexora {
         id: linha
         required property string sala
         required property string tipo
@@ -408,7 +408,7 @@ Item {
             clip: true
             keyNavigationEnabled: true
             model: [{ user_id: "ia", nome: Idioma.t("IA da equipe"), inicial: "\u2728" }].concat(modelo.membros) // qmllint disable
-            delegate: ItemDelegate {
+            delegate: LinhaVexora {
                 required property var modelData
                 objectName: "equipe-direta-" + modelData.user_id
                 width: ListView.view.width

@@ -5,7 +5,7 @@ import Vexora.Comum
 // A small menu of records {chave, rotulo, valor}: each entry is a button
 // named by its key; answers with `escolhido(valor)`.
 Popup {
-    id: menu
+    id: popupDoMenu
     objectName: "mensagens-menu"
     property var itens: []
     signal escolhido(string valor)
@@ -25,8 +25,8 @@ Popup {
     contentItem: Column { // qmllint disable deferred-property-id
         id: coluna
         Repeater {
-            model: menu.itens
-            delegate: LinhaVexora {
+            model: popupDoMenu.itens
+            delegate: ItemDeMenu {
                 required property var modelData
                 objectName: modelData.chave
                 width: coluna.width
@@ -38,7 +38,7 @@ Popup {
                 Accessible.role: Accessible.MenuItem
                 Accessible.name: text
                 Accessible.onPressAction: clicked()
-                onClicked: { menu.close(); menu.escolhido(modelData.valor) }
+                onClicked: { popupDoMenu.close(); popupDoMenu.escolhido(modelData.valor) }
             }
         }
     }

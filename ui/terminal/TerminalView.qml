@@ -288,7 +288,7 @@ Item {
             open()
             local.forceActiveFocus()
         }
-        component Destino: LinhaVexora {
+        component Destino: ItemDeMenu {
             id: linha
             property string icone
             property string titulo

@@ -99,7 +99,7 @@ protected:
     auto *folha = tela::achar<QObject>(janela, QStringLiteral("equipe-folha-mensagem"));
     tela::cadaObjeto(folha, [&](QObject *o) {
       auto *i = qobject_cast<QQuickItem *>(o);
-      if (i && i->isVisible() && o->inherits("QQuickItemDelegate")) r << nomeAcessivel(i);
+      if (i && i->isVisible() && (o->inherits("QQuickItemDelegate") || o->inherits("QQuickMenuItem"))) r << nomeAcessivel(i);
     });
     return r;
   }

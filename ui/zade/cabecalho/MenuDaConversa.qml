@@ -7,7 +7,7 @@ import Vexora.Zade
 // a side chat, sharing, copying, another window and the account notices.
 // Entries whose service is absent are not offered.
 Item {
-    id: menu
+    id: popupDoMenu
     // "" for a new chat not saved yet.
     property string conversaId: ""
     property int naoLidas: 0
@@ -31,17 +31,17 @@ Item {
 
     ModeloDoMenuDaConversa {
         id: modelo
-        conversaId: menu.conversaId
-        naoLidas: menu.naoLidas
-        comCompartilhar: menu.comCompartilhar
-        comAvisos: menu.comAvisos
-        janelaPropria: menu.janelaPropria
+        conversaId: popupDoMenu.conversaId
+        naoLidas: popupDoMenu.naoLidas
+        comCompartilhar: popupDoMenu.comCompartilhar
+        comAvisos: popupDoMenu.comAvisos
+        janelaPropria: popupDoMenu.janelaPropria
         onPronto: menuSob.popup().abrirJunto(botao)
         onPedirNome: (titulo) => renomearSob.popup().abrir(titulo)
-        onCompartilhar: menu.compartilhar()
-        onAbrirAvisos: menu.abrirAvisos()
-        onAbrirJanela: menu.abrirJanela()
-        onAviso: (texto) => menu.aviso(texto)
+        onCompartilhar: popupDoMenu.compartilhar()
+        onAbrirAvisos: popupDoMenu.abrirAvisos()
+        onAbrirJanela: popupDoMenu.abrirJanela()
+        onAviso: (texto) => popupDoMenu.aviso(texto)
     }
 
     BotaoDeFerramenta {
@@ -120,7 +120,7 @@ Item {
                         width: dropdown.availableWidth
                         Repeater {
                             model: modelo.itens
-                            delegate: LinhaVexora {
+                            delegate: ItemDeMenu {
                                 id: entrada
                                 required property var modelData
                                 readonly property bool divisor: modelData.divisor === true
@@ -158,7 +158,7 @@ Item {
                                         Label {
                                             anchors.centerIn: parent
                                             visible: !entrada.comSino
-                                            text: menu.glifos[entrada.modelData.icone] || ""
+                                            text: popupDoMenu.glifos[entrada.modelData.icone] || ""
                                             color: Tema.sobreSuperficieVariante
                                             font.pixelSize: 15
                                             Accessible.ignored: true
