@@ -60,16 +60,8 @@ void LinhasDaLista::mesclar(QList<QVariantMap> linhas) {
     endResetModel();
     return;
   }
-  for (auto it = plano->saem.crbegin(); it != plano->saem.crend(); ++it) {
-    beginRemoveRows({}, int(it->first), int(it->first + it->second - 1));
-    _linhas.remove(it->first, it->second);
-    endRemoveRows();
-  }
-  for (const auto &[primeira, n] : plano->entram) {
-    beginInsertRows({}, int(primeira), int(primeira + n - 1));
-    _linhas.insert(primeira, n, QVariantMap());
-    for (qsizetype k = primeira; k < primeira + n; ++k) _linhas[k] = linhas.at(k);
-    endInsertRows();
-  }
+  aplicarMescla(*plano, _linhas, linhas,
+                [this](bool entra, int a, int b) { entra ? beginInsertRows({}, a, b) : beginRemoveRows({}, a, b); },
+                [this](bool entra) { entra ? endInsertRows() : endRemoveRows(); });
   _avisarMudadas(linhas);
 }

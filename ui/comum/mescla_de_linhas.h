@@ -48,3 +48,21 @@ std::optional<MesclaDeLinhas> mesclaPorChave(const QList<Chave> &antes, const QL
   }
   return m;
 }
+
+// Takes `atuais`, the rows shown, to `novas` by the runs of `m`, each run
+// between `antes(entra, primeira, ultima)` and `depois(entra)`: the model's
+// own begin and end calls for rows removed (entra false) or inserted.
+template <typename Linha, typename Antes, typename Depois>
+void aplicarMescla(const MesclaDeLinhas &m, QList<Linha> &atuais, const QList<Linha> &novas, Antes antes, Depois depois) {
+  for (auto it = m.saem.crbegin(); it != m.saem.crend(); ++it) {
+    antes(false, int(it->first), int(it->first + it->second - 1));
+    atuais.remove(it->first, it->second);
+    depois(false);
+  }
+  for (const auto &[primeira, n] : m.entram) {
+    antes(true, int(primeira), int(primeira + n - 1));
+    atuais.insert(primeira, n, Linha());
+    for (qsizetype k = primeira; k < primeira + n; ++k) atuais[k] = novas.at(k);
+    depois(true);
+  }
+}

@@ -218,17 +218,9 @@ void ConteudoDosAjustes::definir(const QString &secao, const QList<LinhaDeAjuste
     return;
   }
   // The search narrows the menu: the entries that stay keep their delegates.
-  for (auto it = plano->saem.crbegin(); it != plano->saem.crend(); ++it) {
-    beginRemoveRows({}, int(it->first), int(it->first + it->second - 1));
-    _linhas.remove(it->first, it->second);
-    endRemoveRows();
-  }
-  for (const auto &[primeira, n] : plano->entram) {
-    beginInsertRows({}, int(primeira), int(primeira + n - 1));
-    _linhas.insert(primeira, n, LinhaDeAjuste());
-    for (qsizetype k = primeira; k < primeira + n; ++k) _linhas[k] = linhas.at(k);
-    endInsertRows();
-  }
+  aplicarMescla(*plano, _linhas, linhas,
+                [this](bool entra, int a, int b) { entra ? beginInsertRows({}, a, b) : beginRemoveRows({}, a, b); },
+                [this](bool entra) { entra ? endInsertRows() : endRemoveRows(); });
   for (qsizetype i = 0; i < linhas.size(); ++i) {
     if (linhas[i] == _linhas[i]) continue;
     _linhas[i] = linhas[i];

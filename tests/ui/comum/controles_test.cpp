@@ -3,6 +3,7 @@
 // default; icons come from the program's set, never a glyph outside the
 // characters every Windows text face carries (WGL4); and the set's icons
 // are drawn in the colour and size asked.
+#include "fontes_qml.h"
 #include "support/pastas_de_teste.h"
 #include "ui/comum/provedor_de_icones.h"
 #include "ui/modulos_qml.h"
@@ -154,19 +155,6 @@ QStringList glifosForaDasFontes(const QString &qml) {
     if (!texto && !naWgl4(c)) r << QString::fromUcs4(&c, 1) + QStringLiteral(" U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
   }
   r.removeDuplicates();
-  return r;
-}
-
-// Every .qml of the screen modules, by its path under ui/.
-QMap<QString, QString> fontesQml() {
-  QMap<QString, QString> r;
-  const QDir raiz(aoLadoDoTeste(VEXORA_FONTES));
-  QDirIterator it(raiz.path(), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString caminho = it.next();
-    QFile f(caminho);
-    if (f.open(QIODevice::ReadOnly)) r.insert(raiz.relativeFilePath(caminho), QString::fromUtf8(f.readAll()));
-  }
   return r;
 }
 

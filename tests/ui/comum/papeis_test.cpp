@@ -2,6 +2,7 @@
 // controls report their own class's role whatever `Accessible.role` says (a
 // Label is always "label", never a heading or an alert), so a text with any
 // other role is a Text, which reports the role it is given.
+#include "fontes_qml.h"
 #include "support/pastas_de_teste.h"
 
 #include <QDirIterator>
@@ -66,18 +67,6 @@ QStringList rotulosComOutroPapel(const QString &qml, QSet<QString> rotulos) {
     } else {
       pilha << m.captured(1);
     }
-  }
-  return r;
-}
-
-QMap<QString, QString> fontesQml() {
-  QMap<QString, QString> r;
-  const QDir raiz(aoLadoDoTeste(VEXORA_FONTES));
-  QDirIterator it(raiz.path(), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString caminho = it.next();
-    QFile f(caminho);
-    if (f.open(QIODevice::ReadOnly)) r.insert(raiz.relativeFilePath(caminho), QString::fromUtf8(f.readAll()));
   }
   return r;
 }
