@@ -279,10 +279,12 @@ elif modo == "depois":
     novo, antes = args[0], int(args[1])
     if not no_chamado(app, "Parar", "push button"):
         sair("a resposta já tinha acabado")
-    # The answer is whole on the screen once it has ended.
+    # The answer is whole on the screen once it has ended. The new name may
+    # come as it ends, before the bus has the answer's row: it must not come
+    # while "Parar" still shows (read after the name, so both held at once).
     fim = time.monotonic() + 60
     while len(respostas()) <= antes:
-        if com(novo, ("list item",)):
+        if com(novo, ("list item",)) and no_chamado(app, "Parar", "push button"):
             sair("o nome novo chegou no meio da resposta")
         if time.monotonic() > fim:
             sair("a resposta não terminou")
