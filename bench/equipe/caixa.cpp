@@ -11,6 +11,7 @@
 #include "data/preferencias/cofre_seguro.h"
 #include "data/preferencias/store.h"
 #include "equipe/caixa_da_equipe.h"
+#include "conta_da_bancada.h"
 #include "equipe/equipe_api.h"
 #include "equipe/equipe_estado.h"
 #include "medidas_de_tela.h"
@@ -110,17 +111,9 @@ void rodar() {
   esperar(store.init());
   Db db(pasta.path());
   AppState estado(store, db);
-  ProviderProfile p;
-  p.id = QStringLiteral("casa");
-  p.qbSync = true;
-  QMetaObject::invokeMethod(&contexto, [&] { p.baseUrl = s->baseUrl(); }, Qt::BlockingQueuedConnection);
-  estado.providers = {p};
-  AppState::chavesDaSessao[p.id] = chave;
-  Json conta = Json::object();
-  conta["id"] = json::u8(ana);
-  conta["email"] = "ana@exemplo.com";
-  estado.conta = QbAccount::fromJson(conta);
-  EquipeApi::estado() = &estado;
+  QString base;
+  QMetaObject::invokeMethod(&contexto, [&] { base = s->baseUrl(); }, Qt::BlockingQueuedConnection);
+  entrarNaBancada(estado, base, chave, ana);
   EquipeEstado acesso(estado);
   EquipeEstado::instalar(&acesso);
   {

@@ -11,6 +11,7 @@
 #include "data/preferencias/cofre_seguro.h"
 #include "data/preferencias/store.h"
 #include "equipe/caixa_da_equipe.h"
+#include "conta_da_bancada.h"
 #include "equipe/compartilhar_conversa.h"
 #include "equipe/equipe_api.h"
 #include "equipe/equipe_estado.h"
@@ -178,17 +179,8 @@ void secaoEPartilha() {
   esperar(store.init());
   Db db(pasta.path());
   AppState estado(store, db);
-  ProviderProfile p;
-  p.id = QStringLiteral("casa");
-  p.qbSync = true;
-  p.baseUrl = s.baseUrl();
-  estado.providers = {p};
-  AppState::chavesDaSessao[p.id] = chave;
-  Json conta = Json::object();
-  conta["id"] = json::u8(ana);
-  conta["email"] = "ana@exemplo.com";
-  estado.conta = QbAccount::fromJson(conta);
-  EquipeApi::estado() = &estado;
+  const QString base = s.baseUrl();
+  entrarNaBancada(estado, base, chave, ana);
   EquipeEstado acesso(estado);
   EquipeEstado::instalar(&acesso);
   {

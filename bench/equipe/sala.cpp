@@ -13,6 +13,7 @@
 #include "data/preferencias/cofre_seguro.h"
 #include "data/preferencias/store.h"
 #include "equipe/caixa_da_equipe.h"
+#include "conta_da_bancada.h"
 #include "equipe/equipe_api.h"
 #include "equipe/equipe_estado.h"
 #include "equipe/sala_da_equipe.h"
@@ -256,17 +257,9 @@ void sala() {
   QCoro::waitFor(store.init());
   Db db(pasta.path());
   AppState estado(store, db);
-  ProviderProfile p;
-  p.id = QStringLiteral("casa");
-  p.qbSync = true;
-  servico.em([&] { p.baseUrl = servico.s->baseUrl(); });
-  estado.providers = {p};
-  AppState::chavesDaSessao[p.id] = servico.chave;
-  Json conta = Json::object();
-  conta["id"] = json::u8(servico.ana);
-  conta["email"] = "ana@exemplo.com";
-  estado.conta = QbAccount::fromJson(conta);
-  EquipeApi::estado() = &estado;
+  QString base;
+  servico.em([&] { base = servico.s->baseUrl(); });
+  entrarNaBancada(estado, base, servico.chave, servico.ana);
   EquipeEstado acesso(estado);
   EquipeEstado::instalar(&acesso);
   {

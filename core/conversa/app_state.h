@@ -738,6 +738,9 @@ public:
   QCoro::Task<std::optional<Conversation>> _gemeaPendente(QbConversation remota);
   QCoro::Task<std::optional<Conversation>> _juntarDuplicadas(Conversation a, Conversation b, QString caminho,
                                                              QString criterio);
+  // Until none of `ids` answers or has a turn queued, checked a `passo`
+  // apart, 60 times at most.
+  QCoro::Task<void> _esperarLivres(QStringList ids, std::chrono::milliseconds passo);
   void _juntarQuandoLivre(QString a, QString b, QString caminho, QString criterio);
   void _reaplicarQuandoLivre(ProviderProfile perfil, QString remoteId, QString localId);
   QCoro::Task<int> conferirDuplicadas(QbSync *cliente);

@@ -98,6 +98,20 @@ QCoro::Task<std::optional<Conversation>> AppState::_juntarDuplicadas(Conversatio
   co_return fica;
 }
 
+QCoro::Task<void> AppState::_esperarLivres(QStringList ids, std::chrono::milliseconds passo) {
+  Guarda eu(this);
+  const auto livres = [&] {
+    for (const QString &id : ids)
+      if (_conversaOcupada(id) || vizinhos.motor.temFila(id)) return false;
+    return true;
+  };
+  for (int i = 0; i < 60; ++i) {
+    auto pausa = _pausa(passo);
+    GUARDADO(eu, co_await pausa);
+    if (livres()) co_return;
+  }
+}
+
 void AppState::_juntarQuandoLivre(QString a, QString b, QString caminho, QString criterio) {
   const QString chave = a < b ? a + u'|' + b : b + u'|' + a;
   if (juncoesAdiadas.contains(chave)) return;
@@ -105,15 +119,8 @@ void AppState::_juntarQuandoLivre(QString a, QString b, QString caminho, QString
   [](QPointer<AppState> eu, QString a, QString b, QString caminho, QString criterio,
      QString chave) -> QCoro::Task<void> {
     try {
-      for (int i = 0; i < 60; ++i) {
-        if (!eu) co_return;
-        auto pausa = eu->_pausa(eu->esperaDaJuncao);
-        co_await pausa;
-        if (!eu) co_return;
-        if (!eu->_conversaOcupada(a) && !eu->_conversaOcupada(b) && !eu->vizinhos.motor.temFila(a) &&
-            !eu->vizinhos.motor.temFila(b))
-          break;
-      }
+      auto espera = eu->_esperarLivres({a, b}, eu->esperaDaJuncao);
+      co_await espera;
       if (!eu) co_return;
       auto la = eu->db.getConversation(a);
       const std::optional<Conversation> ca = co_await la;

@@ -534,13 +534,8 @@ void AppState::_reaplicarQuandoLivre(ProviderProfile perfil, QString remoteId, Q
   reaplicacoesAdiadas.insert(remoteId);
   [](QPointer<AppState> eu, ProviderProfile perfil, QString remoteId, QString localId) -> QCoro::Task<void> {
     try {
-      for (int i = 0; i < 60; ++i) {
-        if (!eu) co_return;
-        auto pausa = eu->_pausa(eu->esperaDaReaplicacao);
-        co_await pausa;
-        if (!eu) co_return;
-        if (!eu->_conversaOcupada(localId) && !eu->vizinhos.motor.temFila(localId)) break;
-      }
+      auto espera = eu->_esperarLivres({localId}, eu->esperaDaReaplicacao);
+      co_await espera;
       if (!eu) co_return;
       auto chave = eu->keyOf(perfil.id);
       const QString k = co_await chave;
