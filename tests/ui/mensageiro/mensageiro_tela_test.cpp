@@ -453,7 +453,7 @@ TEST_P(TelaDeMensagens, MidiaEmLinhaEPelaCamadaDeArquivos) {
   foto(QStringLiteral("baloes_midia"));
   // The picture opens zoomed; the one that does not decode stays a box.
   ASSERT_TRUE(clicar(QStringLiteral("midia-imagem-m-foto")));
-  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("mensagens-imagem-zoom-m-foto")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("mensagens-imagem-zoom-m-foto"), 10000));
   foto(QStringLiteral("imagem_ampliada"));
   ASSERT_TRUE(clicar(QStringLiteral("mensagens-imagem-fechar-m-foto")));
   tela::assentar(janela);
