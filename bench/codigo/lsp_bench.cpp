@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <map>
+#include "../esperar_ate.h"
 
 namespace {
 
@@ -161,8 +162,7 @@ int main(int argc, char **argv) {
       QByteArray lido;
       QObject::connect(&cat, &QProcess::readyReadStandardOutput, [&] { lido += cat.readAllStandardOutput(); });
       cat.start(QStringLiteral("cat"), {raiz + QStringLiteral("/cinco")});
-      while (cat.state() != QProcess::NotRunning || lido.size() < 5 * 1024 * 1024)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      esperarAte([&] { return cat.state() == QProcess::NotRunning && lido.size() >= 5 * 1024 * 1024; });
     }
     const double cru = double(t.nsecsElapsed()) / 1e6 / 10;
     std::printf("5 MiB: pelo quadro e JSON %.1f ms, pelo cano cru %.1f ms, razão %.2f\n", quadro, cru,

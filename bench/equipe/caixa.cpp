@@ -175,10 +175,10 @@ void rodar() {
         const double cpu0 = cpuDoFio();
         auto t = EquipeApi::pedir("GET", QStringLiteral("/") + casa + QStringLiteral("/salas"));
         bool pronto = false;
-        auto fim = [&pronto](QCoro::Task<Json> t) -> QCoro::Task<void> {
+        auto fim = [](QCoro::Task<Json> t, bool *pronto) -> QCoro::Task<void> {
           co_await t;
-          pronto = true;
-        }(std::move(t));
+          *pronto = true;
+        }(std::move(t), &pronto);
         while (!pronto && r.elapsed() < 30'000)
           QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         fioDoPedido.push_back(cpuDoFio() - cpu0);

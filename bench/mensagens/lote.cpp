@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
+#include "../esperar_ate.h"
 
 namespace {
 
@@ -153,12 +154,7 @@ int main(int argc, char **argv) {
   estado = &e;
   e.ligar();
   // Registered, its own poll held: the batches below go straight in.
-  QElapsedTimer relogio;
-  relogio.start();
-  while (s.mensageiro().pollsEmEspera() != 1) {
-    if (relogio.elapsed() > 30000) return 1;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-  }
+  if (!esperarAte([&s] { return s.mensageiro().pollsEmEspera() == 1; }, 30000)) return 1;
   privada = *CanalExecutorCrypto::_deB64(
       cofre->entradas.at(QStringLiteral("mensagens_aparelho_") + QString::number(texto::fnv1a(pessoa))));
   lotes = montar(s, pessoa, 0);

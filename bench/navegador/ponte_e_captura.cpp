@@ -21,6 +21,7 @@
 #include <QWebSocket>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+#include "../esperar_ate.h"
 
 namespace {
 
@@ -31,14 +32,7 @@ IntegracaoNavegador *ponte = nullptr;
 QWebSocket *eco = nullptr;
 QString chromium, pagina;
 
-bool esperar(const std::function<bool()> &pronto, int ms = 20000) {
-  QDeadlineTimer prazo(ms);
-  while (!pronto()) {
-    if (prazo.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  }
-  return true;
-}
+bool esperar(const std::function<bool()> &pronto, int ms = 20000) { return esperarAte(pronto, ms); }
 
 // One JSON line of a child's standard output that `aceita`.
 std::optional<Json> linha(QProcess &p, const std::function<bool(const Json &)> &aceita) {

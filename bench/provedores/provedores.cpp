@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include "../esperar_ate.h"
 
 namespace {
 
@@ -65,9 +66,7 @@ struct Vigia {
   }
 };
 
-template <class F> void rodarAte(F pronto) {
-  while (!pronto()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-}
+template <class F> void rodarAte(F pronto) { esperarAte(pronto, 24 * 3600 * 1000); }
 
 void instalacao(const QString &bin) {
   const QByteArray script = "seq 1 100000\nexit 1\n";
@@ -139,10 +138,12 @@ void abertura(const QString &bin) {
     QElapsedTimer r;
     r.start();
     bool fim = false;
-    auto t = [&]() -> QCoro::Task<void> {
+    // Named: a coroutine lambda's captures die with the lambda object.
+    auto corpo = [&]() -> QCoro::Task<void> {
       co_await tarefa();
       fim = true;
-    }();
+    };
+    auto t = corpo();
     rodarAte([&] { return fim; });
     return double(r.elapsed());
   };

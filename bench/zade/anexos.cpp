@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+#include "../esperar_ate.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ Medida medir(QQuickWindow *janela, const std::function<bool()> &pronto) {
   QObject::connect(&pedirQuadro, &QTimer::timeout, janela, [janela] { janela->update(); });
   tique.start();
   pedirQuadro.start();
-  while (!pronto()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  esperarAte(pronto, 24 * 3600 * 1000);
   m.ms = relogio.nsecsElapsed() / 1e6;
   QObject::disconnect(c);
   m.quadros = int(quadros.size());

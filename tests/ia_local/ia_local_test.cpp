@@ -348,10 +348,11 @@ TEST_F(Coordenador, DesligarDuranteALigacaoNaoDeixaProcesso) {
   copiarModelo(modelos(QStringLiteral("m.gguf")));
   rodar(ia->iniciar());
   bool ligou = false;
-  auto ligando = [&]() -> QCoro::Task<void> {
+  auto corpo = [&]() -> QCoro::Task<void> {
     co_await ia->ativar();
     ligou = true;
-  }();
+  };
+  auto ligando = corpo();
   ASSERT_TRUE(ate([&] { return ia->motor.estado == EstadoDoMotor::ligando && QFile::exists(pastaIa(QStringLiteral("motor.pid"))); }));
   const qint64 pid = lerArquivo(pastaIa(QStringLiteral("motor.pid"))).split('\n').first().toLongLong();
   rodar(ia->desativar());

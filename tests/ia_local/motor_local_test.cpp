@@ -309,14 +309,15 @@ TEST_F(Motor, SegundoLigarDuranteAEsperaTomaOLugar) {
   usarFalso(QStringLiteral("carga-lenta"));
   motor.intervaloDeCarga = std::chrono::milliseconds(50);
   std::optional<QString> primeiro;
-  auto t = [&]() -> QCoro::Task<void> {
+  auto corpo = [&]() -> QCoro::Task<void> {
     try {
       co_await motor.ligar(pedidoDe(modeloMinimo()));
       primeiro = QString();
     } catch (const FalhaDoMotor &f) {
       primeiro = f.mensagem;
     }
-  }();
+  };
+  auto t = corpo();
   ASSERT_TRUE(ate([&] { return QFile::exists(arquivoPid()); }));
   const qint64 pid1 = lerArquivo(arquivoPid()).split('\n').first().toLongLong();
   usarFalso(QString());
