@@ -483,3 +483,93 @@ Window {
   }
   EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
 }
+
+// The action row is drawn as the list row and heard as a button: the list
+// row reads "list item" whatever role it asks for. A screen reader's press
+// acts once, as a click does, and never on a disabled row.
+TEST(ControlesDoTema, LinhaDeBotaoTemOJeitoDaLinhaEODizerDeBotao) {
+  tela::prepararGraficos();
+  QQmlEngine motor;
+  prepararMotorQml(motor);
+  QStringList avisos;
+  QObject::connect(&motor, &QQmlEngine::warnings, [&](const QList<QQmlError> &erros) {
+    for (const QQmlError &e : erros) avisos << e.toString();
+  });
+  QQmlComponent c(&motor);
+  c.setData(R"(
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+Window {
+    property bool escuro: false
+    onEscuroChanged: Tema.escuro = escuro
+    property int cliques: 0
+    width: 420
+    height: 150
+    color: Tema.fundo
+    Column {
+        x: 16; y: 16
+        spacing: 8
+        Row {
+            spacing: 16
+            LinhaVexora { objectName: "linha"; width: 180; text: "Linha da lista"; highlighted: true; Accessible.role: Accessible.Button }
+            LinhaDeBotao { objectName: "acao"; width: 180; text: "Nova conversa"; icone: "lapis"; highlighted: true; onClicked: cliques++ }
+        }
+        Row {
+            spacing: 16
+            LinhaDeBotao { objectName: "outra"; width: 180; text: "Abrir ajustes"; icone: "ajustes" }
+            LinhaDeBotao { objectName: "desligada"; width: 180; text: "Desligada"; enabled: false; onClicked: cliques += 100 }
+        }
+    }
+}
+)",
+            QUrl(QStringLiteral("qrc:/teste/Acoes.qml")));
+  ASSERT_EQ(c.status(), QQmlComponent::Ready) << c.errorString().toStdString();
+  std::unique_ptr<QQuickWindow> janela(qobject_cast<QQuickWindow *>(c.create()));
+  ASSERT_TRUE(janela);
+  janela->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
+  auto *linha = tela::achar<QQuickItem>(janela.get(), QStringLiteral("linha"));
+  auto *acao = tela::achar<QQuickItem>(janela.get(), QStringLiteral("acao"));
+  auto *desligada = tela::achar<QQuickItem>(janela.get(), QStringLiteral("desligada"));
+  ASSERT_TRUE(linha && acao && desligada);
+  for (const bool escuro : {false, true}) {
+    janela->setProperty("escuro", escuro);
+    tela::assentar(janela.get());
+    const QImage img = tela::foto(janela.get(), escuro ? QStringLiteral("linha_de_acao_escuro") : QStringLiteral("linha_de_acao_claro"));
+    const qreal dpr = img.devicePixelRatio();
+    // The same wash where both are chosen, the same height.
+    EXPECT_EQ(img.pixelColor(linha->mapToScene(QPointF(170, 4)).toPoint() * dpr),
+              img.pixelColor(acao->mapToScene(QPointF(170, 4)).toPoint() * dpr))
+        << escuro;
+    EXPECT_EQ(acao->height(), linha->height());
+    // The icon is drawn before the text, in the icon colour.
+    const QColor variante(escuro ? "#A9B0BE" : "#5A6272");
+    int tinta = 0;
+    for (int y = 0; y < int(acao->height()); ++y)
+      for (int x = 12; x < 12 + 20; ++x)
+        if (const QColor p = img.pixelColor(acao->mapToScene(QPointF(x, y)).toPoint() * dpr);
+            qAbs(p.red() - variante.red()) < 40 && qAbs(p.green() - variante.green()) < 40 && qAbs(p.blue() - variante.blue()) < 40)
+          ++tinta;
+    EXPECT_GT(tinta, 8) << escuro;
+  }
+  QAccessibleInterface *a = QAccessible::queryAccessibleInterface(acao);
+  QAccessibleInterface *l = QAccessible::queryAccessibleInterface(linha);
+  ASSERT_TRUE(a && l);
+  EXPECT_EQ(l->role(), QAccessible::ListItem);
+  EXPECT_EQ(a->role(), QAccessible::Button);
+  EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Nova conversa"));
+  EXPECT_TRUE(a->state().focusable);
+  ASSERT_TRUE(a->actionInterface());
+  a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(janela->property("cliques").toInt(), 1);
+  EXPECT_TRUE(acao->hasActiveFocus());
+  QAccessibleInterface *d = QAccessible::queryAccessibleInterface(desligada);
+  ASSERT_TRUE(d && d->actionInterface());
+  d->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(janela->property("cliques").toInt(), 1);
+  // The keyboard presses it as it presses a button.
+  QTest::keyClick(janela.get(), Qt::Key_Space);
+  EXPECT_EQ(janela->property("cliques").toInt(), 2);
+  EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
+}

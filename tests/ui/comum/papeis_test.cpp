@@ -1,7 +1,8 @@
 // Roles a screen reader hears, over every screen module's QML. This Qt's
 // controls report their own class's role whatever `Accessible.role` says (a
-// Label is always "label", never a heading or an alert), so a text with any
-// other role is a Text, which reports the role it is given.
+// Label is always "label", never a heading or an alert; a list row always
+// "list item"), so a text with any other role is a Text, which reports the
+// role it is given, and a row that is a button is the theme's action row.
 #include "fontes_qml.h"
 #include "support/pastas_de_teste.h"
 
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,13 +48,16 @@ QString tipoDaRaiz(const QString &codigo) {
   return raiz.match(codigo).captured(1);
 }
 
-// The objects of a Label-based type (`rotulos`, plus the file's own inline
-// components built on Label) that give themselves a role other than static
-// text, as "Type: role".
-QStringList rotulosComOutroPapel(const QString &qml, QSet<QString> rotulos) {
+// The roles objects of the types `tipos` (plus the file's own inline
+// components built on one of them) give themselves, as "Type: role", for
+// the roles `recusado` refuses.
+QStringList papeisRecusados(const QString &qml, QSet<QString> tipos, const std::function<bool(const QString &)> &recusado) {
   const QString codigo = semComentariosNemTextos(qml);
-  static const QRegularExpression inline_(QStringLiteral(R"(\bcomponent\s+(\w+)\s*:\s*Label\s*\{)"));
-  for (auto it = inline_.globalMatch(codigo); it.hasNext();) rotulos.insert(it.next().captured(1));
+  static const QRegularExpression inline_(QStringLiteral(R"(\bcomponent\s+(\w+)\s*:\s*([A-Z][\w.]*)\s*\{)"));
+  for (auto it = inline_.globalMatch(codigo); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    if (tipos.contains(m.captured(2))) tipos.insert(m.captured(1));
+  }
   static const QRegularExpression token(QStringLiteral(R"(([A-Z][\w.]*)\s*\{|\{|\}|Accessible\.role\s*:\s*([^;\n}]+))"));
   QStringList r;
   QList<QString> pilha;
@@ -62,13 +67,41 @@ QStringList rotulosComOutroPapel(const QString &qml, QSet<QString> rotulos) {
       if (!pilha.isEmpty()) pilha.removeLast();
     } else if (!m.captured(2).isEmpty()) {
       const QString papel = m.captured(2).trimmed();
-      if (!pilha.isEmpty() && rotulos.contains(pilha.last()) && papel != QLatin1String("Accessible.StaticText"))
-        r << pilha.last() + QStringLiteral(": ") + papel;
+      if (!pilha.isEmpty() && tipos.contains(pilha.last()) && recusado(papel)) r << pilha.last() + QStringLiteral(": ") + papel;
     } else {
       pilha << m.captured(1);
     }
   }
   return r;
+}
+
+// The objects of a Label-based type (`rotulos`) that give themselves a role
+// other than static text.
+QStringList rotulosComOutroPapel(const QString &qml, const QSet<QString> &rotulos) {
+  return papeisRecusados(qml, rotulos, [](const QString &p) { return p != QLatin1String("Accessible.StaticText"); });
+}
+
+// The objects of a list-row type (`linhas`) that give themselves the button
+// role, even under a condition: they read as list items.
+QStringList linhasQueSeDizemBotoes(const QString &qml, const QSet<QString> &linhas) {
+  static const QRegularExpression botao(QStringLiteral(R"(\bAccessible\.Button\b)"));
+  return papeisRecusados(qml, linhas, [](const QString &p) { return p.contains(botao); });
+}
+
+// The types of every screen module built on one of `bases`, however many
+// files apart, with the bases themselves.
+QSet<QString> construidosSobre(const QMap<QString, QString> &fontes, QSet<QString> bases) {
+  for (bool mais = true; mais;) {
+    mais = false;
+    for (auto it = fontes.cbegin(); it != fontes.cend(); ++it) {
+      const QString nome = QFileInfo(it.key()).baseName();
+      if (!bases.contains(nome) && bases.contains(tipoDaRaiz(semComentariosNemTextos(it.value())))) {
+        bases.insert(nome);
+        mais = true;
+      }
+    }
+  }
+  return bases;
 }
 
 } // namespace
@@ -106,4 +139,49 @@ TEST(PapeisNoLeitor, NenhumRotuloPedeUmPapelQueNaoDiz) {
   for (auto it = fontes.cbegin(); it != fontes.cend(); ++it)
     for (const QString &a : rotulosComOutroPapel(it.value(), rotulos)) achados << it.key() + QStringLiteral(": ") + a;
   EXPECT_TRUE(achados.isEmpty()) << achados.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(PapeisNoLeitor, ODetectorDeLinhasAcha) {
+  const QSet<QString> linhas = {QStringLiteral("LinhaVexora"), QStringLiteral("EntradaDoMenu")};
+  const struct {
+    const char *qml;
+    QStringList achados;
+  } casos[] = {
+      {"LinhaVexora {\n  Accessible.role: Accessible.Button\n}", {QStringLiteral("LinhaVexora: Accessible.Button")}},
+      {"Item { EntradaDoMenu { Accessible.role: tocavel ? Accessible.Button : Accessible.ListItem } }",
+       {QStringLiteral("EntradaDoMenu: tocavel ? Accessible.Button : Accessible.ListItem")}},
+      {"Item { component Opcao: LinhaVexora { } Opcao { Accessible.role: Accessible.Button } }",
+       {QStringLiteral("Opcao: Accessible.Button")}},
+      // A list item, a button inside a row and the action row are what they say.
+      {"LinhaVexora { Accessible.role: Accessible.ListItem; Botao { Accessible.role: Accessible.Button } }", {}},
+      {"LinhaDeBotao { Accessible.role: Accessible.Button } // LinhaVexora { Accessible.role: Accessible.Button }", {}},
+      {"LinhaVexora { Accessible.role: Accessible.ButtonMenu }", {}},
+  };
+  for (const auto &c : casos) EXPECT_EQ(linhasQueSeDizemBotoes(QString::fromUtf8(c.qml), linhas), c.achados) << c.qml;
+}
+
+// No screen gives a list row (or a type built on one) the button role: it
+// would still read "list item"; a row that is a button is a LinhaDeBotao.
+// The files in linhas_pendentes.txt still do, until their screens move; the
+// list only shrinks.
+TEST(PapeisNoLeitor, NenhumaLinhaDaListaSeDizBotao) {
+  QFile lista(aoLadoDoTeste(VEXORA_LINHAS_PENDENTES));
+  ASSERT_TRUE(lista.open(QIODevice::ReadOnly));
+  QSet<QString> pendentes;
+  for (const QByteArray &l : lista.readAll().split('\n'))
+    if (!l.trimmed().isEmpty() && !l.startsWith('#')) pendentes.insert(QString::fromUtf8(l.trimmed()));
+  const QMap<QString, QString> fontes = fontesQml();
+  ASSERT_TRUE(fontes.contains(QStringLiteral("comum/LinhaVexora.qml")));
+  const QSet<QString> linhas = construidosSobre(fontes, {QStringLiteral("LinhaVexora")});
+  QStringList achados, limpos;
+  for (auto it = fontes.cbegin(); it != fontes.cend(); ++it) {
+    const QStringList a = linhasQueSeDizemBotoes(it.value(), linhas);
+    if (!a.isEmpty() && !pendentes.contains(it.key())) achados << it.key() + QStringLiteral(": ") + a.join(QStringLiteral("; "));
+    if (a.isEmpty() && pendentes.contains(it.key())) limpos << it.key();
+  }
+  for (const QString &p : std::as_const(pendentes))
+    if (!fontes.contains(p)) limpos << p;
+  EXPECT_TRUE(achados.isEmpty()) << "linhas que se dizem botões (use LinhaDeBotao):\n"
+                                 << achados.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(limpos.isEmpty()) << "tire de linhas_pendentes.txt:\n" << limpos.join(QLatin1Char('\n')).toStdString();
 }
