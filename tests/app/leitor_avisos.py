@@ -71,10 +71,9 @@ def digitar(no, texto, antes=None):
 
 def botao_que_comeca(texto):
     """A button of the hub whose name starts with `texto` (the side menu's
-    entry or the row, in sight or scrolled out of it; Qt 6.4 hands an item
-    delegate to the bus as a list item whatever its role)."""
+    entry or the row, in sight or scrolled out of it)."""
     for n in visiveis(app):
-        if n.getRoleName() in ("push button", "list item") and n.name and (n.name == texto or n.name.startswith(texto + ",")):
+        if n.getRoleName() == "push button" and n.name and (n.name == texto or n.name.startswith(texto + ",")):
             return n
     return None
 

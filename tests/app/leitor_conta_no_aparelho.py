@@ -236,10 +236,9 @@ if passo == "aparelhos":
     abrir_menu()
     apertar(achar("Meu perfil"))
     apertar(achar("Segurança", "page tab", 20))
-    # The profile's rows are buttons; Qt 6.4 hands an item delegate to the
-    # bus as a list item whatever its role.
+    # The profile's rows are buttons.
     linha = esperar(seguro(lambda: next((n for n in mostrados(app) if n.name == "Aparelhos" and
-                                         n.getRoleName() in ("push button", "list item")), None)), 20)
+                                         n.getRoleName() == "push button"), None)), 20)
     if not linha:
         sair("o perfil não tem a linha 'Aparelhos'")
     apertar(linha)

@@ -89,8 +89,8 @@ def abrir_do_seletor(nome):
         passo("Tenho a chave de outro provedor")
     else:
         passo("Configurações")
-        passo("Provedores", "list item")
-        adicionar = esperar(lambda: next((n for n in mostrados(app) if n.getRoleName() in ("push button", "list item") and
+        passo("Provedores")
+        adicionar = esperar(lambda: next((n for n in mostrados(app) if n.getRoleName() == "push button" and
                                           n.name.startswith("Adicionar provedor")), None))
         if not adicionar:
             sair("os ajustes não oferecem 'Adicionar provedor'")

@@ -340,7 +340,7 @@ def todos(no):
 
 def tema(rotulo):
     apertar(achar("Configurações", "push button", 30))
-    secao = esperar(lambda: next((n for n in todos(app) if n.name == "Aparência" and n.getRoleName() == "list item"), None), 10)
+    secao = esperar(lambda: next((n for n in todos(app) if n.name == "Aparência" and n.getRoleName() == "push button"), None), 10)
     if not secao:
         sair("as configurações não têm 'Aparência'")
     apertar(secao)

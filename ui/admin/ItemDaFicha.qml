@@ -272,19 +272,15 @@ Column {
             }
             Repeater {
                 model: item.tipo === "acoes" ? item.dados.acoes : []
-                delegate: LinhaVexora {
+                delegate: LinhaDeBotao {
                     id: acaoFicha
                     required property var modelData
                     required property int index
                     objectName: "admin-acao-" + modelData.id
                     width: secao.width // qmllint disable unqualified
-                    // A list row takes no focus by default: this one is a button.
-                    focusPolicy: Qt.StrongFocus
                     readonly property color _cor: modelData.perigosa ? Tema.erro : Tema.primaria
-                    Accessible.role: Accessible.Button
                     Accessible.name: modelData.titulo
                     Accessible.description: modelData.descricao
-                    Accessible.onPressAction: acaoFicha.clicked()
                     onClicked: item.acao(acaoFicha.modelData.id) // qmllint disable unqualified
                     contentItem: Row {
                         spacing: 12

@@ -9,14 +9,12 @@ Column {
     id: secao
     objectName: "mudancasDaMissao"
     property EstadoDoProjetoPainel estado: PainelVazio.estado
-    LinhaVexora {
+    LinhaDeBotao {
         id: cabeca
         objectName: "cabecaDasMudancas"
         width: parent.width
         height: 30
-        Accessible.role: Accessible.Button
         Accessible.name: Idioma.t("Mudanças desta tarefa") + ", " + secao.estado.mudancas.length
-        Accessible.onPressAction: clicked()
         onClicked: secao.estado.mudancasAbertas = !secao.estado.mudancasAbertas
         contentItem: Item {
             Label {
@@ -47,7 +45,6 @@ Column {
             width: secao.width
             height: 28
             enabled: !removida
-            Accessible.role: Accessible.Button
             Accessible.name: modelData.caminho + ", " + (removida ? Idioma.t("removido") : modelData.letra === "A" ? Idioma.t("adicionado") : Idioma.t("modificado"))
             Accessible.onPressAction: clicked()
             onClicked: secao.estado.abrirMudanca(index)

@@ -23,15 +23,13 @@ Rectangle {
         x: 6
         y: 6
         width: parent.width - 12
-        LinhaVexora {
+        LinhaDeBotao {
             id: cabecalho
             objectName: bloco.movel ? "ajustes-admin-sanfona-mobile" : "ajustes-admin-sanfona-desktop"
             width: parent.width
             height: 42
             enabled: bloco.estado?.cabecalhoTocavel ?? false
-            Accessible.role: Accessible.Button
             Accessible.name: Idioma.t("Administração") + ", " + (bloco.estado?.atalhos.length ?? 0)
-            Accessible.onPressAction: clicked()
             onClicked: if (bloco.estado) bloco.estado.adminAberto = !bloco.estado.adminAberto
             contentItem: Item {}
             background: Rectangle {

@@ -5,7 +5,7 @@ import Vexora.Comum
 // One entry of the hub's menus: the side menu's line (highlighted while it
 // is the current destination) or the phone list's taller entry with a
 // chevron.
-LinhaVexora {
+LinhaDeBotao {
     id: entrada
     property string titulo: ""
     property string icone: ""
@@ -15,10 +15,7 @@ LinhaVexora {
     // The list that scrolls when the keyboard reaches an entry below it.
     property Flickable rolagem: null
     height: movel ? 54 : 40
-    focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.Button
     Accessible.name: titulo
-    Accessible.onPressAction: clicked()
     Accessible.selected: atual
     onActiveFocusChanged: if (activeFocus && rolagem) {
         const p = entrada.mapToItem(rolagem.contentItem, 0, 0)

@@ -70,16 +70,13 @@ Item {
     // A page, a provider or a web page: the whole row is the button.
     Component {
         id: abrir
-        LinhaVexora {
+        LinhaDeBotao {
             id: botao
             objectName: linha.chave
             enabled: linha.tipo !== "provedor" || linha.destino !== ""
             implicitHeight: Math.max(56, textos.implicitHeight + 20)
-            focusPolicy: Qt.StrongFocus
-            Accessible.role: Accessible.Button
             Accessible.name: linha.titulo + (linha.subtitulo !== "" ? ", " + linha.subtitulo : "")
                              + (linha.selo !== "" ? ", " + linha.selo : "")
-            Accessible.onPressAction: clicked()
             onClicked: {
                 if (linha.tipo === "link") linha.abrirLegal()
                 else if (linha.tipo === "comando") linha.estado.executar(linha.destino)

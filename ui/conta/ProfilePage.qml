@@ -158,17 +158,15 @@ Rectangle {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    component Entrada: LinhaVexora {
+    component Entrada: LinhaDeBotao {
         id: entrada
         property string titulo: ""
         property string subtitulo: ""
         property string icone: ""
         width: parent ? parent.width : 0
         height: 60
-        Accessible.role: Accessible.Button
         Accessible.name: titulo
         Accessible.description: subtitulo
-        Accessible.onPressAction: entrada.clicked()
         background: Rectangle { radius: 12; color: entrada.down ? Tema.foco : entrada.hovered ? Tema.pairar : Tema.superficie; border.color: Tema.contornoVariante }
         contentItem: Row {
             spacing: 12

@@ -15,18 +15,15 @@ Column {
     // The window height the entries may take 42 % of.
     property real alturaDaJanela: Window.window ? Window.window.height : 720
 
-    LinhaVexora {
+    LinhaDeBotao {
         id: cabecalho
         objectName: "menuDaConta-cabecalho"
         width: menu.width
         implicitHeight: 56
         leftPadding: 12
         rightPadding: 12
-        focusPolicy: Qt.StrongFocus
-        Accessible.role: Accessible.Button
         Accessible.name: nome.text + (seloDoMenu.visible ? ", " + seloDoMenu.rotulo : "")
         Accessible.description: menu.aberto ? Idioma.t("Recolher menu da conta") : Idioma.t("Abrir menu da conta")
-        Accessible.onPressAction: clicked()
         onClicked: menu.aberto = !menu.aberto
         background: Rectangle {
             color: cabecalho.down ? Tema.foco : (cabecalho.hovered || cabecalho.visualFocus) ? Tema.pairar : "transparent"
@@ -111,7 +108,7 @@ Column {
             readonly property var ferramentas: menu.aberto ? TrilhoDoApp.ferramentasDaLista() : []
             Repeater {
                 model: entradas.itens
-                delegate: LinhaVexora {
+                delegate: LinhaDeBotao {
                     id: entrada
                     required property var modelData
                     objectName: "menuDaConta-" + modelData.valor
@@ -119,10 +116,7 @@ Column {
                     implicitHeight: 40
                     leftPadding: 28
                     rightPadding: 16
-                    focusPolicy: Qt.StrongFocus
-                    Accessible.role: Accessible.Button
                     Accessible.name: modelData.rotulo + (modelData.direita !== "" ? ", " + modelData.direita : "")
-                    Accessible.onPressAction: clicked()
                     onClicked: TrilhoDoApp.escolherNoMenuDaLista(modelData.valor)
                     background: Rectangle {
                         color: entrada.down ? Tema.foco : (entrada.hovered || entrada.visualFocus) ? Tema.pairar : "transparent"

@@ -109,15 +109,13 @@ Rectangle {
         radius: Tema.raioDoCartao
         color: Tema.superficie
         border.color: Tema.contornoVariante
-        LinhaVexora {
+        LinhaDeBotao {
             id: cabeca
             objectName: "sanfona-" + lancamento.chave
             width: parent.width
             height: 60
-            Accessible.role: Accessible.Button
             Accessible.name: lancamento.titulo + (lancamento.instalada ? ", " + Idioma.t("Instalada") : "")
                              + ", " + lancamento.subtitulo
-            Accessible.onPressAction: clicked()
             onClicked: hist.alternar(lancamento.chave)
             background: Rectangle { radius: Tema.raioDoCartao; color: cabeca.hovered ? Tema.pairar : "transparent" }
             contentItem: Item {}

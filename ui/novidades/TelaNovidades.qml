@@ -70,7 +70,6 @@ Rectangle {
             width: Math.min(720, lista.width - 48)
             padding: 0
             focus: ListView.isCurrentItem
-            Accessible.role: Accessible.Button
             Accessible.name: modelData.titulo + ". " + modelData.frase
             Accessible.description: modelData.rotulo
             Accessible.onPressAction: vm.abrirItem(index)

@@ -30,15 +30,12 @@ Rectangle {
         lado: Tema.tamanho(20)
     }
     // The icon-less text column is one tap target.
-    LinhaVexora {
+    LinhaDeBotao {
         id: alvo
         objectName: "banner-abrir"
         anchors { left: icone.right; leftMargin: 12; right: botoes.left; rightMargin: 8; top: parent.top; bottom: parent.bottom }
-        focusPolicy: Qt.StrongFocus
         onClicked: vm.abrirTela()
-        Accessible.role: Accessible.Button
         Accessible.name: vm.tituloDoBanner
-        Accessible.onPressAction: clicked()
         background: Item {}
         contentItem: Item {}
         Column {

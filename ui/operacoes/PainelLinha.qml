@@ -30,7 +30,6 @@ LinhaVexora {
             color: Qt.rgba(Tema.contornoVariante.r, Tema.contornoVariante.g, Tema.contornoVariante.b, 0.42)
         }
     }
-    Accessible.role: linha.dados.tocavel ? Accessible.Button : Accessible.ListItem
     Accessible.onPressAction: linha.clicked()
     Accessible.name: [linha.dados.titulo, linha.dados.secundaria, linha.saude, linha.dados.status].filter(t => t && t !== "").join(", ")
     contentItem: Item { // qmllint disable deferred-property-id

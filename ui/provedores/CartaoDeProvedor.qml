@@ -7,7 +7,7 @@ import Vexora.Provedores
 // One provider of the settings list: its brand, how it reaches its models,
 // the active models, the tool's version for an official account, and
 // "Configurar" (with a tap action) and "Atualizar modelos".
-LinhaVexora {
+LinhaDeBotao {
     id: cartao
     property string perfilId: ""
     // With a tap action the card opens the provider page.
@@ -22,10 +22,8 @@ LinhaVexora {
     implicitHeight: corpo.implicitHeight + 28
     focusPolicy: tocavel ? Qt.StrongFocus : Qt.NoFocus
     hoverEnabled: tocavel
-    Accessible.role: tocavel ? Accessible.Button : Accessible.Grouping
     Accessible.name: vm.titulo + ", " + vm.rotuloDoEstado + (vm.emUso ? ", " + Idioma.t("em uso") : "")
                      + ", " + vm.legenda
-    Accessible.onPressAction: if (tocavel) tocado()
     onClicked: if (tocavel) tocado()
     background: Rectangle {
         radius: 14

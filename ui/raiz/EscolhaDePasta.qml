@@ -101,7 +101,7 @@ DialogoVexora {
                 ScrollBar.vertical: BarraDeRolagem {}
                 Accessible.role: Accessible.List
                 Accessible.name: Idioma.t("Subpastas de {nome}").replace("{nome}", pastas.nome)
-                delegate: LinhaVexora {
+                delegate: LinhaDeBotao {
                     id: linha
                     required property int index
                     required property string nome
@@ -110,10 +110,7 @@ DialogoVexora {
                     objectName: "pasta-" + nome
                     width: ListView.view ? ListView.view.width : 0
                     height: 48
-                    focusPolicy: Qt.StrongFocus
-                    Accessible.role: Accessible.Button
                     Accessible.name: acessivel
-                    Accessible.onPressAction: clicked()
                     onClicked: dialogo.ir(() => pastas.entrar(linha.index))
                     background: Rectangle { color: linha.hovered ? Tema.pairar : "transparent" }
                     contentItem: Item {}

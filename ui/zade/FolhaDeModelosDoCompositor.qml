@@ -144,7 +144,7 @@ Popup {
             reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: BarraDeRolagem {}
-            delegate: LinhaVexora {
+            delegate: LinhaDeBotao {
                 id: linha
                 required property int index
                 required property string tipo
@@ -163,14 +163,16 @@ Popup {
                 width: lista.width
                 height: tipo === "provedor" ? 40 : tipo === "modelo" ? (detalhe !== "" ? 50 : 36) : 36
                 highlighted: selecionado
-                Accessible.role: tipo === "vazio" ? Accessible.StaticText : Accessible.Button
+                // No models yet: the row is its sentence and its own button, not a button itself.
+                focusPolicy: tipo === "vazio" ? Qt.NoFocus : Qt.StrongFocus
+                hoverEnabled: tipo !== "vazio"
+                Accessible.ignored: tipo === "vazio"
                 Accessible.name: tipo === "provedor" ? titulo + ", " + detalhe
                                : tipo === "modelo" ? titulo + (selos.length ? ", " + selos.join(", ") : "")
                                                      + (!disponivel ? ", " + Idioma.t("desligado") : "")
                                                      + (detalhe !== "" ? ", " + detalhe : "")
                                                      + (selecionado ? ", " + Idioma.t("selecionado") : "")
                                : titulo
-                Accessible.onPressAction: acionar()
                 function acionar() {
                     if (tipo === "provedor") folha.vm.alternarSecao(provedor)
                     else if (tipo === "modelo") folha.vm.tocar(index)

@@ -122,14 +122,12 @@ Popup {
                     required property int index
                     property bool aberta: false
                     width: corpo.width
-                    LinhaVexora {
+                    LinhaDeBotao {
                         id: cabecaDaSanfona
                         objectName: "sanfona-contexto-" + sanfona.index
                         width: parent.width
                         height: 34
-                        Accessible.role: Accessible.Button
                         Accessible.name: sanfona.modelData.titulo + ", " + sanfona.modelData.contagem
-                        Accessible.onPressAction: clicked()
                         onClicked: sanfona.aberta = !sanfona.aberta
                         background: Rectangle { radius: 8; color: cabecaDaSanfona.visualFocus ? Tema.foco : cabecaDaSanfona.hovered ? Tema.pairar : "transparent" }
                         contentItem: Item {
@@ -217,16 +215,14 @@ Popup {
             }
             // Credits, when the house manages usage.
             Rectangle { visible: folha.vm !== null && folha.vm.peloVexora; width: parent.width; height: 1; color: Tema.contornoVariante }
-            LinhaVexora {
+            LinhaDeBotao {
                 id: credito
                 objectName: "uso-creditos"
                 visible: folha.vm !== null && folha.vm.peloVexora
                 width: parent.width
                 height: linhaCredito.implicitHeight + 12
                 readonly property var dados: folha.vm ? folha.vm.credito : ({})
-                Accessible.role: Accessible.Button
                 Accessible.name: Idioma.t("Créditos") + ": " + (dados.valor || "") + (dados.explicacao ? ". " + dados.explicacao : "")
-                Accessible.onPressAction: clicked()
                 onClicked: folha.vm.abrirCreditos()
                 background: Rectangle { radius: 8; color: credito.visualFocus ? Tema.foco : credito.hovered ? Tema.pairar : "transparent" }
                 contentItem: Item {}
