@@ -24,6 +24,11 @@ Rectangle {
         const p = pilha.push(moldura, { fonte: fonte, titulo: titulo, secao: secao })
         if (p) p.focar() // qmllint disable
     }
+    // The keyboard on the page in front, or on its way back.
+    function focar() {
+        const p = pilha.currentItem
+        if (p) p.focar() // qmllint disable
+    }
     function voltar() {
         if (pilha.depth > 1) {
             pilha.pop()

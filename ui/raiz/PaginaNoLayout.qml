@@ -65,12 +65,16 @@ Rectangle {
         }
     }
 
-    // The wide settings hub has its own way out, "Voltar ao aplicativo":
-    // the page's close button would be a second one.
-    readonly property bool saidaPropria: telaDaPagina.item !== null && telaDaPagina.item.objectName === "SettingsPage"
-                                         && (telaDaPagina.item as SettingsPage).estado.largo
+    // The wide settings hub has its own way out, "Voltar ao aplicativo", and
+    // an administration page its back button: the page's close button would
+    // be a second one.
+    readonly property bool saidaPropria: telaDaPagina.item !== null
+                                         && (telaDaPagina.item.objectName === "SettingsPage"
+                                             ? (telaDaPagina.item as SettingsPage).estado.largo
+                                             : telaDaPagina.item.objectName === "AdminNoLayout")
     function focarEntrada() {
         if (!saidaPropria) fechar.forceActiveFocus()
+        else if (telaDaPagina.item.objectName === "AdminNoLayout") telaDaPagina.item.focar() // qmllint disable
         else (telaDaPagina.item as SettingsPage).focarEntrada()
     }
     // A resize that hides the focused way out gives the focus to the other,

@@ -612,4 +612,34 @@ TEST_P(Painel, SecaoDesconhecidaVaiComoUmSegmento) {
   EXPECT_EQ(alvos[0], QByteArrayLiteral("/v1/qb/admin/painel/..%2Fusers%3Fq%3Dx"));
 }
 
+// One way out per administration page: its own back button, the layout's
+// close button gone; the keyboard starts on the page, never on a hidden
+// way out; back closes the page from the first one, and the window's
+// focus ring has somewhere to go.
+TEST_P(Painel, UmaSoSaidaPorPagina) {
+  const auto saidas = [&] {
+    QStringList r;
+    for (const char *nome : {"fecharPagina", "admin-voltar"})
+      if (tela::visivel(tela::achar<QQuickItem>(janela, QString::fromLatin1(nome)))) r << QString::fromLatin1(nome);
+    return r;
+  };
+  const struct {
+    const char *titulo, *foto;
+  } paginas[] = {{"Servidores MCP", "admin_uma_saida_painel"}, {"Visão geral", "admin_uma_saida_inicio"}};
+  for (const auto &[titulo, nomeDaFoto] : paginas) {
+    controle.abrirPagina(QStringLiteral("admin-") + QString::fromUtf8(titulo));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("admin-voltar")) != nullptr; }, 10000)) << titulo;
+    tela::assentar(janela);
+    EXPECT_EQ(saidas(), QStringList{QStringLiteral("admin-voltar")}) << titulo;
+    QQuickItem *f = janela->activeFocusItem();
+    ASSERT_TRUE(f) << titulo;
+    EXPECT_TRUE(tela::visivel(f)) << titulo << " " << f->objectName().toStdString();
+    EXPECT_NE(f->objectName(), QStringLiteral("fecharPagina")) << titulo;
+    foto(QString::fromLatin1(nomeDaFoto));
+    ASSERT_TRUE(clicar(QStringLiteral("admin-voltar"))) << titulo;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controle.paginaNoLayout().isEmpty(); }, 3000)) << titulo;
+    tela::assentar(janela);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Temas, Painel, ::testing::Values("claro", "escuro"));
