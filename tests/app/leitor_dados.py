@@ -149,13 +149,28 @@ def pagina_aberta():
     return no_chamado(app, "Lembrar", "push button") and no_chamado(app, "Memória ativa")
 
 
+def entrada_do_hub(nome):
+    """The hub's side-menu entry `nome`; the menu keeps where the last entry
+    pressed brought it, so one out of sight is brought back by the wheel
+    over the menu, as a person would."""
+    no = no_chamado(app, nome, "push button")
+    if no:
+        return no
+    guia = next((n for n in mostrados(app) if n.getRoleName() == "push button" and
+                 n.name in ("Aparência", "Sobre", "Janela", "Notificações")), None)
+    if guia:
+        x, y, w, h = guia.queryComponent().getExtents(0)
+        subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2)] + ["click", "4"] * 5, check=True)
+    return no_chamado(app, nome, "push button")
+
+
 def memoria():
     if pagina_aberta():
         return
     if not no_chamado(app, "Configurações", "push button"):
         apertar(achar("Conta e configurações", "push button", 30))
     apertar(achar("Configurações", "push button"))
-    no = esperar(lambda: no_chamado(app, "Memória", "list item") or no_chamado(app, "Memória", "push button"), 15)
+    no = esperar(lambda: entrada_do_hub("Memória"), 15)
     if not no:
         sair("as configurações não têm 'Memória'")
     apertar(no)
