@@ -163,8 +163,9 @@ Popup {
                 width: lista.width
                 height: tipo === "provedor" ? 40 : tipo === "modelo" ? (detalhe !== "" ? 50 : 36) : 36
                 highlighted: selecionado
+                // Reached by Tab; a click leaves the keyboard in the search field.
                 // No models yet: the row is its sentence and its own button, not a button itself.
-                focusPolicy: tipo === "vazio" ? Qt.NoFocus : Qt.StrongFocus
+                focusPolicy: tipo === "vazio" ? Qt.NoFocus : Qt.TabFocus
                 hoverEnabled: tipo !== "vazio"
                 Accessible.ignored: tipo === "vazio"
                 Accessible.name: tipo === "provedor" ? titulo + ", " + detalhe
