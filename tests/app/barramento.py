@@ -116,6 +116,47 @@ class Leitor:
 
     def passo(self, nome, papel="push button", segundos=20.0):
         self.apertar(self.achar(nome, papel, segundos))
+
+    def focar_janela(self, pid):
+        """X focus on the program's window, for the keys that follow."""
+        janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid)],
+                                capture_output=True, text=True, check=True).stdout.split()[-1]
+        xdo("windowfocus", "--sync", janela)
+
+    def focar(self, no, antes=None):
+        """The bus gives the focus; a field it cannot reach that way is
+        reached with Tab from the control before it, as a keyboard user
+        does."""
+        if not no.queryComponent().grabFocus() and antes is not None:
+            self.focar(antes)
+            xdo("key", "--clearmodifiers", "Tab")
+        if not esperar(lambda: no.getState().contains(pyatspi.STATE_FOCUSED), 5):
+            self.sair("%r não recebeu o foco" % no.name)
+
+    def digitar(self, no, texto, antes=None):
+        """ASCII text typed with real keys into a field emptied first."""
+        self.focar(no, antes)
+        xdo("key", "--clearmodifiers", "ctrl+a", "BackSpace")
+        xdo("type", "--delay", "12", "--clearmodifiers", texto)
+
+    def entrar(self, pid, email, senha):
+        """From the welcome screen into the account, until the rail's
+        account button shows."""
+        self.focar_janela(pid)
+        self.passo("Entrar", segundos=30)
+        if not esperar(lambda: no_chamado(self._app(), "Entrar", "heading") or
+                       no_chamado(self._app(), "Entrar", "label"), 15):
+            self.sair("a tela de entrar não abriu")
+        campo = self.achar("E-mail", "text")
+        self.digitar(campo, email)
+        self.digitar(self.achar("Senha", "password text"), senha, campo)
+        enviar = [n for n in mostrados(self._app()) if n.name == "Entrar" and n.getRoleName() == "push button"]
+        if not enviar:
+            self.sair("sem o botão de entrar")
+        self.apertar(enviar[-1])
+        if not esperar(lambda: no_chamado(self._app(), "Conta e configurações", "push button") and
+                       not no_chamado(self._app(), "Senha", "password text"), 40):
+            self.sair("a conta não entrou")
 def fixar_teclas(caracteres):
     """Gives each character the keyboard lacks a spare key code of its own
     for the whole run, so xdotool finds it in the map instead of binding a

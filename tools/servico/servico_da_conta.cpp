@@ -5,6 +5,7 @@
 #include "tools/servico/equipe_falsa.h"
 #include "tools/servico/mensageiro_falso.h"
 #include "tools/servico/social_falso.h"
+#include "tools/servico/selo.h"
 
 #include <QAbstractHttpServer>
 #include <QCryptographicHash>
@@ -41,6 +42,7 @@ struct ServicoDaConta::Conta {
   QStringList redefinicoes;
   int chamadasDaCasa = 0, pedidosDaCasa = 0;
   QJsonObject recursos, usoModo, conexoes, recuperacao, compartilhados, porDia, habilidades, arquivos, nuvem;
+  QJsonObject cofreSsh;  // by connection id: host, port, user and the sealed key
   qint64 creditos = 0;
   QJsonArray lancamentos;
   int telemetria = 0;
@@ -263,6 +265,8 @@ ServicoDaConta::ServicoDaConta(QObject *parent)
       _painel(std::make_unique<PainelFalso>()), _social(std::make_unique<SocialFalso>()),
       _http(std::make_unique<Porta>()) {
   _ligarSocial();
+  chaveDoCofre.resize(32);
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(chaveDoCofre.data()), 8);
   _caixa = std::make_unique<CaixaDoExecutorFalsa>();
   // The account's real key, and only on the account's own pairings; an
   // unknown pairing goes on to its 404.
@@ -1173,6 +1177,70 @@ bool temConsulta(const ServicoDaConta::Pedido &p, const QString &chave) {
 
 // The house tool server: streamable HTTP in JSON mode, two tools, the
 // account key as its bearer.
+namespace {
+constexpr qsizetype kMaiorChaveDoCofre = 65536;
+} // namespace
+
+// The account's SSH key vault: the key and its passphrase sealed as one
+// document under a fresh nonce, beside what names the connection.
+ServicoDaConta::Saida ServicoDaConta::_cofreSsh(const Pedido &p, const QString &acao) {
+  Conta *c = _contaDaChave(p.cabecalho("Authorization"));
+  if (!c) return semChave();
+  // It keeps no session open for the account.
+  if (acao == u"sessoes" && p.metodo == "GET") return ok({{QStringLiteral("data"), QJsonArray()}});
+  if (p.metodo != "POST") return naoHa();
+  if (corpoRuim(p)) return pedidoRuim(QStringLiteral("O corpo precisa ser um objeto JSON."));
+  const QJsonObject corpo = p.json();
+  const QString id = corpo.value(QStringLiteral("conexao_id")).toString();
+  if (id.isEmpty() || id.size() > 200) return pedidoRuim(QStringLiteral("Informe a conexão."));
+  if (acao == u"desligar") {
+    c->cofreSsh.remove(id);
+    _mudou();
+    return okSimples();
+  }
+  if (acao != u"guardar") return naoHa();
+  const QString pem = corpo.value(QStringLiteral("chave_pem")).toString();
+  if (!pem.startsWith(QLatin1String("-----BEGIN")) || pem.size() > kMaiorChaveDoCofre)
+    return pedidoRuim(QStringLiteral("A chave precisa estar em PEM."));
+  QJsonObject segredo{{QStringLiteral("chave_pem"), pem}};
+  if (corpo.contains(QStringLiteral("senha_chave"))) segredo[QStringLiteral("senha_chave")] = corpo.value(QStringLiteral("senha_chave"));
+  QByteArray nonce(12, '\0');
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(nonce.data()), 3);
+  bool selou = false;
+  const QByteArray selado = gcm(true, chaveDoCofre, nonce, QJsonDocument(segredo).toJson(QJsonDocument::Compact), &selou);
+  if (!selou) return falha(500, QStringLiteral("internal"), QStringLiteral("Não consegui guardar a chave."));
+  c->cofreSsh[id] = QJsonObject{{QStringLiteral("host"), corpo.value(QStringLiteral("host")).toString()},
+                                {QStringLiteral("porta"), corpo.value(QStringLiteral("porta")).toInt(22)},
+                                {QStringLiteral("usuario"), corpo.value(QStringLiteral("usuario")).toString()},
+                                {QStringLiteral("selada"), QString::fromLatin1(QByteArray(nonce + selado).toBase64())},
+                                {QStringLiteral("guardada_em"), agoraMs() / 1000}};
+  _mudou();
+  return okSimples();
+}
+
+QJsonObject ServicoDaConta::cofreSsh(const QString &chave) const {
+  const Conta *c = _porChave(chave);
+  if (!c) return {};
+  const auto digest = [](const QString &t) {
+    return t.isEmpty() ? QString()
+                       : QString::fromLatin1(QCryptographicHash::hash(t.toUtf8(), QCryptographicHash::Sha256).toHex());
+  };
+  QJsonObject r;
+  for (auto it = c->cofreSsh.begin(); it != c->cofreSsh.end(); ++it) {
+    const QJsonObject o = it.value().toObject();
+    const QByteArray selada = QByteArray::fromBase64(o.value(QStringLiteral("selada")).toString().toLatin1());
+    bool abriu = false;
+    const QByteArray aberto = selada.size() > 12 ? gcm(false, chaveDoCofre, selada.left(12), selada.mid(12), &abriu) : QByteArray();
+    const QJsonObject segredo = abriu ? QJsonDocument::fromJson(aberto).object() : QJsonObject();
+    r[it.key()] = QJsonObject{{QStringLiteral("host"), o.value(QStringLiteral("host"))},
+                              {QStringLiteral("porta"), o.value(QStringLiteral("porta"))},
+                              {QStringLiteral("usuario"), o.value(QStringLiteral("usuario"))},
+                              {QStringLiteral("chave_sha256"), digest(segredo.value(QStringLiteral("chave_pem")).toString())},
+                              {QStringLiteral("senha_sha256"), digest(segredo.value(QStringLiteral("senha_chave")).toString())}};
+  }
+  return r;
+}
+
 ServicoDaConta::Saida ServicoDaConta::_casa(const Pedido &p) {
   Conta *c = _contaDaChave(p.cabecalho("Authorization"));
   if (!c) return semChave();
@@ -1229,6 +1297,7 @@ ServicoDaConta::Saida ServicoDaConta::_rotear(const Pedido &p) {
     return doSocial(_social->pagina(q < 0 ? QByteArray() : p.alvo.mid(q + 1)));
   }
   if (s == QStringList{QStringLiteral("mcp"), QStringLiteral("casa")} && post) return _casa(p);
+  if (s.size() == 2 && s[0] == u"ssh-nuvem") return _cofreSsh(p, s[1]);
   if (s.size() == 1 && (s[0] == u"relato-intake" || s[0] == u"relato-criar") && post) return _relato(p, s);
   if (s.size() >= 2 && s[0] == u"v1") {
     if (s.size() == 2 && s[1] == u"models" && p.metodo == "GET") return _modelo(p);
@@ -2310,7 +2379,7 @@ template <typename F> void camposDeJson(ServicoDaConta::Conta &c, F f) {
 template <typename F> void camposDeObjeto(ServicoDaConta::Conta &c, F f) {
   f("espaco", c.espaco); f("recursos", c.recursos); f("uso_modo", c.usoModo); f("conexoes", c.conexoes);
   f("recuperacao", c.recuperacao); f("compartilhados", c.compartilhados); f("por_dia", c.porDia);
-  f("habilidades", c.habilidades); f("arquivos", c.arquivos); f("nuvem", c.nuvem);
+  f("habilidades", c.habilidades); f("arquivos", c.arquivos); f("nuvem", c.nuvem); f("cofre_ssh", c.cofreSsh);
 }
 template <typename F> void camposDeNumero(ServicoDaConta::Conta &c, F f) {
   f("contador", c.contador); f("revisao_do_espaco", c.revisaoDoEspaco); f("revisao_dos_mcps", c.revisaoDosMcps);

@@ -58,6 +58,9 @@ class QTimer;
 //                {"ok": true, "data": []} unless scripted; admin needs the "admin" role)
 //   report desk  POST /relato-intake, POST /relato-criar, POST /v1/qb/relato
 //   executor     /v1/qb/executor-pairings/… (tools/servico/caixa_do_executor.h)
+//   key vault    POST /ssh-nuvem/guardar, POST /ssh-nuvem/desligar: a connection's SSH key
+//                kept sealed with `chaveDoCofre` under the account's "cofre_ssh";
+//                GET /ssh-nuvem/sessoes lists none
 //   social       /v1/qb/social/…, /v1/qb/auth/social, /v1/qb/conta/social…, /social/autorizar,
 //                /v1/qb/pareamento… (tools/servico/social_falso.h)
 // Anything else answers 404 {"error": {"type": "not_found"}}. A wrong or missing
@@ -124,6 +127,13 @@ public:
   // The picture the account last received (the "foto" of POST /qb/me).
   QString fotoDaConta(const QString &chave) const;
   void definirNuvem(const QString &chave, const QString &baseUrl, const QString &token);
+  // The 32-byte key the SSH key vault seals with (random unless given):
+  // the state keeps only what it sealed, never a key or passphrase as sent.
+  QByteArray chaveDoCofre;
+  // The vault's connections as their digests: {id: {"host", "porta",
+  // "usuario", "chave_sha256", "senha_sha256"}} ("senha_sha256" empty
+  // without a passphrase; both empty when the seal does not open).
+  QJsonObject cofreSsh(const QString &chave) const;
   // The whole usage document "/qb/usage" answers from now on; its resets in
   // "redefinicoes_uso"."data" turn "usada" once redeemed.
   void definirUso(const QString &chave, const QJsonObject &documento);
@@ -309,6 +319,7 @@ private:
   Saida _conectores(Conta &c, const Pedido &p, const QStringList &s);
   Saida _modelo(const Pedido &p);
   Saida _casa(const Pedido &p);
+  Saida _cofreSsh(const Pedido &p, const QString &acao);
   Saida _relato(const Pedido &p, const QStringList &s);
   void _ligarSocial();
   struct Ponte;

@@ -29,6 +29,9 @@
 //       the account asks for that automation's immediate run
 //   {"op": "casa", "email"}: {"pedidos", "chamadas"}: the house tool server's
 //       requests under that account's keys, and its tool calls
+//   {"op": "cofre_ssh", "email"}: {"chaves": {connection id: {"host", "porta",
+//       "usuario", "chave_sha256", "senha_sha256"}}}: the SSH key vault as the
+//       digests of what its seals hold (never the key itself)
 //   {"op": "avisos", "email", "avisos": [...]}: notices added as given
 //   {"op": "avisos_ler", "email"}: {"avisos": [the inbox as kept]}
 //   {"op": "pagamentos", "email", "cobrancas": [...], "assinatura"?: {...}}
@@ -209,6 +212,7 @@ QJsonObject controlar(ServicoDaConta &servico, const QJsonObject &c) {
     return {{QStringLiteral("ok"), servico.outroAparelhoRenomeia(chave, c.value(QStringLiteral("id")).toString(),
                                                                  c.value(QStringLiteral("titulo")).toString())}};
   MensageiroFalso &m = servico.mensageiro();
+  if (op == u"cofre_ssh") return {{QStringLiteral("chaves"), servico.cofreSsh(chave)}};
   if (op == u"casa") {
     const auto [pedidos, chamadas] = servico.pedidosDaCasa(c.value(QStringLiteral("email")).toString());
     return {{QStringLiteral("pedidos"), pedidos}, {QStringLiteral("chamadas"), chamadas}};
@@ -285,6 +289,21 @@ int main(int argc, char **argv) {
 
   ServicoDaConta servico;
   servico.guardarPedidos = false;
+  // The vault's sealing key lives beside the state, never in it, and lasts
+  // as long as the state does.
+  {
+    QFile k(QDir(pasta).filePath(QStringLiteral("cofre-ssh.chave")));
+    if (k.open(QIODevice::ReadOnly) && k.size() == 32) {
+      servico.chaveDoCofre = k.readAll();
+    } else {
+      k.close();
+      if (!k.open(QIODevice::WriteOnly | QIODevice::Truncate) || !k.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
+          k.write(servico.chaveDoCofre) != 32) {
+        linha(QStringLiteral("não consegui gravar a chave do cofre em %1").arg(pasta));
+        return 1;
+      }
+    }
+  }
   servico.limiteDoConvidado = std::max(0, args.value(QStringLiteral("limite-do-convidado")).toInt());
   carregar(servico, arquivo);
 
