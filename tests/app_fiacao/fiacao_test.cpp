@@ -81,6 +81,9 @@
 #include "core/git/ramos_git.h"
 #include "app/fiacao_do_git.h"
 #include "app/fiacao_de_terminais.h"
+#include "app/fiacao_dos_dados_da_conta.h"
+#include "core/extensoes/sincronia_da_conta.h"
+#include "core/terminal/cofre_ssh_da_conta.h"
 #include "core/terminal/conexao_de_projetos.h"
 #include "core/terminal/terminal.h"
 #include "core/tarefas/coordenador_equipes.h"
@@ -564,6 +567,19 @@ QList<Gancho> ganchosDaConexao() {
   const ServicosDaConexao &g = conexaoDeProjetos().servicos;
   const ServicosDaConexao p;
   return {GANCHO("conexao", g, p, guardarChaveNaNuvem)};
+}
+
+// The account's MCP, automation and house sync and its SSH key vault: left
+// at their defaults they never reach the account, and a key never goes.
+QList<Gancho> ganchosDosDadosDaConta() {
+  const SincroniaDaConta &s = sincroniaDaConta();
+  const SincroniaDaConta sp(Store::instance(), Mcp::instance(), Automacoes::instance(), CatalogoExecutoresExternos::instance());
+  const CofreSshDaConta &c = cofreSshDaConta();
+  const CofreSshDaConta cp(Store::instance());
+  return {GANCHO("dadosDaConta.sincronia", s, sp, acesso),   GANCHO("dadosDaConta.sincronia", s, sp, notificar),
+          GANCHO("dadosDaConta.sincronia", s, sp, paraTela), GANCHO("dadosDaConta.sincronia", s, sp, traduzir),
+          GANCHO("dadosDaConta.cofreSsh", c, cp, acesso),    GANCHO("dadosDaConta.cofreSsh", c, cp, perguntar),
+          GANCHO("dadosDaConta.cofreSsh", c, cp, recentes)};
 }
 
 QList<Gancho> ganchosDoSsh() {
@@ -1238,7 +1254,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
   ASSERT_TRUE(pronto);
   QList<Gancho> todos = ganchosDeArranque(aplicativo->ganchos());
   todos << ganchosDaJanela(*aplicativo) << ganchosDoEstado(AppState::instance().vizinhos)
-        << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDoSsh() << ganchosDaConexao() << ganchosDasPermissoes()
+        << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDoSsh() << ganchosDaConexao() << ganchosDosDadosDaConta() << ganchosDasPermissoes()
         << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno()
         << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes() << ganchosDasExtensoes()
         << ganchosDaArea() << ganchosDoSeletor() << ganchosDoProjetoPainel() << ganchosDosDocumentos() << ganchosDaTelaDaIaLocal() << ganchosDoPainelDeTarefas() << ganchosDasPrevias()
