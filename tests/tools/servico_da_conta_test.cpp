@@ -5,6 +5,7 @@
 #include "tools/servico/caixa_do_executor.h"
 #include "tools/servico/servico_da_conta.h"
 
+#include <QCryptographicHash>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -455,6 +456,62 @@ TEST_F(ComServico, TheExecutorMailboxAnswersOnlyTheAccountThatOpenedThePairing) 
                   {{"Authorization", "Bearer " + outra.toUtf8()}}).status, 401);
   EXPECT_EQ(pedir(rede, "DELETE", qb(QStringLiteral("/executor-pairings/") + id), {}, comChave()).status, 204);
   EXPECT_EQ(servico.caixaDoExecutor().pareamentos.value(id).estado, QStringLiteral("revoked"));
+}
+
+// The SSH key vault on the service's root: a PEM key of at most 64 KiB for
+// a named connection, under the account's key alone. What it keeps is the
+// seal: the state holds neither the key nor its passphrase, a restored state
+// opens under the same sealing key only, and "desligar" deletes it.
+TEST_F(ComServico, TheSshKeyVaultKeepsOnlySealedKeys) {
+  const QString pem = QStringLiteral("-----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEAcorpo-da-chave\n-----END RSA PRIVATE KEY-----");
+  const auto guardar = [&](const QJsonObject &corpo, const QList<QPair<QByteArray, QByteArray>> &h) {
+    return pedir(rede, "POST", servico.raiz() + QStringLiteral("/ssh-nuvem/guardar"), js(corpo), h).status;
+  };
+  const QJsonObject certo{{QStringLiteral("conexao_id"), QStringLiteral("ssh-abc")}, {QStringLiteral("host"), QStringLiteral("srv")},
+                          {QStringLiteral("porta"), 2222}, {QStringLiteral("usuario"), QStringLiteral("ana")},
+                          {QStringLiteral("chave_pem"), pem}, {QStringLiteral("senha_chave"), QStringLiteral("frase-da-chave")}};
+  const auto com = [&](const char *campo, const QJsonValue &v) {
+    QJsonObject o = certo;
+    o[QLatin1String(campo)] = v;
+    return o;
+  };
+  struct Caso {
+    const char *nome;
+    QJsonObject corpo;
+    QList<QPair<QByteArray, QByteArray>> cabecalhos;
+    int status;
+  };
+  const QList<Caso> recusas = {
+      {"sem chave da conta", certo, {}, 401},
+      {"chave de ninguém", certo, {{"Authorization", "Bearer vx-falsa"}}, 401},
+      {"sem conexão", com("conexao_id", QString()), comChave(), 400},
+      {"outro formato", com("chave_pem", QStringLiteral("ssh-rsa AAAAB3Nza ana@pc")), comChave(), 400},
+      {"64 KiB e um", com("chave_pem", QString(pem + QString(65537 - pem.size(), u'\n'))), comChave(), 400},
+  };
+  for (const Caso &c : recusas) EXPECT_EQ(guardar(c.corpo, c.cabecalhos), c.status) << c.nome;
+  EXPECT_TRUE(servico.cofreSsh(chave).isEmpty());
+
+  ASSERT_EQ(guardar(certo, comChave()), 200);
+  const auto digest = [](const QString &t) {
+    return QString::fromLatin1(QCryptographicHash::hash(t.toUtf8(), QCryptographicHash::Sha256).toHex());
+  };
+  const QJsonObject guardada = servico.cofreSsh(chave).value(QStringLiteral("ssh-abc")).toObject();
+  EXPECT_EQ(guardada.value(QStringLiteral("chave_sha256")).toString(), digest(pem));
+  EXPECT_EQ(guardada.value(QStringLiteral("senha_sha256")).toString(), digest(QStringLiteral("frase-da-chave")));
+  EXPECT_EQ(guardada.value(QStringLiteral("porta")).toInt(), 2222);
+  const QByteArray estado = js(servico.estado());
+  for (const char *claro : {"corpo-da-chave", "PRIVATE KEY", "frase-da-chave"}) EXPECT_FALSE(estado.contains(claro)) << claro;
+
+  ServicoDaConta mesmaChave, outraChave;
+  mesmaChave.chaveDoCofre = servico.chaveDoCofre;
+  ASSERT_TRUE(mesmaChave.restaurar(servico.estado()));
+  ASSERT_TRUE(outraChave.restaurar(servico.estado()));
+  EXPECT_EQ(mesmaChave.cofreSsh(chave), servico.cofreSsh(chave));
+  EXPECT_TRUE(outraChave.cofreSsh(chave).value(QStringLiteral("ssh-abc"))[QStringLiteral("chave_sha256")].toString().isEmpty());
+
+  EXPECT_EQ(pedir(rede, "POST", servico.raiz() + QStringLiteral("/ssh-nuvem/desligar"),
+                  js({{QStringLiteral("conexao_id"), QStringLiteral("ssh-abc")}}), comChave()).status, 200);
+  EXPECT_TRUE(servico.cofreSsh(chave).isEmpty());
 }
 
 TEST_F(ComServico, KeepAlivesComeAtTheSetInterval) {
