@@ -8,6 +8,8 @@
 #   conectar HOST FRASE    "Conexões SSH", "Conectar por SSH", "Do ~/.ssh", the
 #                          host HOST, the key's passphrase, "Conectar", then
 #                          "Conectar e lembrar" for the new server
+#   reconectar NOME FRASE  on the connections page, "Desconectar" then "Conectar"
+#                          of NOME, the key's passphrase typed again, "Conectar"
 #   pergunta               the key question is open: prints its title, its
 #                          text, its buttons and the focused one
 #   responder ROTULO       presses ROTULO on the question; it closes
@@ -96,6 +98,16 @@ def conectar(host, frase):
     apertar(achar("Conectar e lembrar", "push button", 30))
 
 
+def reconectar(nome, frase):
+    apertar(achar("Desconectar, " + nome, "push button", 20))
+    apertar(achar("Conectar, " + nome, "push button", 20))
+    campo = achar("Senha da chave (se tiver)", "password text", 10)
+    leitor.digitar(campo, frase, achar("Não usar chave", "push button"))
+    apertar(ultimo("Conectar"))
+    if not esperar(lambda: no_chamado(app, "Desconectar, " + nome, "push button"), 30):
+        sair("a conexão %r não voltou" % nome)
+
+
 def pergunta():
     titulo = esperar(lambda: next((n for n in mostrados(app) if n.name == TITULO), None), 60)
     if not titulo:
@@ -182,7 +194,7 @@ app = esperar(aplicativo, 30)
 if not app:
     print("cofre: o programa não está no barramento de acessibilidade")
     sys.exit(1)
-comandos = {"entrar": (entrar, 2), "tema": (tema, 1), "conectar": (conectar, 2), "pergunta": (pergunta, 0),
+comandos = {"entrar": (entrar, 2), "tema": (tema, 1), "conectar": (conectar, 2), "reconectar": (reconectar, 2), "pergunta": (pergunta, 0),
             "responder": (responder, 1), "tecla": (tecla, 1), "chave": (chave, 1), "desligar_chave": (desligar_chave, 0),
             "aviso": (aviso, 1), "fechar_pagina": (fechar_pagina, 0)}
 i = 0

@@ -161,6 +161,13 @@ TEST_F(CofreSshNoPrograma, ChaveVaiAoCofreDaContaSoDepoisDoSim) {
       for (const QByteArray &claro : {corpo, QByteArray("PRIVATE KEY"), kFrase.toUtf8()})
         EXPECT_FALSE(estado().contains(claro)) << claro.toStdString();
 
+      // Asked once: connected again, the key goes again without a question.
+      lido = lerCofre(a11y, *p, {QStringLiteral("reconectar"), QStringLiteral("127.0.0.1"), kFrase});
+      ASSERT_TRUE(lido.contains(QStringLiteral("cofre: ok"))) << lido.toStdString() << p->saida.toStdString();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return servico.console.count(QStringLiteral("POST /ssh-nuvem/guardar")) == pedidosAntes + 2; },
+                                  30000))
+          << servico.console.toStdString();
+      EXPECT_EQ(cofre().size(), 1);
       lido = lerCofre(a11y, *p, {QStringLiteral("chave"), QStringLiteral("ligada"), QStringLiteral("desligar_chave"),
                                  QStringLiteral("aviso"), QStringLiteral("1 chave(s) apagada(s) do servidor.")});
       ASSERT_TRUE(lido.contains(QStringLiteral("cofre: ok"))) << lido.toStdString() << p->saida.toStdString();
