@@ -603,6 +603,20 @@ struct Programa {
       if (l.startsWith(QStringLiteral("[servico] conta ") + email)) return l.section(QStringLiteral("chave "), 1);
     return {};
   }
+  // One control line on its input, and the answer's JSON.
+  QJsonObject controlar(const QJsonObject &c) {
+    p.write(js(c) + '\n');
+    const QString prefixo = QStringLiteral("[servico] controle %1 ").arg(++controles);
+    QEventLoop laco;
+    QObject::connect(&p, &QProcess::readyRead, &laco, [&] {
+      ler();
+      if (!linhas.isEmpty() && linhas.last().startsWith(prefixo)) laco.quit();
+    });
+    QTimer::singleShot(10000, &laco, &QEventLoop::quit);
+    if (linhas.isEmpty() || !linhas.last().startsWith(prefixo)) laco.exec();
+    return QJsonDocument::fromJson(linhas.value(linhas.size() - 1).mid(prefixo.size()).toUtf8()).object();
+  }
+  int controles = 0;
   QStringList parar() {
     p.terminate();
     p.waitForFinished(5000);
@@ -663,5 +677,35 @@ TEST(ServicoLocal, KeepsItsStateAcrossARestartAndNeverPrintsABodyOrAKey) {
                                   .json()[QStringLiteral("data")].toArray();
   ASSERT_EQ(memorias.size(), 1);
   EXPECT_EQ(memorias[0][QStringLiteral("texto")].toString(), u"texto-intimo-da-memoria");
+  segundo.parar();
+}
+
+// The SSH key vault's seals open after a restart: the key they were made
+// with is kept beside the state, for its owner alone.
+TEST(ServicoLocal, TheSshKeyVaultOpensAfterARestart) {
+  QTemporaryDir pasta;
+  Programa primeiro;
+  ASSERT_TRUE(primeiro.iniciar(pasta.path(), {QStringLiteral("--conta"), QStringLiteral("ana@exemplo.com:senha-da-ana:Ana")}))
+      << primeiro.linhas.join(u'\n').toStdString();
+  const QString chave = primeiro.chaveDe(QStringLiteral("ana@exemplo.com"));
+  const QString raiz = QString(primeiro.base).chopped(3);
+  QNetworkAccessManager rede;
+  ASSERT_EQ(pedir(rede, "POST", raiz + QStringLiteral("/ssh-nuvem/guardar"),
+                  js({{QStringLiteral("conexao_id"), QStringLiteral("ssh-abc")},
+                      {QStringLiteral("chave_pem"), QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\nb3Blbn\n-----END OPENSSH PRIVATE KEY-----")}}),
+                  {{"Authorization", "Bearer " + chave.toUtf8()}})
+                .status,
+            200);
+  const QJsonObject antes = primeiro.controlar({{QStringLiteral("op"), QStringLiteral("cofre_ssh")}, {QStringLiteral("email"), QStringLiteral("ana@exemplo.com")}});
+  primeiro.parar();
+  ASSERT_FALSE(antes[QStringLiteral("chaves")][QStringLiteral("ssh-abc")][QStringLiteral("chave_sha256")].toString().isEmpty())
+      << QJsonDocument(antes).toJson().toStdString();
+  // Group and others may not read it.
+  EXPECT_EQ(QFileInfo(pasta.filePath(QStringLiteral("cofre-ssh.chave"))).permissions() & 0x0077, 0);
+
+  Programa segundo;
+  ASSERT_TRUE(segundo.iniciar(pasta.path(), {}));
+  EXPECT_EQ(segundo.controlar({{QStringLiteral("op"), QStringLiteral("cofre_ssh")}, {QStringLiteral("email"), QStringLiteral("ana@exemplo.com")}}),
+            antes);
   segundo.parar();
 }

@@ -3,7 +3,8 @@
 //   vexora-servico-local [--porta N] [--pasta DIR] [--conta e-mail:senha[:nome]]...
 //                        [--limite-do-convidado N] [--pareamento e-mail:id:segredo[:conversa]]...
 // Listens on 127.0.0.1 only. The state lives in DIR/estado.json, written
-// whole (to a temporary file, then renamed) after every change. Each request
+// whole (to a temporary file, then renamed) after every change; the key the
+// SSH key vault seals with, in DIR/cofre-ssh.chave. Each request
 // gives one console line with its method, path and status: never a body,
 // a query or a key.
 // A test drives the messenger through JSON lines on standard input, each
