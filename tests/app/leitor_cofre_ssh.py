@@ -61,7 +61,7 @@ def configuracoes(secao):
     if not no_chamado(app, "Configurações", "push button"):
         apertar(achar("Conta e configurações", "push button", 30))
     apertar(achar("Configurações", "push button", 30))
-    no = esperar(lambda: next((n for n in todos(app) if n.name == secao and n.getRoleName() == "list item"), None), 15)
+    no = esperar(lambda: next((n for n in todos(app) if n.name == secao and n.getRoleName() == "push button"), None), 15)
     if not no:
         sair("as configurações não têm %r" % secao)
     apertar(no)
