@@ -7,6 +7,7 @@
 // of 100,000 city rows against a plain writer of the same cells. Prints
 // the ratios.
 #include "bench/administrador_do_bench.h"
+#include "bench/status_do_processo.h"
 #include "core/conversa/app_state.h"
 #include "tools/servico/administracao_falsa.h"
 #include "tools/servico/servico_da_conta.h"
@@ -86,6 +87,7 @@ struct Medida {
   double ms = 0;
   long kb = 0;
   long emUso = 0;  // kB the allocator holds in use
+  long anonima = 0;  // kB of it that are not pages of mapped files
 };
 
 // A repeating 10-second timer the benchmark fires itself.
@@ -108,6 +110,7 @@ struct Relogio {
 Medida nua(const QString &base, const QString &chave) {
   const long antes = residenteKb();
   const long usoAntes = emUsoKb();
+  const long anonimaAntes = long(anonimaMb() * 1024);
   QElapsedTimer t;
   t.start();
   auto *m = new NomesNus;
@@ -127,7 +130,7 @@ Medida nua(const QString &base, const QString &chave) {
   v.setSource(QUrl(QStringLiteral("data:text/plain,") + QString::fromUtf8(QUrl::toPercentEncoding(QString::fromUtf8(kListaNua)))));
   v.show();
   umQuadro(v);
-  Medida r{t.nsecsElapsed() / 1e6, residenteKb() - antes, emUsoKb() - usoAntes};
+  Medida r{t.nsecsElapsed() / 1e6, residenteKb() - antes, emUsoKb() - usoAntes, long(anonimaMb() * 1024) - anonimaAntes};
   v.setSource({});
   delete m;
   return r;
@@ -193,6 +196,7 @@ int main(int argc, char **argv) {
 
   const long antes = residenteKb();
   const long usoAntes = emUsoKb();
+  const long anonimaAntes = long(anonimaMb() * 1024);
   QElapsedTimer t;
   t.start();
   auto *v = new QQuickView;
@@ -203,7 +207,8 @@ int main(int argc, char **argv) {
   AtividadeAdminPageState *vm = v->rootObject()->findChild<AtividadeAdminPageState *>();
   esperar([&] { return !vm->carregando(); });
   umQuadro(*v);
-  const Medida nossa{t.nsecsElapsed() / 1e6, residenteKb() - antes, emUsoKb() - usoAntes};
+  const Medida nossa{t.nsecsElapsed() / 1e6, residenteKb() - antes, emUsoKb() - usoAntes,
+                     long(anonimaMb() * 1024) - anonimaAntes};
   // Each arena's held and used bytes: where the resident memory not in use
   // sits.
   if (qEnvironmentVariableIsSet("VEXORA_ARENAS")) malloc_stats();
@@ -222,7 +227,8 @@ int main(int argc, char **argv) {
   const double paredeRecarga = t.nsecsElapsed() / 1e6;
 
   // One keystroke with its sort, against a bare loop on the same keys.
-  const auto &contas = vm->dados().contas;
+  const operacoes::Atividade &dados = vm->dados();
+  const auto &contas = dados.contas;
   t.restart();
   vm->setBusca(QStringLiteral("9"));
   const double msTecla = t.nsecsElapsed() / 1e6;
@@ -231,9 +237,9 @@ int main(int argc, char **argv) {
   std::vector<std::pair<qint64, int>> nus;
   const QString q = QStringLiteral("9");
   for (size_t i = 0; i < contas.size(); ++i) {
-    const QString chaveNua = (contas[i].nome + u' ' + contas[i].plano.value_or(QString()) + u' ' +
-                              operacoes::_nomesLinguagens(contas[i]).join(u' ') + u' ' +
-                              operacoes::_nomesPlataformas(contas[i]).join(u' '))
+    const QString chaveNua = (dados.nome(contas[i]).toString() + u' ' + dados.plano(contas[i]).value_or(QString()) + u' ' +
+                              operacoes::_nomesLinguagens(dados, contas[i]).join(u' ') + u' ' +
+                              operacoes::_nomesPlataformas(dados, contas[i]).join(u' '))
                                  .toLower();
     if (chaveNua.contains(q)) nus.emplace_back(contas[i].tokensHoje, int(i));
   }
@@ -270,6 +276,8 @@ int main(int argc, char **argv) {
               double(nossa.kb) / double(std::max(1L, bare.kb)));
   std::printf("alocado em uso: %ld kB contra %ld kB (razao %.2f)\n", nossa.emUso, bare.emUso,
               double(nossa.emUso) / double(std::max(1L, bare.emUso)));
+  std::printf("memoria anonima ganha: %ld kB contra %ld kB (razao %.2f)\n", nossa.anonima, bare.anonima,
+              double(nossa.anonima) / double(std::max(1L, bare.anonima)));
   std::printf("recarga de 10 s: %.1f ms do fio da janela (%.1f ms de parede)\n", cpuRecarga, paredeRecarga);
   std::printf("tecla com ordem: %.1f ms contra %.1f ms do laco nu (razao %.2f, alvo <= 2)\n", msTecla, msLaco, msTecla / msLaco);
   std::printf("csv de %zu cidades: %.1f ms contra %.1f ms do escritor nu (razao %.2f, alvo <= 1.5)\n",

@@ -14,30 +14,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
-// A copy of every account's own pieces, allocated afresh; the texts that
-// repeat stay shared.
-operacoes::Atividade juntas(const operacoes::Atividade &a) {
-  operacoes::Atividade r;
-  r.usuariosOnline = a.usuariosOnline;
-  r.aparelhosOnline = a.aparelhosOnline;
-  r.tokensHoje = a.tokensHoje;
-  r.atualizadoEm = a.atualizadoEm;
-  r.modelos = a.modelos;
-  r.linguagens = a.linguagens;
-  r.opcoesPlano = a.opcoesPlano;
-  r.opcoesPlataforma = a.opcoesPlataforma;
-  r.opcoesLinguagem = a.opcoesLinguagem;
-  r.contas.reserve(a.contas.size());
-  for (const operacoes::ContaOnline &c : a.contas) {
-    operacoes::ContaOnline n = c;
-    n.nome = QString(c.nome.constData(), c.nome.size());
-    r.contas.push_back(std::move(n));
-  }
-  return r;
-}
-} // namespace
-
-namespace {
 QString t(const char *s) { return traducao::traduzir(QString::fromUtf8(s)); }
 // The languages a card shows; the rest are left out.
 constexpr size_t kLinguagensNoCartao = 8;
@@ -57,15 +33,19 @@ QVariant ContasDaAtividade::data(const QModelIndex &i, int papel) const {
   if (!c) return {};
   if (papel == Aberto) return _abertos.contains(i.row());
   if (papel != Conta) return {};
-  const QString nome = operacoes::_nome(*c, i.row(), _privacidade);
+  const QString nome = operacoes::_nome(_dados->nome(*c), i.row(), _privacidade);
   QVariantList ambientes;
-  for (const operacoes::Ambiente &a : c->ambientes)
+  for (std::size_t k = 0; k < _dados->nAmbientes(*c); ++k) {
+    const operacoes::Ambiente a = _dados->ambiente(*c, k);
     ambientes << QVariantMap{{QStringLiteral("rotulo"), operacoes::_rotuloPlataforma(a)},
                              {QStringLiteral("icone"), operacoes::glifoDaPlataforma(operacoes::_iconePlataforma(a.plataforma))}};
+  }
   QStringList linguagens;
-  for (size_t k = 0; k < c->linguagens.size() && k < kLinguagensNoCartao; ++k)
-    linguagens << c->linguagens[k].linguagem + QStringLiteral(" · ") + operacoes::_numero(c->linguagens[k].arquivos);
-  const QString plano = c->plano.value_or(QStringLiteral("—"));
+  for (std::size_t k = 0; k < _dados->nLinguagens(*c) && k < kLinguagensNoCartao; ++k) {
+    const operacoes::LinguagemDaConta l = _dados->linguagem(*c, k);
+    linguagens << l.linguagem + QStringLiteral(" · ") + operacoes::_numero(l.arquivos);
+  }
+  const QString plano = _dados->plano(*c).value_or(QStringLiteral("—"));
   return QVariantMap{{QStringLiteral("nome"), nome},
                      // Masked, the card carries no initials at all.
                      {QStringLiteral("iniciais"), _privacidade ? QString() : operacoes::_iniciais(nome)},
@@ -167,7 +147,7 @@ void AtividadeAdminPageState::limparFiltros() {
 }
 
 void AtividadeAdminPageState::_filtrar() {
-  _modelo.trocar(_dados, operacoes::_usuariosVisiveis(_dados->contas, _filtros), _privacidade);
+  _modelo.trocar(_dados, operacoes::_usuariosVisiveis(*_dados, _filtros), _privacidade);
   Q_EMIT filtrosMudaram();
 }
 
@@ -261,15 +241,8 @@ QCoro::Task<void> AtividadeAdminPageState::_carregar(bool silencioso) {
     // A hundred thousand accounts are read, and their answer freed, on a
     // worker.
     QFuture<std::shared_ptr<const operacoes::Atividade>> leitura = QtConcurrent::run([r = std::move(resposta)]() mutable {
-      operacoes::Atividade lida = operacoes::lerAtividade(r);
+      auto a = std::make_shared<const operacoes::Atividade>(operacoes::lerAtividade(r));
       r = Json();
-      devolverMemoriaLivre();
-      // Read while the answer lived, the accounts' small pieces sit among
-      // its freed ones and keep those pages resident. Copied again now that
-      // the answer's space is free, they pack closer (measured: 4 MB less
-      // resident over 100,000 accounts).
-      auto a = std::make_shared<const operacoes::Atividade>(juntas(lida));
-      lida = operacoes::Atividade();
       devolverMemoriaLivre();
       return a;
     });

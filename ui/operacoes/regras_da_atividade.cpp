@@ -109,25 +109,35 @@ QString _iniciais(const QString &nome) {
 
 namespace {
 // Platforms, versions, plans and languages repeat across a hundred thousand
-// accounts: each kept once, shared by every account that names it. Looked
-// up by the answer's own bytes, so that a repeat allocates nothing: pieces
-// freed between the accounts' kept ones leave holes that pin the pages.
+// accounts: each kept once, by its place among the repeated texts. Looked
+// up by the answer's own bytes, so that a repeat allocates nothing; two
+// byte strings that decode to the same text share one place.
 class Repetidos {
 public:
-  QString operator()(const std::string &v) {
+  explicit Repetidos(std::vector<QString> &textos) : _textos(textos) {}
+  qint32 operator()(const std::string &v) {
     const auto it = _vistos.find(v);
     if (it != _vistos.end()) return it->second;
-    return _vistos.emplace(v, QString::fromStdString(v)).first->second;
+    const QString t = QString::fromStdString(v);
+    auto lugar = _porTexto.constFind(t);
+    if (lugar == _porTexto.cend()) {
+      lugar = _porTexto.insert(t, qint32(_textos.size()));
+      _textos.push_back(t);
+    }
+    return _vistos.emplace(v, *lugar).first->second;
   }
-  // A text of the answer as text; anything else reads as absent.
-  std::optional<QString> texto(const Json &v) {
-    if (!v.is_string()) return std::nullopt;
-    return (*this)(v.get_ref<const std::string &>());
+  // A text of the answer by its place; anything else reads as absent (-1).
+  qint32 texto(const Json &v) { return v.is_string() ? (*this)(v.get_ref<const std::string &>()) : -1; }
+  // Absent reads as the empty text.
+  qint32 textoOuVazio(const Json &o, const char *chave) {
+    const qint32 l = texto(campo(o, chave));
+    return l >= 0 ? l : (*this)(std::string());
   }
-  QString textoOuVazio(const Json &o, const char *chave) { return texto(campo(o, chave)).value_or(QString()); }
 
 private:
-  std::unordered_map<std::string, QString> _vistos;
+  std::vector<QString> &_textos;
+  std::unordered_map<std::string, qint32> _vistos;
+  QHash<QString, qint32> _porTexto;
 };
 
 qsizetype quantosObjetos(const Json &lista) {
@@ -135,9 +145,13 @@ qsizetype quantosObjetos(const Json &lista) {
   return qsizetype(std::count_if(lista.begin(), lista.end(), [](const Json &e) { return e.is_object(); }));
 }
 
-ContaOnline lerContaOnline(const Json &o, Repetidos &um) {
+// The account's own fields, its name and lists appended to the packed
+// storage of `a`.
+ContaOnline lerContaOnline(const Json &o, Atividade &a, Repetidos &um) {
   ContaOnline c;
-  c.nome = textoOuVazio(o, "nome").trimmed();
+  const QString nome = textoOuVazio(o, "nome").trimmed();
+  c.nome = Faixa{quint32(a._nomes.size()), quint32(nome.size())};
+  a._nomes += nome;
   c.plano = um.texto(campo(o, "plano"));
   c.segundos = numeroDe(campo(o, "segundos_online"));
   c.aparelhos = numeroDe(campo(o, "aparelhos_online"));
@@ -145,51 +159,64 @@ ContaOnline lerContaOnline(const Json &o, Repetidos &um) {
   c.tokensPeriodo = numeroDe(campo(o, "tokens_periodo"));
   c.chamadas = numeroDe(campo(o, "chamadas_periodo"));
   c.vistaEm = real(campo(o, "vista_em"));
-  const Json &ambientes = campo(o, "ambientes");
-  c.ambientes.reserve(size_t(quantosObjetos(ambientes)));
-  objetos(ambientes, [&](const Json &e) {
-    Ambiente a;
-    a.plataforma = um.textoOuVazio(e, "plataforma");
-    a.versao = um.textoOuVazio(e, "versao");
+  c.ambientes.inicio = quint32(a._ambientes.size());
+  objetos(campo(o, "ambientes"), [&](const Json &e) {
+    Atividade::AmbienteGuardado g;
+    g.plataforma = um.textoOuVazio(e, "plataforma");
+    g.versao = um.textoOuVazio(e, "versao");
     const Json &q = campo(e, "quantidade");
-    a.quantidade = q.is_number() ? numeroDe(q) : 1;
-    c.ambientes.push_back(std::move(a));
+    g.quantidade = q.is_number() ? numeroDe(q) : 1;
+    a._ambientes.push_back(g);
   });
-  const Json &linguagens = campo(o, "linguagens");
-  c.linguagens.reserve(size_t(quantosObjetos(linguagens)));
-  objetos(linguagens, [&](const Json &e) {
-    LinguagemDaConta l;
-    l.linguagem = um.textoOuVazio(e, "linguagem");
-    l.arquivos = numeroDe(campo(e, "arquivos"));
-    c.linguagens.push_back(std::move(l));
+  c.ambientes.n = quint32(a._ambientes.size()) - c.ambientes.inicio;
+  c.linguagens.inicio = quint32(a._linguagens.size());
+  objetos(campo(o, "linguagens"), [&](const Json &e) {
+    a._linguagens.push_back(Atividade::LinguagemGuardada{um.textoOuVazio(e, "linguagem"), numeroDe(campo(e, "arquivos"))});
   });
+  c.linguagens.n = quint32(a._linguagens.size()) - c.linguagens.inicio;
   return c;
 }
 } // namespace
 
-QStringList _nomesPlataformas(const ContaOnline &c) {
+std::optional<QString> Atividade::plano(const ContaOnline &c) const {
+  if (c.plano < 0) return std::nullopt;
+  return texto(c.plano);
+}
+
+Ambiente Atividade::ambiente(const ContaOnline &c, std::size_t i) const {
+  const AmbienteGuardado &g = _ambientes[c.ambientes.inicio + i];
+  return Ambiente{texto(g.plataforma), texto(g.versao), g.quantidade};
+}
+
+LinguagemDaConta Atividade::linguagem(const ContaOnline &c, std::size_t i) const {
+  const LinguagemGuardada &g = _linguagens[c.linguagens.inicio + i];
+  return LinguagemDaConta{texto(g.linguagem), g.arquivos};
+}
+
+qint32 Atividade::lugarDe(const QString &t) const {
+  const auto it = std::find(_textos.begin(), _textos.end(), t);
+  return it == _textos.end() ? -1 : qint32(it - _textos.begin());
+}
+
+QStringList _nomesPlataformas(const Atividade &a, const ContaOnline &c) {
   QStringList r;
-  r.reserve(qsizetype(c.ambientes.size()));
-  for (const Ambiente &a : c.ambientes) r << a.plataforma;
+  r.reserve(qsizetype(c.ambientes.n));
+  for (std::size_t i = 0; i < c.ambientes.n; ++i) r << a.texto(a.lugarDaPlataforma(c, i));
   return r;
 }
 
-QStringList _nomesLinguagens(const ContaOnline &c) {
+QStringList _nomesLinguagens(const Atividade &a, const ContaOnline &c) {
   QStringList r;
-  r.reserve(qsizetype(c.linguagens.size()));
-  for (const LinguagemDaConta &l : c.linguagens) r << l.linguagem;
+  r.reserve(qsizetype(c.linguagens.n));
+  for (std::size_t i = 0; i < c.linguagens.n; ++i) r << a.texto(a.lugarDaLinguagem(c, i));
   return r;
 }
 
-QString chaveDeBusca(const ContaOnline &c) {
-  return QStringList{c.nome, c.plano.value_or(QString()), _nomesLinguagens(c).join(u' '), _nomesPlataformas(c).join(u' ')}
+QString chaveDeBusca(const Atividade &a, const ContaOnline &c) {
+  return QStringList{a.nome(c).toString(), a.plano(c).value_or(QString()), _nomesLinguagens(a, c).join(u' '),
+                     _nomesPlataformas(a, c).join(u' ')}
       .join(u' ')
       .toLower();
-}
-
-ContaOnline lerContaOnline(const Json &o) {
-  Repetidos um;
-  return lerContaOnline(o, um);
 }
 
 QStringList _opcoes(const QList<QStringList> &textos) {
@@ -213,21 +240,40 @@ Atividade lerAtividade(const Json &r) {
   a.aparelhosOnline = numeroDe(campo(resumo, "aparelhos_online"));
   a.tokensHoje = numeroDe(campo(resumo, "tokens_hoje"));
   if (const Json &em = campo(r, "atualizado_em"); em.is_number()) a.atualizadoEm = real(em);
-  // The options gathered without a piece per account (see `Repetidos`).
-  QSet<QString> planos, plataformas, linguagens;
-  Repetidos um;
+  Repetidos um(a._textos);
   const Json &data = campo(r, "data");
-  a.contas.reserve(size_t(quantosObjetos(data)));
+  // Each packed list sized once, so that none is copied as it grows: the
+  // names at most their bytes, the lists their objects.
+  std::size_t contas = 0, bytes = 0, ambientes = 0, linguagens = 0;
   objetos(data, [&](const Json &o) {
-    ContaOnline c = lerContaOnline(o, um);
-    planos.insert(c.plano.value_or(QString()));
-    for (const Ambiente &e : c.ambientes) plataformas.insert(e.plataforma);
-    for (const LinguagemDaConta &l : c.linguagens) linguagens.insert(l.linguagem);
-    a.contas.push_back(std::move(c));
+    ++contas;
+    const Json &n = campo(o, "nome");
+    if (n.is_string()) bytes += n.get_ref<const std::string &>().size();
+    ambientes += std::size_t(quantosObjetos(campo(o, "ambientes")));
+    linguagens += std::size_t(quantosObjetos(campo(o, "linguagens")));
   });
-  a.opcoesPlano = _opcoes({QStringList(planos.cbegin(), planos.cend())});
-  a.opcoesPlataforma = _opcoes({QStringList(plataformas.cbegin(), plataformas.cend())});
-  a.opcoesLinguagem = _opcoes({QStringList(linguagens.cbegin(), linguagens.cend())});
+  a.contas.reserve(contas);
+  a._nomes.reserve(qsizetype(bytes));
+  a._ambientes.reserve(ambientes);
+  a._linguagens.reserve(linguagens);
+  objetos(data, [&](const Json &o) { a.contas.push_back(lerContaOnline(o, a, um)); });
+  a._nomes.squeeze();
+  // The options, from the places the accounts name.
+  std::vector<char> plano(a._textos.size()), plataforma(a._textos.size()), linguagem(a._textos.size());
+  for (const ContaOnline &c : a.contas) {
+    if (c.plano >= 0) plano[std::size_t(c.plano)] = 1;
+    for (std::size_t i = 0; i < c.ambientes.n; ++i) plataforma[std::size_t(a.lugarDaPlataforma(c, i))] = 1;
+    for (std::size_t i = 0; i < c.linguagens.n; ++i) linguagem[std::size_t(a.lugarDaLinguagem(c, i))] = 1;
+  }
+  const auto marcados = [&](const std::vector<char> &m) {
+    QStringList r;
+    for (std::size_t i = 0; i < m.size(); ++i)
+      if (m[i]) r << a._textos[i];
+    return _opcoes({r});
+  };
+  a.opcoesPlano = marcados(plano);
+  a.opcoesPlataforma = marcados(plataforma);
+  a.opcoesLinguagem = marcados(linguagem);
   objetos(campo(r, "modelos"), [&](const Json &o) {
     LinhaDoRanking l;
     const std::optional<QString> m = texto(campo(o, "modelo"));
@@ -268,48 +314,72 @@ qint64 valorNaOrdem(const ContaOnline &c, _OrdemAtividade o) {
   return 0;
 }
 
-std::vector<int> _usuariosVisiveis(const std::vector<ContaOnline> &contas, const FiltrosDaAtividade &f) {
+std::vector<int> _usuariosVisiveis(const Atividade &a, const FiltrosDaAtividade &f) {
   const QString q = f.busca.trimmed().toLower();
   // A text without a space matches the joined key exactly when it matches
   // one of its parts; the plans, platforms and languages repeat, so each is
-  // lowered and matched once.
+  // lowered and matched once, by its place.
   const bool porPartes = !q.contains(u' ');
-  QHash<QString, bool> partes;
-  const auto casa = [&](const QString &s) {
-    auto it = partes.constFind(s);
-    if (it == partes.cend()) it = partes.insert(s, s.toLower().contains(q));
-    return *it;
+  std::vector<signed char> partes(a._textos.size(), -1);
+  const auto casa = [&](qint32 lugar) {
+    signed char &p = partes[std::size_t(lugar)];
+    if (p < 0) p = a.texto(lugar).toLower().contains(q) ? 1 : 0;
+    return p == 1;
+  };
+  // One buffer lowered in place for every name.
+  QString nome;
+  const auto nomeCasa = [&](QStringView v) {
+    nome.resize(v.size());
+    std::copy(v.begin(), v.end(), nome.begin());
+    nome = std::move(nome).toLower();
+    return nome.contains(q);
   };
   const auto achada = [&](const ContaOnline &c) {
-    if (!porPartes) return chaveDeBusca(c).contains(q);
-    if (c.nome.toLower().contains(q) || (c.plano && casa(*c.plano))) return true;
-    return std::any_of(c.linguagens.begin(), c.linguagens.end(), [&](const LinguagemDaConta &l) { return casa(l.linguagem); }) ||
-           std::any_of(c.ambientes.begin(), c.ambientes.end(), [&](const Ambiente &a) { return casa(a.plataforma); });
+    if (!porPartes) return chaveDeBusca(a, c).contains(q);
+    if (nomeCasa(a.nome(c)) || (c.plano >= 0 && casa(c.plano))) return true;
+    for (std::size_t i = 0; i < c.linguagens.n; ++i)
+      if (casa(a.lugarDaLinguagem(c, i))) return true;
+    for (std::size_t i = 0; i < c.ambientes.n; ++i)
+      if (casa(a.lugarDaPlataforma(c, i))) return true;
+    return false;
+  };
+  // A filter's text by its place: one no account names lets none pass.
+  const qint32 plano = f.plano.isEmpty() ? -1 : a.lugarDe(f.plano);
+  const qint32 linguagem = f.linguagem.isEmpty() ? -1 : a.lugarDe(f.linguagem);
+  const qint32 plataforma = f.plataforma.isEmpty() ? -1 : a.lugarDe(f.plataforma);
+  if ((!f.plano.isEmpty() && plano < 0) || (!f.linguagem.isEmpty() && linguagem < 0) ||
+      (!f.plataforma.isEmpty() && plataforma < 0))
+    return {};
+  const auto temLinguagem = [&](const ContaOnline &c) {
+    for (std::size_t i = 0; i < c.linguagens.n; ++i)
+      if (a.lugarDaLinguagem(c, i) == linguagem) return true;
+    return false;
+  };
+  const auto temPlataforma = [&](const ContaOnline &c) {
+    for (std::size_t i = 0; i < c.ambientes.n; ++i)
+      if (a.lugarDaPlataforma(c, i) == plataforma) return true;
+    return false;
   };
   std::vector<std::pair<qint64, int>> r;
-  r.reserve(contas.size());
-  for (size_t i = 0; i < contas.size(); ++i) {
-    const ContaOnline &c = contas[i];
+  r.reserve(a.contas.size());
+  for (size_t i = 0; i < a.contas.size(); ++i) {
+    const ContaOnline &c = a.contas[i];
     if (!q.isEmpty() && !achada(c)) continue;
-    if (!f.plano.isEmpty() && c.plano.value_or(QString()) != f.plano) continue;
-    if (!f.linguagem.isEmpty() &&
-        std::none_of(c.linguagens.begin(), c.linguagens.end(), [&](const LinguagemDaConta &l) { return l.linguagem == f.linguagem; }))
-      continue;
-    if (!f.plataforma.isEmpty() &&
-        std::none_of(c.ambientes.begin(), c.ambientes.end(), [&](const Ambiente &a) { return a.plataforma == f.plataforma; }))
-      continue;
+    if (!f.plano.isEmpty() && c.plano != plano) continue;
+    if (!f.linguagem.isEmpty() && !temLinguagem(c)) continue;
+    if (!f.plataforma.isEmpty() && !temPlataforma(c)) continue;
     r.emplace_back(valorNaOrdem(c, f.ordem), int(i));
   }
-  std::stable_sort(r.begin(), r.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+  std::stable_sort(r.begin(), r.end(), [](const auto &x, const auto &y) { return x.first > y.first; });
   std::vector<int> lugares;
   lugares.reserve(r.size());
   for (const auto &p : r) lugares.push_back(p.second);
   return lugares;
 }
 
-QString _nome(const ContaOnline &c, int lugar, bool privacidade) {
+QString _nome(QStringView nome, int lugar, bool privacidade) {
   if (privacidade) return t("Conta protegida") + u' ' + QString::number(lugar + 1);
-  return c.nome.isEmpty() ? t("Conta sem nome") : c.nome;
+  return nome.isEmpty() ? t("Conta sem nome") : nome.toString();
 }
 
 QString _rotuloPlataforma(const Ambiente &a) {

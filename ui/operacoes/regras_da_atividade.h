@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <optional>
 #include <vector>
 
@@ -34,22 +35,21 @@ struct LinguagemDaConta {
   QString linguagem;
   qint64 arquivos = 0;
 };
+// A stretch of one of the packed lists of `Atividade`.
+struct Faixa {
+  quint32 inicio = 0, n = 0;
+};
+// One account online. Its name and lists sit in the packed storage of the
+// `Atividade` it came in (a hundred thousand accounts, each with a name and
+// lists of its own, were most of the page's memory in their small pieces);
+// read them through it.
 struct ContaOnline {
-  QString nome;  // trimmed
-  std::optional<QString> plano;
+  Faixa nome;         // trimmed
+  qint32 plano = -1;  // among the repeated texts; -1 when absent
   qint64 segundos = 0, aparelhos = 0, tokensHoje = 0, tokensPeriodo = 0, chamadas = 0;
   double vistaEm = 0;
-  std::vector<Ambiente> ambientes;
-  std::vector<LinguagemDaConta> linguagens;
+  Faixa ambientes, linguagens;
 };
-// The account's platforms and languages, in the answer's order.
-QStringList _nomesPlataformas(const ContaOnline &c);
-QStringList _nomesLinguagens(const ContaOnline &c);
-// What the search is matched against: the name, the plan, the languages
-// and the platforms, joined by spaces, in lower case. Worked out as a
-// search asks, not kept: held for each of a hundred thousand accounts it
-// was most of the page's memory.
-QString chaveDeBusca(const ContaOnline &c);
 struct LinhaDoRanking {
   QString etiqueta;  // "—" when absent
   qint64 peso = 0;
@@ -63,11 +63,47 @@ struct Atividade {
   std::vector<LinhaDoRanking> modelos, linguagens;
   // The options of the three filters, over every account.
   QStringList opcoesPlano, opcoesPlataforma, opcoesLinguagem;
+
+  // An account's own texts and lists.
+  QStringView nome(const ContaOnline &c) const { return QStringView(_nomes).mid(c.nome.inicio, c.nome.n); }
+  std::optional<QString> plano(const ContaOnline &c) const;
+  std::size_t nAmbientes(const ContaOnline &c) const { return c.ambientes.n; }
+  Ambiente ambiente(const ContaOnline &c, std::size_t i) const;
+  std::size_t nLinguagens(const ContaOnline &c) const { return c.linguagens.n; }
+  LinguagemDaConta linguagem(const ContaOnline &c, std::size_t i) const;
+  // The repeated texts an account names, by their place among them (the
+  // same text, the same place): what filters and searches compare.
+  const QString &texto(qint32 lugar) const { return _textos[std::size_t(lugar)]; }
+  qint32 lugarDaPlataforma(const ContaOnline &c, std::size_t i) const { return _ambientes[c.ambientes.inicio + i].plataforma; }
+  qint32 lugarDaLinguagem(const ContaOnline &c, std::size_t i) const { return _linguagens[c.linguagens.inicio + i].linguagem; }
+  // The place of `t` among the repeated texts; -1 when no account names it.
+  qint32 lugarDe(const QString &t) const;
+
+  // Every account's pieces, one list of each kind.
+  struct AmbienteGuardado {
+    qint32 plataforma = 0, versao = 0;
+    qint64 quantidade = 1;
+  };
+  struct LinguagemGuardada {
+    qint32 linguagem = 0;
+    qint64 arquivos = 0;
+  };
+  QString _nomes;
+  std::vector<QString> _textos;
+  std::vector<AmbienteGuardado> _ambientes;
+  std::vector<LinguagemGuardada> _linguagens;
 };
 // Lists and objects of the wrong kind read as empty; entries that are not
 // objects are skipped. Reads no id, e-mail or content.
 Atividade lerAtividade(const Json &resposta);
-ContaOnline lerContaOnline(const Json &o);
+// The account's platforms and languages, in the answer's order.
+QStringList _nomesPlataformas(const Atividade &a, const ContaOnline &c);
+QStringList _nomesLinguagens(const Atividade &a, const ContaOnline &c);
+// What the search is matched against: the name, the plan, the languages
+// and the platforms, joined by spaces, in lower case. Worked out as a
+// search asks, not kept: held for each of a hundred thousand accounts it
+// was most of the page's memory.
+QString chaveDeBusca(const Atividade &a, const ContaOnline &c);
 // Non-blank texts, once each, by plain code-unit order.
 QStringList _opcoes(const QList<QStringList> &textos);
 
@@ -82,10 +118,10 @@ struct FiltrosDaAtividade {
 };
 // The places of the rows that pass, largest first (ties keep the answer's
 // order).
-std::vector<int> _usuariosVisiveis(const std::vector<ContaOnline> &contas, const FiltrosDaAtividade &f);
+std::vector<int> _usuariosVisiveis(const Atividade &a, const FiltrosDaAtividade &f);
 
 // "Conta protegida 3" while masked; else the name, or "Conta sem nome".
-QString _nome(const ContaOnline &c, int lugar, bool privacidade);
+QString _nome(QStringView nome, int lugar, bool privacidade);
 // "Plataforma não informada · v1.2 · ×3".
 QString _rotuloPlataforma(const Ambiente &a);
 // "android", "windows", "linux", "laptop", "web", "aparelhos".

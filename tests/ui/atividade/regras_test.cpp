@@ -60,26 +60,26 @@ TEST(RegrasDaAtividade, LeituraDaResposta) {
   ASSERT_TRUE(a.atualizadoEm.has_value());
   ASSERT_EQ(a.contas.size(), 2u);
   const ContaOnline &ana = a.contas[0];
-  EXPECT_EQ(ana.nome, u8("Ana"));
+  EXPECT_EQ(a.nome(ana), u8("Ana"));
   EXPECT_EQ(ana.segundos, -20);
   EXPECT_EQ(_duracao(ana.segundos), u8("0s"));
   EXPECT_EQ(_hora(ana.vistaEm), u8("—"));
-  ASSERT_EQ(ana.ambientes.size(), 2u);
-  EXPECT_EQ(_nomesPlataformas(ana), (QStringList{u8("windows"), u8(" ")}));
-  EXPECT_EQ(_rotuloPlataforma(ana.ambientes[0]), u8("windows · v1.2"));
-  EXPECT_EQ(_rotuloPlataforma(ana.ambientes[1]), u8("Plataforma não informada · ×4"));
-  EXPECT_EQ(ana.linguagens.size(), 1u);
-  EXPECT_EQ(ana.linguagens[0].arquivos, 9);
+  ASSERT_EQ(a.nAmbientes(ana), 2u);
+  EXPECT_EQ(_nomesPlataformas(a, ana), (QStringList{u8("windows"), u8(" ")}));
+  EXPECT_EQ(_rotuloPlataforma(a.ambiente(ana, 0)), u8("windows · v1.2"));
+  EXPECT_EQ(_rotuloPlataforma(a.ambiente(ana, 1)), u8("Plataforma não informada · ×4"));
+  EXPECT_EQ(a.nLinguagens(ana), 1u);
+  EXPECT_EQ(a.linguagem(ana, 0).arquivos, 9);
   const ContaOnline &outra = a.contas[1];
-  EXPECT_FALSE(outra.plano.has_value());
-  EXPECT_TRUE(outra.ambientes.empty());
-  EXPECT_TRUE(outra.linguagens.empty());
+  EXPECT_FALSE(a.plano(outra).has_value());
+  EXPECT_EQ(a.nAmbientes(outra), 0u);
+  EXPECT_EQ(a.nLinguagens(outra), 0u);
   // Nothing the page does not show is kept for the search.
-  EXPECT_FALSE(chaveDeBusca(outra).contains(u8("a@b")));
-  EXPECT_FALSE(chaveDeBusca(outra).contains(u8("u1")));
-  EXPECT_EQ(_nome(outra, 1, false), u8("Conta sem nome"));
-  EXPECT_EQ(_nome(ana, 0, true), u8("Conta protegida 1"));
-  EXPECT_EQ(_nome(ana, 0, false), u8("Ana"));
+  EXPECT_FALSE(chaveDeBusca(a, outra).contains(u8("a@b")));
+  EXPECT_FALSE(chaveDeBusca(a, outra).contains(u8("u1")));
+  EXPECT_EQ(_nome(a.nome(outra), 1, false), u8("Conta sem nome"));
+  EXPECT_EQ(_nome(a.nome(ana), 0, true), u8("Conta protegida 1"));
+  EXPECT_EQ(_nome(a.nome(ana), 0, false), u8("Ana"));
 
   ASSERT_EQ(a.modelos.size(), 2u);
   EXPECT_EQ(a.modelos[0].etiqueta, u8("—"));
@@ -103,7 +103,7 @@ TEST(RegrasDaAtividade, FiltrosEOrdens) {
      "ambientes": [{"plataforma": "Windows"}]}]})"));
   auto nomes = [&](const FiltrosDaAtividade &f) {
     QStringList r;
-    for (int i : _usuariosVisiveis(a.contas, f)) r << a.contas[size_t(i)].nome;
+    for (int i : _usuariosVisiveis(a, f)) r << a.nome(a.contas[size_t(i)]).toString();
     return r;
   };
   struct Caso {
@@ -122,6 +122,10 @@ TEST(RegrasDaAtividade, FiltrosEOrdens) {
       {"", "", "", "Rust", _OrdemAtividade::tokensPeriodo, {"Ana", "Bruno"}},
       {"pro", "", "", "Rust", _OrdemAtividade::tokensHoje, {"Ana"}},
       {"zzz", "", "", "", _OrdemAtividade::tokensHoje, {}},
+      // A filter that no account names lets none pass.
+      {"", "Ultra", "", "", _OrdemAtividade::tokensHoje, {}},
+      {"", "", "macos", "", _OrdemAtividade::tokensHoje, {}},
+      {"", "", "", "Go", _OrdemAtividade::tokensHoje, {}},
       // A text with a space spans the key's parts, as the joined key does.
       {"max python", "", "", "", _OrdemAtividade::tokensHoje, {"Bruno"}},
       {"na p", "", "", "", _OrdemAtividade::tokensHoje, {"Ana"}},
