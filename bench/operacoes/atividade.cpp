@@ -9,6 +9,7 @@
 #include "bench/administrador_do_bench.h"
 #include "bench/status_do_processo.h"
 #include "core/conversa/app_state.h"
+#include "core/shell/memoria_do_processo.h"
 #include "tools/servico/administracao_falsa.h"
 #include "tools/servico/servico_da_conta.h"
 #include "ui/admin/admin_ui.h"
@@ -178,6 +179,8 @@ double escritorNu(const Json &r, const QString &caminho) {
 } // namespace
 
 int main(int argc, char **argv) {
+  // The program's own allocator settings, on both sides.
+  ajustarMemoriaDoProcesso();
   QGuiApplication app(argc, argv);
   const int n = argc > 1 ? atoi(argv[1]) : 100000;
   AdministradorDoBench admin([&](ServicoDaConta &servico) {
