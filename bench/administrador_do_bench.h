@@ -3,30 +3,22 @@
 // The account stand-in answering from a thread of its own (its writing of
 // large answers is not the window's), with one administrator, and the
 // program's state signed in as that administrator.
+#include "bench/servico_no_fio.h"
 #include "core/conversa/app_state.h"
-#include "tools/servico/servico_da_conta.h"
 
-#include <QThread>
 #include <functional>
 
 class AdministradorDoBench {
 public:
   // `semear` runs on the stand-in's thread, before its address is read.
-  explicit AdministradorDoBench(const std::function<void(ServicoDaConta &)> &semear) {
-    _fio.start();
-    _noFio.moveToThread(&_fio);
-    QMetaObject::invokeMethod(
-        &_noFio,
-        [&] {
-          servico = new ServicoDaConta;
-          servico->guardarPedidos = false;
-          servico->ouvir();
-          chave = servico->criarConta(QStringLiteral("chefe@vexora.example.org"), QStringLiteral("senha"));
-          servico->definirPapel(chave, QStringLiteral("admin"));
-          semear(*servico);
-          base = servico->baseUrl();
-        },
-        Qt::BlockingQueuedConnection);
+  explicit AdministradorDoBench(const std::function<void(ServicoDaConta &)> &semear)
+      : _servico([&](ServicoDaConta &s) {
+          s.guardarPedidos = false;
+          chave = s.criarConta(QStringLiteral("chefe@vexora.example.org"), QStringLiteral("senha"));
+          s.definirPapel(chave, QStringLiteral("admin"));
+          semear(s);
+        }),
+        servico(_servico.servico), base(_servico.base) {
     AppState &s = AppState::instance();
     perfil.id = QStringLiteral("conta");
     perfil.baseUrl = base;
@@ -38,18 +30,15 @@ public:
     c.role = QStringLiteral("admin");
     s.conta = c;
   }
-  ~AdministradorDoBench() {
-    QMetaObject::invokeMethod(&_noFio, [this] { delete servico; }, Qt::BlockingQueuedConnection);
-    _fio.quit();
-    _fio.wait();
-  }
+
+  // Declared before the stand-in: written while it starts.
+  QString chave;
 
 private:
-  QThread _fio;
-  QObject _noFio;
+  ServicoNoFio _servico;
 
 public:
   ServicoDaConta *servico = nullptr;
-  QString chave, base;
+  QString base;
   ProviderProfile perfil;
 };

@@ -9,16 +9,17 @@
 //   once drawn, each window in a run of this program of its own
 //   ("--memoria avisos" or "--memoria lista") so that neither reuses what
 //   the other freed.
-// Both screens load from the account service's stand-in. The ratios are
+// Both screens load from the account service's stand-in, which answers
+// from a thread of its own. The ratios are
 // printed last; the bars must stay within 2x and under 50 ms a frame, the
 // inbox within 2x.
 // Run by hand: ./build/bench/conta/bench_conta_uso
 #include "bench/medidas_de_tela.h"
+#include "bench/servico_no_fio.h"
 #include "bench/status_do_processo.h"
 #include "core/conversa/app_state.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "sync/qb_sync.h"
-#include "tools/servico/servico_da_conta.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/conta/telas_do_uso.h"
 #include "ui/modulos_qml.h"
@@ -138,20 +139,23 @@ int main(int argc, char **argv) {
   QCoro::waitFor(store.init());
   Db db(pasta.path());
   AppState estado(store, db);
-  ServicoDaConta servico;
-  servico.ouvir();
-  const QString chave = servico.criarConta(QStringLiteral("ana@exemplo.test"), QStringLiteral("senha-boa-1"));
-  servico.definirUso(chave, umAno());
-  const qint64 agora = QDateTime::currentSecsSinceEpoch();
-  for (int i = 0; i < 2000; ++i)
-    servico.avisarCom(chave, QJsonObject{{QStringLiteral("id"), QStringLiteral("a%1").arg(i)},
-                                         {QStringLiteral("titulo"), QStringLiteral("Aviso %1").arg(i)},
-                                         {QStringLiteral("texto"), QStringLiteral("O que mudou na sua conta, linha %1.").arg(i)},
-                                         {QStringLiteral("lida"), true},
-                                         {QStringLiteral("criado_em"), double(agora - i * 3600)}});
+  // The stand-in answers from a thread of its own: the window's thread
+  // then does only what the program does with the answer.
+  QString chave;
+  ServicoNoFio servico([&](ServicoDaConta &s) {
+    chave = s.criarConta(QStringLiteral("ana@exemplo.test"), QStringLiteral("senha-boa-1"));
+    s.definirUso(chave, umAno());
+    const qint64 agora = QDateTime::currentSecsSinceEpoch();
+    for (int i = 0; i < 2000; ++i)
+      s.avisarCom(chave, QJsonObject{{QStringLiteral("id"), QStringLiteral("a%1").arg(i)},
+                                     {QStringLiteral("titulo"), QStringLiteral("Aviso %1").arg(i)},
+                                     {QStringLiteral("texto"), QStringLiteral("O que mudou na sua conta, linha %1.").arg(i)},
+                                     {QStringLiteral("lida"), true},
+                                     {QStringLiteral("criado_em"), double(agora - i * 3600)}});
+  });
   ProviderProfile p;
   p.id = QStringLiteral("casa");
-  p.baseUrl = servico.baseUrl();
+  p.baseUrl = servico.base;
   p.qbSync = true;
   estado.providers.append(p);
   AppState::chavesDaSessao.insert(p.id, chave);
@@ -233,7 +237,7 @@ Window { width: 1200; height: 900
     t.start();
     QCoro::waitFor(so._carregar());
     std::printf("[bench] carga dos avisos sem tela: %lld ms\n", t.elapsed());
-    QbSync c(servico.baseUrl(), chave);
+    QbSync c(servico.base, chave);
     t.restart();
     QCoro::waitFor(c.inbox());
     std::printf("[bench] GET /inbox: %lld ms\n", t.elapsed());
