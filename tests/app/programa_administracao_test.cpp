@@ -3,7 +3,8 @@
 // and driven as a screen reader user does: the rail's administration
 // pop-up, the home's counters worked out here from the stand-in's own
 // answers, live activity with its names masked, the usage report, the
-// account list, and the refusals once the administrator is demoted.
+// account list, the refusals once the administrator is demoted, and the
+// house's access card in the invoices.
 #include "conta_no_aparelho.h"
 
 #include <QJsonArray>
@@ -162,6 +163,46 @@ TEST_F(ProgramaDaAdministracao, AdministradorPeloLeitorDeTelaEDepoisRebaixado) {
   lido = ler(a11y, *p, {QStringLiteral("sem-trilho")});
   EXPECT_TRUE(lido.contains(QStringLiteral("administracao: ok")))
       << lido.toStdString() << p->saida.toStdString() << servico.console.toStdString();
+}
+
+// The administrator's "Faturas" from the settings hub: the house's access
+// card, ahead of the active subscription the stand-in holds for the same
+// account, with its lines and note, read as a screen reader reads them.
+TEST_F(ProgramaDaAdministracao, AdministradorVeAcessoDaCasaNasFaturas) {
+  ServicoLocal servico(raiz.filePath(QStringLiteral("servico")),
+                       {QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--admin"),
+                        kAdmin + u':' + kSenhaDoAdmin + QStringLiteral(":Chefe")});
+  const QString base = servico.base();
+  ASSERT_FALSE(base.isEmpty()) << servico.console.toStdString();
+  ASSERT_TRUE(servico
+                  .controlar({{QStringLiteral("op"), QStringLiteral("pagamentos")},
+                              {QStringLiteral("email"), kAdmin},
+                              {QStringLiteral("cobrancas"), QJsonArray{}},
+                              {QStringLiteral("assinatura"), QJsonObject{{QStringLiteral("ativa"), true},
+                                                                         {QStringLiteral("proximo_valor_centavos"), 4990},
+                                                                         {QStringLiteral("expira_em"), 1900000000},
+                                                                         {QStringLiteral("plano_nome"), QStringLiteral("Vexora Pro")}}}})
+                  .value(QStringLiteral("ok"))
+                  .toBool())
+      << servico.console.toStdString();
+  BarramentoAcessivel a11y;
+  ASSERT_TRUE(a11y.pronto);
+  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
+  auto p = abrir(raiz.path(), a11y, base);
+  ASSERT_TRUE(p);
+  const QString lido =
+      ler(a11y, *p,
+          {QStringLiteral("entrar"), kAdmin, kSenhaDoAdmin, QStringLiteral("comeca"), QStringLiteral("Administração · "),
+           QStringLiteral("1"), QStringLiteral("apertar"), QStringLiteral("Conta e configurações"), QStringLiteral("apertar"),
+           QStringLiteral("Configurações"), QStringLiteral("apertar"), QStringLiteral("Faturas"), QStringLiteral("mostra"),
+           QStringLiteral("Acesso da casa"), QStringLiteral("mostra"), QStringLiteral("Plano: Administrador"),
+           QStringLiteral("mostra"), QStringLiteral("Cota: sem limite"), QStringLiteral("comeca"),
+           QStringLiteral("Próximo pagamento: "), QStringLiteral("1"), QStringLiteral("mostra"),
+           QStringLiteral("Contas de administrador não são cobradas."), QStringLiteral("nenhum"), QStringLiteral("Vexora Pro"),
+           QStringLiteral("nenhum"), QStringLiteral("Ativo até: "), QStringLiteral("ler"), QStringLiteral("Próximo pagamento")});
+  EXPECT_TRUE(lido.contains(QStringLiteral("administracao: ok"))) << lido.toStdString() << p->saida.toStdString();
+  EXPECT_TRUE(servico.console.contains(QStringLiteral("GET /v1/qb/payments 200"))) << servico.console.toStdString();
+  EXPECT_FALSE(capturarTela(QStringLiteral("administracao_faturas.png")).isNull());
 }
 
 // An ordinary account of the same service: no administration in the rail
