@@ -5,7 +5,9 @@
 //   same heights;
 // - "Meus avisos" with 2,000 notices: time to the first frame (its load from
 //   the stand-in included; the median of five windows), against a bare
-//   ListView of 2,000 three-line rows; and the resident memory each adds
+//   ListView of 2,000 three-line rows, then the same first frame in its
+//   steps (the page built, the request to the rows, the rows to the
+//   frame); and the resident memory each adds
 //   once drawn, each window in a run of this program of its own
 //   ("--memoria avisos" or "--memoria lista") so that neither reuses what
 //   the other freed.
@@ -114,6 +116,32 @@ std::unique_ptr<QQuickWindow> janelaDe(QQmlEngine &motor, const QByteArray &qml)
   std::unique_ptr<QQuickWindow> j(qobject_cast<QQuickWindow *>(c.create()));
   if (!j) std::fprintf(stderr, "%s\n", qPrintable(c.errorString()));
   return j;
+}
+
+// Where an inbox window's first frame goes, in milliseconds from its
+// creation: the page built, the answer drawn into the rows (the load ends),
+// and the first frame with the list.
+struct Etapas {
+  double criada = 0, carregada = 0, quadro = 0;
+};
+Etapas etapasDosAvisos(QQmlEngine &motor) {
+  Etapas e;
+  QElapsedTimer relogio;
+  relogio.start();
+  auto janela = janelaDe(motor, kAvisos);
+  if (!janela) return e;
+  e.criada = relogio.nsecsElapsed() / 1e6;
+  auto *vm = janela->findChild<InboxPageState *>();
+  if (!vm) return e;
+  QObject::connect(vm, &InboxPageState::mudou, janela.get(), [&] {
+    if (e.carregada == 0 && !vm->carregando()) e.carregada = relogio.nsecsElapsed() / 1e6;
+  });
+  QObject::connect(janela.get(), &QQuickWindow::frameSwapped, janela.get(), [&] {
+    if (e.quadro == 0 && achar(janela->contentItem(), QStringLiteral("listaDeAvisos"))) e.quadro = relogio.nsecsElapsed() / 1e6;
+  });
+  janela->show();
+  while (e.quadro == 0 && relogio.elapsed() < 60'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return e;
 }
 
 struct Quadros {
@@ -248,6 +276,14 @@ Window { width: 1200; height: 900
     rodadasDaLista.push_back(bancada::primeiroQuadro(motor, kListaNua, QStringLiteral("primeira")));
   }
   const double avisos = bancada::mediana(rodadasDosAvisos), lista = bancada::mediana(rodadasDaLista);
+  // The same first frame in its steps (medians of five more windows).
+  std::vector<double> criadas, carregadas, quadros;
+  for (int i = 0; i < 5; ++i) {
+    const Etapas e = etapasDosAvisos(motor);
+    criadas.push_back(e.criada);
+    carregadas.push_back(e.carregada - e.criada);
+    quadros.push_back(e.quadro - e.carregada);
+  }
   const double memoriaDosAvisos = memoriaNoutraExecucao("avisos"), memoriaDaLista = memoriaNoutraExecucao("lista");
 
   std::printf("[bench] quadros do uso ao redimensionar: mediana %.2f ms, pior %.2f ms\n", qUso.mediana, qUso.pior);
@@ -255,6 +291,9 @@ Window { width: 1200; height: 900
   razao("uso, quadro ao redimensionar (365 + 365 dias)", qUso.mediana, qNua.mediana);
   razao("uso, quadro ao trocar a janela", qJanelas.mediana, qNuaTrocada.mediana);
   razao("avisos, primeiro quadro (2.000)", avisos, lista);
+  std::printf("[bench] avisos, etapas do primeiro quadro: página criada %.2f ms, pedido até as linhas %.2f ms, "
+              "linhas até o quadro %.2f ms\n",
+              bancada::mediana(criadas), bancada::mediana(carregadas), bancada::mediana(quadros));
   std::printf("[bench] avisos, memória residente (2.000): projeto %.2f MB, limite %.2f MB, razão %.2fx\n",
               memoriaDosAvisos, memoriaDaLista, memoriaDaLista > 0 ? memoriaDosAvisos / memoriaDaLista : 0.0);
   const bool ok = qUso.pior <= 50 && qJanelas.pior <= 50 && qUso.mediana <= 2 * std::max(qNua.mediana, 1.0) &&
