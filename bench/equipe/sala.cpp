@@ -127,6 +127,10 @@ struct Servico {
       canal = s->equipe().criarSala(casa, ana, QStringLiteral("canal"), QStringLiteral("cheio"));
       s->equipe().encherSala(canal, bia, kMensagens);
       ultima = s->equipe().mensagensDe(canal).last().value(QStringLiteral("id")).toString();
+      // The whole room's answer made once here, so that the heap the
+      // stand-in's thread takes to write it is not counted as the room's.
+      s->equipe().atender("GET", {QStringLiteral("sala"), canal}, QByteArrayLiteral("desde=0&espera=0"), {},
+                          EquipeFalsa::Pessoa{bia, QStringLiteral("Bia Lima"), QStringLiteral("bia@exemplo.com")});
     });
   }
   ~Servico() {
@@ -295,8 +299,6 @@ void sala() {
       return;
     }
     medida("primeiro", primeiro);
-    medida("rss_aberta", rssMb() - rssVazia);
-    medida("rss_servico", rssVazia - rss0);
     QQuickItem *lista = bancada::achar(w->contentItem(), QStringLiteral("equipe-sala-mensagens"));
     QQuickItem *pag = bancada::achar(w->contentItem(), QStringLiteral("sala-") + servico.canal);
     SalaNaTela *tela = pag ? pag->findChild<SalaNaTela *>() : nullptr;
@@ -305,6 +307,14 @@ void sala() {
       std::fprintf(stderr, "a sala não tem %s\n", lista ? "o estado" : "a lista");
       return;
     }
+    // The memory once the room holds every message, as the bare list does.
+    if (!esperarAte([&] { return s->mensagens()->rowCount() >= kMensagens; }, 120'000)) {
+      std::fprintf(stderr, "a sala não chegou a todas as mensagens\n");
+      return;
+    }
+    quadros.proximo(w.get());
+    medida("rss_aberta", rssMb() - rssVazia);
+    medida("rss_servico", rssVazia - rss0);
     const std::vector<double> ms = rolar(w.get(), lista, quadros, 150);
     medida("rss_rolada", rssMb() - rssVazia);
     medida("quadro_p50", percentil(ms, 0.5));
