@@ -15,7 +15,12 @@ QString comoTexto(const Json &m, const char *chave) {
 
 } // namespace
 
-MensagemDaSala MensagemDaSala::deJson(const Json &m) {
+const QString &TextosRepetidos::de(const QString &t) {
+  const auto it = _textos.constFind(t);
+  return it != _textos.cend() ? *it : *_textos.insert(t);
+}
+
+MensagemDaSala MensagemDaSala::deJson(const Json &m, TextosRepetidos *repetidos) {
   MensagemDaSala r;
   if (!m.is_object()) return r;
   r._id = comoTexto(m, "id");
@@ -42,6 +47,9 @@ MensagemDaSala MensagemDaSala::deJson(const Json &m) {
   r._estado = equipe::texto(m, "estado");
   r._local = equipe::verdade(m, "_local");
   if (const auto it = m.find("_corpo"); it != m.end() && it->is_object()) r._corpo = std::make_shared<const Json>(*it);
+  if (repetidos) {
+    for (QString *t : {&r._tipo, &r._autorId, &r._autorNome, &r._autorFoto, &r._estado}) *t = repetidos->de(*t);
+  }
   return r;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -16,6 +17,16 @@ struct AnexoDaSala {
   bool operator==(const AnexoDaSala &) const = default;
 };
 
+// The texts many messages of one reply share (kinds, authors, states),
+// held once: each message keeps a reference to the one copy.
+class TextosRepetidos {
+public:
+  const QString &de(const QString &t);
+
+private:
+  QSet<QString> _textos;
+};
+
 // One message of a team room, read once into typed fields: a room of a
 // hundred thousand messages is held in a few tens of megabytes. A change
 // (sent, failed, a new id) is a copy with the field changed.
@@ -23,7 +34,7 @@ class MensagemDaSala {
 public:
   MensagemDaSala() = default;
   // Reads a message object of the service, or a pending one of this computer.
-  static MensagemDaSala deJson(const Json &m);
+  static MensagemDaSala deJson(const Json &m, TextosRepetidos *repetidos = nullptr);
   // The object as the service would send it, with "_local" and "_corpo".
   Json paraJson() const;
 

@@ -21,6 +21,10 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <vector>
 
 using namespace std::chrono;
 
@@ -177,6 +181,32 @@ void ListaDaSala::_mudouLinha(int linha, const QList<int> &papeis) {
   Q_EMIT dataChanged(i, i, papeis);
 }
 
+void ListaDaSala::_intercalar(QList<Linha> novas) {
+  // Runs of new rows between the rows there, each told as one insertion.
+  qsizetype k = 0;
+  int linha = 0;
+  while (k < novas.size()) {
+    const int destino = _posicaoAntes(novas[k].ordem, linha);
+    qsizetype fim = k + 1;
+    const qint64 teto = destino < _confirmadas ? _linhas[destino].ordem : std::numeric_limits<qint64>::max();
+    while (fim < novas.size() && novas[fim].ordem < teto) ++fim;
+    beginInsertRows({}, destino, destino + int(fim - k) - 1);
+    _linhas.insert(destino, fim - k, Linha());
+    for (qsizetype i = k; i < fim; ++i) _linhas[destino + (i - k)] = std::move(novas[i]);
+    _confirmadas += int(fim - k);
+    endInsertRows();
+    linha = destino + int(fim - k);
+    if (linha < _linhas.size()) _mudouLinha(linha, {PrimeiraDoBlocoRole});
+    k = fim;
+  }
+}
+
+int ListaDaSala::_posicaoAntes(qint64 ordem, int de) const {
+  const auto fim = _linhas.cbegin() + _confirmadas;
+  return int(std::lower_bound(_linhas.cbegin() + de, fim, ordem, [](const Linha &l, qint64 o) { return l.ordem < o; }) -
+             _linhas.cbegin());
+}
+
 void ListaDaSala::_refazer(QList<Linha> linhas) {
   beginResetModel();
   _linhas = std::move(linhas);
@@ -187,6 +217,11 @@ void ListaDaSala::_refazer(QList<Linha> linhas) {
 // ---------------------------------------------------------------- the room
 
 namespace {
+void devolverMemoriaLivre() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 std::atomic<quint64> &contadorDeCid() {
   static std::atomic<quint64> c{0};
   return c;
@@ -269,12 +304,16 @@ QCoro::Task<void> SalaPageState::_laco() {
       GUARDADO(eu, bytes = co_await pedido);
       if (!_lacoAtivo) co_return;
       // Read on a worker: a whole large room takes the better part of a second.
-      auto leitura = QtConcurrent::run([bytes = std::move(bytes)] { return RespostaDaSala::deBytes(bytes); });
+      // A whole room shows its newest page first; the rest is read after.
+      auto leitura = QtConcurrent::run([bytes = std::move(bytes)] { return RespostaDaSala::deBytes(bytes, kPrimeiraPagina); });
       std::optional<RespostaDaSala> r;
       GUARDADO(eu, r = co_await leitura);
       if (!_lacoAtivo) co_return;
       if (!r) throw LlmException(QStringLiteral("Resposta inválida do servidor."));
+      std::optional<RespostaDaSala::PorLer> porLer = std::exchange(r->porLer, std::nullopt);
+      const quint64 inteiras = _salasInteiras;
       _aplicarSeNovo(n, std::move(*r));
+      if (porLer && _salasInteiras == inteiras + 1) _lerAntigas(std::move(*porLer));
       falhas = 0;
       if (segurou && _seqDaSala == antes) {
         auto pausa = equipe::esperar(_servicos.temporizacao, seconds(1));
@@ -337,10 +376,278 @@ RespostaDaSala RespostaDaSala::de(const Json &r) {
   return x;
 }
 
-std::optional<RespostaDaSala> RespostaDaSala::deBytes(const QByteArray &bytes) {
-  const std::optional<Json> j = json::ler(bytes.toStdString());
-  if (!j || !j->is_object()) return std::nullopt;
-  return de(*j);
+namespace {
+
+// One value built from a parser's events; the open containers on a stack.
+struct Arvore {
+  Json raiz;
+  std::vector<Json *> abertos;
+  std::string chave;
+  Json *por(Json v) {
+    if (abertos.empty()) {
+      raiz = std::move(v);
+      return &raiz;
+    }
+    Json &topo = *abertos.back();
+    if (topo.is_array()) {
+      topo.push_back(std::move(v));
+      return &topo.back();
+    }
+    Json &lugar = topo[chave];
+    lugar = std::move(v);
+    return &lugar;
+  }
+  void abrir(Json v) { abertos.push_back(por(std::move(v))); }
+  void fechar() { abertos.pop_back(); }
+};
+
+// A room reply read event by event: each message is built alone, read into
+// its record and dropped, so a whole room never stands as one document (as
+// one it took some ten times its bytes, held by the heap after the read).
+class LeitorDaResposta {
+public:
+  explicit LeitorDaResposta(QList<MensagemDaSala> &mensagens) : _mensagens(mensagens) {}
+  Arvore resto;  // the reply without its messages
+
+  bool null() { return valor(Json()); }
+  bool boolean(bool v) { return valor(Json(v)); }
+  bool number_integer(Json::number_integer_t v) { return valor(Json(v)); }
+  bool number_unsigned(Json::number_unsigned_t v) { return valor(Json(v)); }
+  bool number_float(Json::number_float_t v, const std::string &) { return valor(Json(v)); }
+  bool string(std::string &v) { return valor(Json(std::move(v))); }
+  bool binary(Json::binary_t &) { return false; }
+  bool start_object(std::size_t) { return abrir(Json::object()); }
+  bool start_array(std::size_t) {
+    if (_prof == 0) return false;
+    if (!_numa && _prof == 1 && _chaveDaRaiz == "mensagens") {
+      _nasMensagens = true;
+      ++_prof;
+      return true;
+    }
+    return abrir(Json::array());
+  }
+  bool end_object() { return fechar(); }
+  bool end_array() {
+    if (!_numa && _nasMensagens && _prof == 2) {
+      _nasMensagens = false;
+      --_prof;
+      return true;
+    }
+    return fechar();
+  }
+  bool key(std::string &k) {
+    if (_numa) {
+      _uma.chave = std::move(k);
+      return true;
+    }
+    if (_prof == 1) {
+      // A key given twice counts once, the last, as a whole document reads it.
+      if (k == "mensagens") _mensagens.clear();
+      _chaveDaRaiz = k;
+    }
+    resto.chave = std::move(k);
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) { return false; }
+
+private:
+  bool valor(Json v) {
+    if (_prof == 0) return false;  // the reply is an object
+    if (_numa) _uma.por(std::move(v));
+    else if (!(_nasMensagens && _prof == 2)) resto.por(std::move(v));  // a message that is no object is skipped
+    return true;
+  }
+  bool abrir(Json v) {
+    if (_prof == 0 && !v.is_object()) return false;
+    if (!_numa && _nasMensagens && _prof == 2) {
+      _numa = true;
+      _uma = Arvore();
+    }
+    if (_numa) _uma.abrir(std::move(v));
+    else resto.abrir(std::move(v));
+    ++_prof;
+    return true;
+  }
+  bool fechar() {
+    --_prof;
+    if (!_numa) {
+      resto.fechar();
+      return true;
+    }
+    _uma.fechar();
+    if (_prof == 2) {
+      _numa = false;
+      if (_uma.raiz.is_object()) _mensagens << MensagemDaSala::deJson(_uma.raiz, &_repetidos);
+      _uma = Arvore();
+    }
+    return true;
+  }
+  QList<MensagemDaSala> &_mensagens;
+  TextosRepetidos _repetidos;
+  Arvore _uma;  // the message being read
+  int _prof = 0;  // open containers
+  bool _nasMensagens = false, _numa = false;
+  std::string _chaveDaRaiz;
+};
+
+} // namespace
+
+namespace {
+
+// Where the last "mensagens" of a reply's top level lies, when it is a list,
+// and where each of its objects does: found by the brackets and quotes
+// alone, so that the messages can be read one by one, the newest first.
+struct ListaNosBytes {
+  qsizetype inicio = -1, fim = -1;  // the list, brackets included
+  QList<std::pair<qsizetype, qsizetype>> objetos;
+};
+
+// Nothing when the brackets or quotes do not close; the rest of JSON's
+// rules are the parser's, as it reads each part.
+std::optional<ListaNosBytes> acharMensagens(const QByteArray &b) {
+  const char *p = b.constData();
+  const qsizetype n = b.size();
+  std::optional<ListaNosBytes> achada;
+  ListaNosBytes atual;
+  qint64 prof = 0;
+  bool depoisDaChave = false;  // the last key of the top level was "mensagens"
+  bool dentro = false;         // inside that list
+  qsizetype inicioDoObjeto = -1;
+  static constexpr std::string_view kChave = "mensagens";
+  for (qsizetype i = 0; i < n; ++i) {
+    const char c = p[i];
+    if (c == '"') {
+      const qsizetype de = i + 1;
+      for (++i; i < n && p[i] != '"'; ++i)
+        if (p[i] == '\\') ++i;
+      if (i >= n) return std::nullopt;
+      if (prof == 1) {
+        qsizetype j = i + 1;
+        while (j < n && (p[j] == ' ' || p[j] == '\n' || p[j] == '\r' || p[j] == '\t')) ++j;
+        const bool chave = j < n && p[j] == ':';
+        if (!chave && depoisDaChave) achada.reset();  // the last "mensagens" is not a list
+        depoisDaChave = chave && std::string_view(p + de, size_t(i - de)) == kChave;
+      }
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      if (prof == 1) {
+        if (depoisDaChave && c == '[') {
+          atual = ListaNosBytes();
+          atual.inicio = i;
+          dentro = true;
+        } else if (depoisDaChave) {
+          achada.reset();
+        }
+        depoisDaChave = false;
+      } else if (dentro && prof == 2 && c == '{') {
+        inicioDoObjeto = i;
+      }
+      ++prof;
+      continue;
+    }
+    if (c == '}' || c == ']') {
+      if (--prof < 0) return std::nullopt;
+      if (dentro && prof == 2 && inicioDoObjeto >= 0) {
+        atual.objetos.append({inicioDoObjeto, i + 1});
+        inicioDoObjeto = -1;
+      } else if (dentro && prof == 1) {
+        atual.fim = i + 1;
+        dentro = false;
+        achada = std::move(atual);
+      }
+      continue;
+    }
+    if (prof == 1 && depoisDaChave && c != ':' && c != ' ' && c != '\n' && c != '\r' && c != '\t') {
+      achada.reset();  // a number, true, false or null
+      depoisDaChave = false;
+    }
+  }
+  if (prof != 0) return std::nullopt;
+  return achada;
+}
+
+std::optional<MensagemDaSala> lerUma(const QByteArray &b, std::pair<qsizetype, qsizetype> t, TextosRepetidos &r) {
+  const Json j = Json::parse(b.cbegin() + t.first, b.cbegin() + t.second, nullptr, false);
+  if (j.is_discarded()) return std::nullopt;
+  return MensagemDaSala::deJson(j, &r);
+}
+
+} // namespace
+
+std::optional<RespostaDaSala> RespostaDaSala::deBytes(const QByteArray &bytes, int pagina) {
+  const std::optional<ListaNosBytes> lista = acharMensagens(bytes);
+  // The reply without that list's elements, read whole.
+  const QByteArray resto = lista ? bytes.left(lista->inicio) + "[]" + bytes.mid(lista->fim) : bytes;
+  QList<MensagemDaSala> mensagens;
+  LeitorDaResposta leitor(mensagens);
+  if (!Json::sax_parse(resto.cbegin(), resto.cend(), &leitor) || !leitor.resto.raiz.is_object()) return std::nullopt;
+  RespostaDaSala r = de(leitor.resto.raiz);
+  if (!lista) {
+    r.mensagens = std::move(mensagens);
+    return r;
+  }
+  const qsizetype todas = lista->objetos.size();
+  const qsizetype primeiro = r.completo && todas > pagina ? todas - pagina : 0;
+  TextosRepetidos repetidos;
+  r.mensagens.reserve(todas - primeiro);
+  for (qsizetype i = primeiro; i < todas; ++i) {
+    std::optional<MensagemDaSala> m = lerUma(bytes, lista->objetos[i], repetidos);
+    if (!m) return std::nullopt;
+    r.mensagens << std::move(*m);
+  }
+  if (primeiro > 0) r.porLer = PorLer{bytes, lista->objetos.mid(0, primeiro)};
+  return r;
+}
+
+QList<MensagemDaSala> RespostaDaSala::PorLer::ler() const {
+  QList<MensagemDaSala> r;
+  r.reserve(trechos.size());
+  TextosRepetidos repetidos;
+  for (const auto &t : trechos)
+    if (std::optional<MensagemDaSala> m = lerUma(corpo, t, repetidos)) r << std::move(*m);
+  return r;
+}
+
+QCoro::Task<void> SalaPageState::_lerAntigas(RespostaDaSala::PorLer porLer) {
+  Guarda eu(this);
+  const quint64 inteiras = _salasInteiras;
+  auto leitura = QtConcurrent::run([porLer = std::move(porLer)]() mutable {
+    QList<MensagemDaSala> r = porLer.ler();
+    porLer = {};
+    // The heap the read of a whole room freed goes back to the system,
+    // not kept for a reply of that size that may never come again.
+    devolverMemoriaLivre();
+    return r;
+  });
+  QList<MensagemDaSala> antigas;
+  GUARDADO(eu, antigas = co_await leitura);
+  if (!_lacoAtivo || _salasInteiras != inteiras) co_return;
+  _aplicarAntigas(std::move(antigas));
+}
+
+void SalaPageState::_aplicarAntigas(QList<MensagemDaSala> antigas) {
+  // A later reply's version of a message stands; the first of one id in the reply is dropped as the whole read drops it.
+  QList<ListaDaSala::Linha> novas;
+  novas.reserve(antigas.size());
+  if (_euDasMinhas != _eu()) _indexarMinhas();
+  for (qsizetype i = antigas.size() - 1; i >= 0; --i) {
+    MensagemDaSala &m = antigas[i];
+    const QString id = m.id();
+    if (_confirmadasPorId.contains(id)) continue;
+    if (!m.cid().isEmpty() && _pendentesPorCid.remove(m.cid())) _ordemDosPendentes.removeOne(m.cid());
+    _maiorOrdem = std::max(_maiorOrdem, m.ordem());
+    if (m.autorId() == _euDasMinhas) _minhas.insert(id);
+    if (!naFila(m)) novas.append({id, m.ordem(), false});
+    _confirmadasPorId.insert(id, std::move(m));
+  }
+  std::stable_sort(novas.begin(), novas.end(), [](const auto &a, const auto &b) { return a.ordem < b.ordem; });
+  _lista._intercalar(std::move(novas));
+  _linhaDoVistoPor = -1;
+  _sincronizarPendentes();
+  _atualizarTiques();
+  Q_EMIT mudou();
+  _marcarVista();
 }
 
 void SalaPageState::_aplicarSeNovo(quint64 n, RespostaDaSala r) {
@@ -354,6 +661,7 @@ void SalaPageState::_aplicarSeNovo(quint64 n, RespostaDaSala r) {
 
 void SalaPageState::_aplicar(RespostaDaSala r) {
   if (r.completo) {
+    ++_salasInteiras;
     // The whole room: one reset, the list built at once.
     _confirmadasPorId.clear();
     _confirmadasPorId.reserve(r.mensagens.size());

@@ -17,6 +17,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -44,10 +45,20 @@ struct RespostaDaSala {
   QList<Json> fila, presenca;
   Json sala = Json::object();
   std::optional<qint64> seq;
+  // The older messages of a whole room, left unread: where each lies in
+  // the reply's bytes. `mensagens` holds the newest, read first.
+  struct PorLer {
+    QByteArray corpo;
+    QList<std::pair<qsizetype, qsizetype>> trechos;
+    // In reply order; a message that is not an object, or not JSON, is left out.
+    QList<MensagemDaSala> ler() const;
+  };
+  std::optional<PorLer> porLer;
 
   static RespostaDaSala de(const Json &r);
-  // Nothing when the bytes are not a JSON object.
-  static std::optional<RespostaDaSala> deBytes(const QByteArray &bytes);
+  // Nothing when the bytes are not a JSON object. A whole room ("completo")
+  // of more than `pagina` messages reads only the newest `pagina` of them.
+  static std::optional<RespostaDaSala> deBytes(const QByteArray &bytes, int pagina = std::numeric_limits<int>::max());
 };
 
 // The messages a room shows, in order: the confirmed ones by "ordem" (a
@@ -99,6 +110,9 @@ private:
   void _remover(int linha);
   void _mudouLinha(int linha, const QList<int> &papeis = {});
   void _refazer(QList<Linha> linhas);
+  // Puts sorted confirmed rows among those there, before any of equal order.
+  void _intercalar(QList<Linha> novas);
+  int _posicaoAntes(qint64 ordem, int de) const;
   SalaPageState &_sala;
   QList<Linha> _linhas;
   int _confirmadas = 0;  // rows of confirmed messages, the first ones
@@ -238,6 +252,12 @@ public:
   void _aplicar(const Json &resposta) { _aplicar(RespostaDaSala::de(resposta)); }
   void _aplicar(RespostaDaSala r);
   void _aplicarSeNovo(quint64 pedido, RespostaDaSala resposta);
+  // The older messages of the whole room last applied, read on a worker and
+  // put before those shown; dropped when another whole room came meanwhile.
+  QCoro::Task<void> _lerAntigas(RespostaDaSala::PorLer porLer);
+  void _aplicarAntigas(QList<MensagemDaSala> antigas);
+  // Messages of a whole room read first; the rest follow.
+  static constexpr int kPrimeiraPagina = 60;
   QCoro::Task<std::optional<Json>> _recarregarSala();
   QCoro::Task<void> _carregarMembros();
   void _marcarVista();
@@ -309,6 +329,7 @@ private:
   std::shared_ptr<QNetworkAccessManager> _conexaoDoLaco;
   quint64 _pedidos = 0;       // requests of the room, numbered as sent
   quint64 _aplicado = 0;      // the newest of them whose reply was applied
+  quint64 _salasInteiras = 0; // whole-room replies applied
   // What the ticks were drawn against: the highest order every other member
   // saw, and received; and who the others were.
   qint64 _limiteLida = 0, _limiteEntregue = 0;

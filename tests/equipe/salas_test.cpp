@@ -115,6 +115,60 @@ TEST(MensagemDaSala, LeituraComDefaults) {
   EXPECT_EQ(MensagemDaSala::deJson(Json::parse(R"({"ordem": -3.5})")).ordem(), -3);
 }
 
+namespace {
+Json resumo(const RespostaDaSala &r, const QList<MensagemDaSala> &antes = {}) {
+  Json m = Json::array();
+  for (const MensagemDaSala &x : antes + r.mensagens) m.push_back(x.paraJson());
+  Json vistas = Json::object();
+  for (auto it = r.vistas.cbegin(); it != r.vistas.cend(); ++it) vistas[json::u8(it.key())] = it.value();
+  return Json{{"completo", r.completo}, {"mensagens", m}, {"leituras", r.leituras}, {"vistas", vistas},
+              {"fila", Json(r.fila)}, {"presenca", Json(r.presenca)}, {"sala", r.sala}, {"seq", r.seq ? Json(*r.seq) : Json()}};
+}
+} // namespace
+
+// A reply read in parts (the newest page of a whole room, then the rest)
+// reads as the same reply parsed whole.
+TEST(RespostaDaSala, LidaPorPartesComoInteira) {
+  const char *casos[] = {
+      R"({"completo": true, "mensagens": [{"id": "a", "ordem": 1}, {"id": "b", "ordem": 2}, {"id": "c", "ordem": 3}, {"id": "d"}], "seq": 5, "sala": {"tipo": "canal"}})",
+      R"({"completo": true, "mensagens": [1, "x", [{"id": "a"}], {"id": "b"}, null, {"id": "c"}, {"id": "d"}]})",
+      R"({"completo": true, "mensagens": [{"id": "a"}], "mensagens": [{"id": "b"}, {"id": "c"}, {"id": "d"}]})",
+      R"({"completo": true, "mensagens": [{"id": "a"}, {"id": "b"}, {"id": "c"}], "mensagens": 5})",
+      R"({"completo": true, "mensagens": [{"id": "a"}, {"id": "b"}, {"id": "c"}], "mensagens": "x"})",
+      R"({"completo": true, "mensagen\u0073": [{"id": "a"}, {"id": "b"}, {"id": "c"}]})",
+      R"({"completo": true, "mensagens": [{"id": "a", "texto": "} ] \" { [ \\"}, {"id": "b]"}, {"id": "c", "texto": "\"mensagens\": ["}]})",
+      R"({"sala": {"mensagens": [1]}, "completo": true, "mensagens": [{"id": "x", "reacoes": {"👍": ["u"]}, "anexos": [{"id": "1", "nome": "a"}]}, {"id": "y"}, {"id": "z"}], "leituras": {"u": null}, "vistas": {"u": 3}})",
+      " { \"completo\" : true ,\n \"mensagens\" :\n\t[ {\"id\":\"a\"} ,{\"id\":\"b\"},\r\n{\"id\":\"c\"} ] } ",
+      R"({"mensagens": [{"id": "a"}, {"id": "b"}, {"id": "c"}, {"id": "d"}], "seq": 9})",
+      R"({"completo": true, "mensagens": [{"id": "a", "texto": "1"}, {"id": "b"}, {"id": "a", "texto": "2"}]})",
+      R"({"completo": true})",
+      "", "[]", "5", R"({"mensagens": [{"id": }]})", R"({"a": 1} x)", R"({"mensagens": [{"id": "a"}])",
+      R"({"a": "sem fim})", R"({"mensagens": [{"id": "a"}]]})", R"({"completo": true, "mensagens": [{"id": "a"}, {"id": "b"}, {"id": "c"}], "x": tru})",
+  };
+  for (const char *caso : casos) {
+    const QByteArray bytes(caso);
+    const std::optional<Json> inteira = json::ler(std::string(caso));
+    const std::optional<RespostaDaSala> r = RespostaDaSala::deBytes(bytes, 2);
+    if (!inteira || !inteira->is_object()) {
+      EXPECT_FALSE(r) << caso;
+      continue;
+    }
+    ASSERT_TRUE(r) << caso;
+    const QList<MensagemDaSala> antes = r->porLer ? r->porLer->ler() : QList<MensagemDaSala>();
+    EXPECT_EQ(resumo(*r, antes), resumo(RespostaDaSala::de(*inteira))) << caso;
+  }
+  // Only a whole room is read in parts.
+  const auto inteira = RespostaDaSala::deBytes(casos[0], 2);
+  EXPECT_EQ(inteira->mensagens.size(), 2);
+  EXPECT_EQ(inteira->porLer->trechos.size(), 2);
+  EXPECT_FALSE(RespostaDaSala::deBytes(casos[9], 2)->porLer);
+  // An older message that is no JSON is left out, where a page shown is refused.
+  const auto r = RespostaDaSala::deBytes(R"({"completo": true, "mensagens": [{"id": "a", "ordem": tru}, {"id": "b"}, {"id": "c"}]})", 2);
+  ASSERT_TRUE(r && r->porLer);
+  EXPECT_TRUE(r->porLer->ler().isEmpty());
+  EXPECT_FALSE(RespostaDaSala::deBytes(R"({"completo": true, "mensagens": [{"id": "a"}, {"id": "b", "ordem": tru}]})", 2));
+}
+
 TEST_F(Salas, CaixaAnunciaSoOQueENovoDosOutros) {
   const QString canal = equipes().criarSala(time, idAna, QStringLiteral("canal"), QStringLiteral("geral"));
   equipes().postar(canal, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("antes")}});
@@ -247,8 +301,8 @@ TEST_F(Salas, VistoPorDaMinhaMensagemLongeDoFim) {
   equipes().encherSala(grupo, idBia, 500);
   equipes().marcarVista(grupo, idBia, 501);
   auto s = abrir(grupo);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return s->carregou(); }, kPrazo));
-  ASSERT_EQ(s->mensagens()->rowCount(), 501);
+  // The older messages, her own among them, follow the newest page.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s->mensagens()->rowCount() == 501; }, kPrazo));
   const auto linhaDoVisto = [&] {
     int r = -1;
     for (int i = 0; i < s->mensagens()->rowCount(); ++i)
@@ -494,8 +548,13 @@ TEST_F(Salas, SalaDeCemMilMensagensEEntradasRuins) {
   auto s = abrir(canal);
   ASSERT_TRUE(QTest::qWaitFor([&] { return s->carregou(); }, 60'000));
   const qint64 ms = t.elapsed();
+  // The newest page first, the newest message at its end; the rest after.
+  const int primeira = s->mensagens()->rowCount();
+  EXPECT_LT(primeira, 1000);
+  EXPECT_EQ(s->mensagens()->index(primeira - 1).data(ListaDaSala::TextoRole).toString(),
+            QStringLiteral("Mensagem número 100000 da sala cheia."));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s->mensagens()->rowCount() == 100'002; }, 60'000));
   // The two without id are one entry under "null", as the record reads them.
-  EXPECT_EQ(s->mensagens()->rowCount(), 100'002);
   EXPECT_EQ(s->mensagens()->index(0).data(ListaDaSala::OrdemRole).toLongLong(), -4);
   EXPECT_EQ(s->mensagens()->index(100'001).data(ListaDaSala::TextoRole).toString(),
             QStringLiteral("Mensagem número 100000 da sala cheia."));
