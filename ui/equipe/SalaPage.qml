@@ -305,6 +305,7 @@ Rectangle {
                         clip: true
                         spacing: 4
                         model: sala._pronta ? sala.estado.mensagens : null
+                        reuseItems: true
                         // Opens at the newest and stays there while it is in view.
                         property bool _noFim: true
                         onMovementEnded: _noFim = atYEnd
