@@ -121,6 +121,12 @@ void rodar() {
     CaixaDaEquipe::instalar(&caixa);
     QQmlEngine motor;
     prepararMotorQml(motor);
+    // The tab's first load: the window thread's own time from the window's
+    // making to the first frame with the newest room's row, and the time
+    // until every room has its row.
+    const double cpuDaCarga = cpuDoFio();
+    QElapsedTimer relogioDaCarga;
+    relogioDaCarga.start();
     QQmlComponent c(&motor);
     c.setData("import QtQuick\nimport Vexora.Equipe\nWindow { width: 1280; height: 800; visible: true\n"
               " property alias aba: aba\n AbaConversas { id: aba; anchors.fill: parent; equipeId: \"" +
@@ -132,17 +138,33 @@ void rodar() {
     if (!modelo) {
       std::fprintf(stderr, "%s\n", qPrintable(c.errorString()));
     } else {
-      // The tab's first load, before the rounds.
-      QElapsedTimer espera;
-      espera.start();
-      while (modelo->cargasTerminadas == 0 && espera.elapsed() < 30'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      int quadros = 0;
-      QObject::connect(w.get(), &QQuickWindow::frameSwapped, w.get(), [&] { ++quadros; });
-      w->show();
-      while (quadros == 0 && espera.elapsed() < 30'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
       // Wakes the waits below now and then, should nothing else come.
       QTimer despertador;
       despertador.start(100);
+      QElapsedTimer espera;
+      espera.start();
+      int quadros = 0;
+      double fioDaCarga = 0;
+      const QString primeira = QStringLiteral("equipe-sala-") + salas.last();
+      QObject::connect(w.get(), &QQuickWindow::frameSwapped, w.get(), [&] {
+        ++quadros;
+        if (fioDaCarga == 0 && modelo->cargasTerminadas > 0 && bancada::achar(w->contentItem(), primeira))
+          fioDaCarga = cpuDoFio() - cpuDaCarga;
+      });
+      w->show();
+      while (fioDaCarga == 0 && espera.elapsed() < 30'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+      const std::function<int(const QQuickItem *)> linhasEm = [&](const QQuickItem *i) {
+        int n = i->objectName().startsWith(u"equipe-sala-") ? 1 : 0;
+        for (const QQuickItem *f : i->childItems()) n += linhasEm(f);
+        return n;
+      };
+      const auto linhas = [&] { return linhasEm(w->contentItem()); };
+      while (linhas() < kSalas && espera.elapsed() < 30'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+      std::printf("[bench] a primeira carga da aba com %d salas: o fio da janela %.1f ms até o quadro com a sala mais "
+                  "recente; todas as %d linhas feitas em %.1f ms\n",
+                  kSalas, fioDaCarga, linhas(), double(relogioDaCarga.elapsed()));
       std::vector<double> paredes, fio;
       for (int i = 0; i < kRespostas; ++i) {
         // A new message in one room, which the answer announces and the
