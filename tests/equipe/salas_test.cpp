@@ -599,3 +599,38 @@ TEST_F(Salas, CortesPeloReleRecuamEAlcancamSemDuplicar) {
   for (int i = 0; i < s->mensagens()->rowCount(); ++i) textos << s->mensagens()->index(i).data(ListaDaSala::TextoRole).toString();
   EXPECT_EQ(textos, (QStringList{QStringLiteral("um"), QStringLiteral("dois"), QStringLiteral("três")}));
 }
+
+TEST_F(Salas, RespostaParadaDepoisDoCabecalhoEGotejada) {
+  ReleDaEquipe rele(servico.porta());
+  ASSERT_NE(rele.ouvir(), 0);
+  entrar(ana, QStringLiteral("http://127.0.0.1:%1/v1").arg(rele.porta()));
+  const QString canal = equipes().criarSala(time, idAna, QStringLiteral("canal"), QStringLiteral("geral"));
+  equipes().postar(canal, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("um")}});
+  auto s = abrir(canal);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s->carregou(); }, kPrazo));
+  const auto segurado = [&] {
+    const auto p = servico.pedidosDe(QStringLiteral("GET ") + sala(canal));
+    return !p.isEmpty() && p.last().status == 0;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(segurado, kPrazo));
+  const auto textos = [&] {
+    QStringList t;
+    for (int i = 0; i < s->mensagens()->rowCount(); ++i) t << s->mensagens()->index(i).data(ListaDaSala::TextoRole).toString();
+    return t;
+  };
+  // The held answer's head comes and its body never does: the room's own
+  // limit ends the wait, and the loop backs off.
+  rele.definirModo(ReleDaEquipe::Modo::pararDepoisDoCabecalho);
+  equipes().postar(canal, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("dois")}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rele.retidos() > 0; }, kPrazo));
+  EXPECT_EQ(textos(), QStringList{QStringLiteral("um")});
+  relogio.avancar(40'000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return esperaAtual() == 2000; }, kPrazo));
+  // Then every answer comes a few bytes at a time: each is read whole.
+  rele.definirModo(ReleDaEquipe::Modo::gotejar, 7, 1);
+  equipes().postar(canal, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("três")}});
+  relogio.avancar(2000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s->mensagens()->rowCount() == 3; }, 30'000)) << textos().join(u'|').toStdString();
+  EXPECT_EQ(textos(), (QStringList{QStringLiteral("um"), QStringLiteral("dois"), QStringLiteral("três")}));
+  EXPECT_TRUE(s->erroDoLaco().isEmpty());
+}
