@@ -14,8 +14,6 @@ Item {
     property bool souAdmin: false
     signal aviso(string texto)
     readonly property bool largo: width >= 900
-    // Rows that fill the list's height, and a few to spare.
-    readonly property int _linhasAVista: Math.ceil(height / 62) + 2
     readonly property AbaDasConversas modeloDaAba: modelo
 
     AbaDasConversas {
@@ -146,43 +144,10 @@ Item {
                                 }
                             }
                             // A section's own rows: an inbox answer that changes one
-                            // room moves or redraws that row alone. The first
-                            // screenful of each is built at once, the others a
-                            // slice per frame after it, each in its place.
+                            // room moves or redraws that row alone.
                             Repeater {
                                 model: modelo.salasDa(secao.tipo)
-                                delegate: Item {
-                                    id: lugar
-                                    required property int index
-                                    required property string sala
-                                    required property string tipo
-                                    required property string titulo
-                                    required property string nome
-                                    required property string previa
-                                    required property string hora
-                                    required property int naoLidas
-                                    required property bool silenciada
-                                    required property bool fixada
-                                    required property bool selecionada
-                                    width: secao.width
-                                    height: 60
-                                    Loader {
-                                        anchors.fill: parent
-                                        asynchronous: lugar.index >= aba._linhasAVista
-                                        sourceComponent: LinhaDaSala {
-                                            sala: lugar.sala
-                                            tipo: lugar.tipo
-                                            titulo: lugar.titulo
-                                            nome: lugar.nome
-                                            previa: lugar.previa
-                                            hora: lugar.hora
-                                            naoLidas: lugar.naoLidas
-                                            silenciada: lugar.silenciada
-                                            fixada: lugar.fixada
-                                            selecionada: lugar.selecionada
-                                        }
-                                    }
-                                }
+                                delegate: LinhaDaSala { width: secao.width }
                             }
                         }
                     }

@@ -311,14 +311,12 @@ TEST_P(TelaDasSalas, UmaMensagemNovaSobeSoALinhaDaSuaSala) {
   tela::assentar(janela);
   const QPointer<QQuickItem> a = item(QStringLiteral("equipe-sala-") + antiga);
   const QPointer<QQuickItem> b = item(QStringLiteral("equipe-sala-") + recente);
-  // Rows sit in places of their own: their heights on the screen.
-  const auto y = [](const QPointer<QQuickItem> &i) { return i ? i->mapToScene({0, 0}).y() : -1.0; };
-  EXPECT_LT(y(b), y(a));
+  EXPECT_LT(b->y(), a->y());
   ++*agora;
   equipes().postar(antiga, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("de novo")}});
   ASSERT_TRUE(QTest::qWaitFor([&] {
     tela::assentar(janela);
-    return a && b && nomeAcessivel(a).contains(u"Bia: de novo") && y(a) < y(b);
+    return a && b && nomeAcessivel(a).contains(u"Bia: de novo") && a->y() < b->y();
   }, 8000)) << nomeAcessivel(a).toStdString();
   EXPECT_EQ(item(QStringLiteral("equipe-sala-") + antiga), a.data());
   EXPECT_EQ(item(QStringLiteral("equipe-sala-") + recente), b.data());
