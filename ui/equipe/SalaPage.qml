@@ -552,6 +552,12 @@ Rectangle {
         required property bool primeiraDoBloco
         required property var vistoPor
         readonly property bool _ia: tipo === "ia"
+        // A bubble waiting in the list's pool is only culled, not hidden: a
+        // screen reader would read it beside the row it now stands for.
+        property bool _noPoco: false
+        ListView.onPooled: _noPoco = true
+        ListView.onReused: _noPoco = false
+        visible: !_noPoco
         implicitHeight: caixa.height + (primeiraDoBloco ? 8 : 0) + (visto.visible ? visto.height + 3 : 0)
         height: implicitHeight
         Rectangle {

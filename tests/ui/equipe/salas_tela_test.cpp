@@ -139,6 +139,14 @@ TEST_P(TelaDasSalas, ConversasSalasFilaESemAcesso) {
   EXPECT_TRUE(compositor->property("text").toString().isEmpty());
   equipes().marcarVista(grupo, idBia, 2);
   ASSERT_TRUE(QTest::qWaitFor([&] { return dentro(aberta, QStringLiteral("tique-lida")) != nullptr; }, 5000));
+  // The sent copy's bubble, kept for reuse once the stored message took its
+  // row, is not on screen (nor read) beside it.
+  const std::function<int(const QQuickItem *)> baloes = [&](const QQuickItem *i) {
+    int n = i->isVisible() && i->objectName().startsWith(u"equipe-balao-") ? 1 : 0;
+    for (const QQuickItem *f : i->childItems()) n += baloes(f);
+    return n;
+  };
+  EXPECT_EQ(baloes(aberta), 2);
   equipes().digitar(grupo, idBia, true);
   ASSERT_TRUE(QTest::qWaitFor([&] {
     QQuickItem *s = dentro(aberta, QStringLiteral("equipe-sala-subtitulo"));
