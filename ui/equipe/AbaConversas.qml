@@ -224,6 +224,9 @@ Item {
         required property bool silenciada
         required property bool fixada
         required property bool selecionada
+        required property string foto
+        required property string contatoId
+        required property bool online
         objectName: "equipe-sala-" + sala
         height: 60
         highlighted: selecionada
@@ -244,19 +247,33 @@ Item {
         }
         contentItem: RowLayout { // qmllint disable deferred-property-id
             spacing: 10
+            // A direct room, or a room with a photo: the photo, its initial
+            // or kind's icon until it loads; any other room its kind's tile.
+            FotoDaPessoa {
+                objectName: "equipe-avatar-foto"
+                visible: linha.tipo === "direta" || linha.foto !== ""
+                Layout.preferredWidth: 40
+                Layout.preferredHeight: 40
+                tamanho: 40
+                nome: linha.nome
+                caminho: linha.foto
+                semente: linha.contatoId !== "" ? linha.contatoId : linha.sala
+                online: linha.online
+                icone: linha.tipo === "direta" ? "" : linha.tipo === "canal" ? "#" : "\u{1F465}"
+            }
             Rectangle {
+                objectName: "equipe-avatar-tipo"
+                visible: linha.tipo !== "direta" && linha.foto === ""
                 Layout.preferredWidth: 40
                 Layout.preferredHeight: 40
                 radius: linha.tipo === "canal" ? 11 : 20
-                readonly property color _cor: linha.tipo === "ia" ? "#7C3AED" : linha.tipo === "canal" ? "#2563EB"
-                                              : linha.tipo === "direta" ? "#EA580C" : "#0D9488"
+                readonly property color _cor: linha.tipo === "ia" ? "#7C3AED" : linha.tipo === "canal" ? "#2563EB" : "#0D9488"
                 color: Qt.rgba(_cor.r, _cor.g, _cor.b, 0.14)
                 Label {
                     anchors.centerIn: parent
-                    text: linha.tipo === "ia" ? "\u2728" : linha.tipo === "canal" ? "#"
-                          : linha.tipo === "direta" ? (linha.nome.charAt(0) || "?").toUpperCase() : "\u{1F465}"
+                    text: linha.tipo === "ia" ? "\u2728" : linha.tipo === "canal" ? "#" : "\u{1F465}"
                     color: parent._cor
-                    font.pixelSize: Tema.tamanho(18)
+                    font.pixelSize: Tema.tamanho(20)
                     font.bold: true
                     Accessible.ignored: true
                 }

@@ -17,9 +17,11 @@
 
 namespace {
 
-const QList<QByteArray> kPapeisDaSala{"sala", "tipo",     "titulo",     "nome",   "previa",
-                                      "hora", "naoLidas", "silenciada", "fixada", "selecionada"};
-enum PapelDaSala { kSala, kTipo, kTitulo, kNome, kPrevia, kHora, kNaoLidas, kSilenciada, kFixada, kSelecionada };
+const QList<QByteArray> kPapeisDaSala{"sala",   "tipo",        "titulo", "nome",      "previa", "hora", "naoLidas",
+                                      "silenciada", "fixada", "selecionada", "foto", "contatoId", "online"};
+enum PapelDaSala {
+  kSala, kTipo, kTitulo, kNome, kPrevia, kHora, kNaoLidas, kSilenciada, kFixada, kSelecionada, kFoto, kContatoId, kOnline
+};
 const QList<QByteArray> kPapeisDaSecao{"tipo", "titulo", "cor", "botao", "vazio", "botaoVazio", "temNaoLidas", "quantas"};
 
 struct Secao {
@@ -225,6 +227,11 @@ AbaDasConversas::Feita AbaDasConversas::_feita(const Json &s) const {
   v[kNaoLidas] = int(naoLidas);
   v[kSilenciada] = equipe::verdade(s, "silenciada");
   v[kFixada] = equipe::verdade(s, "fixada");
+  v[kFoto] = equipe::texto(s, "foto");
+  const auto contato = s.find("contato");
+  const bool temContato = contato != s.end() && contato->is_object();
+  v[kContatoId] = temContato ? equipe::texto(*contato, "id") : QString();
+  v[kOnline] = temContato && equipe::verdade(*contato, "online");
   return {s, std::move(v), quando, {}, {}};
 }
 

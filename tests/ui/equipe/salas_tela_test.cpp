@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonDocument>
 #include <QQmlApplicationEngine>
 
 class TelaDasSalas : public ComServico, public ::testing::WithParamInterface<const char *> {
@@ -329,6 +330,52 @@ TEST_P(TelaDasSalas, UmaMensagemNovaSobeSoALinhaDaSuaSala) {
   EXPECT_EQ(item(QStringLiteral("equipe-sala-") + antiga), a.data());
   EXPECT_EQ(item(QStringLiteral("equipe-sala-") + recente), b.data());
   EXPECT_EQ(nomeAcessivel(b), QStringLiteral("Recente, 1 não lidas, Bia: segunda"));
+}
+
+// The tab's avatars: a group with a photo shows it (its group icon until it
+// loads), one without the teal group tile, a direct room its person with the
+// online dot, a channel the square hash tile.
+TEST_P(TelaDasSalas, AvataresDasSalasNaAba) {
+  const QString comFoto = equipes().criarSala(time, idAna, QStringLiteral("grupo"), QStringLiteral("Com foto"), {idBia});
+  const QString semFoto = equipes().criarSala(time, idAna, QStringLiteral("grupo"), QStringLiteral("Sem foto"), {idBia});
+  const QString canal = equipes().criarSala(time, idAna, QStringLiteral("canal"), QStringLiteral("geral"));
+  const QString direta = equipes().criarSala(time, idAna, QStringLiteral("direta"), QString(), {idBia});
+  QImage pomar(120, 120, QImage::Format_RGB32);
+  pomar.fill(QColor(0xd9, 0x46, 0x2e));
+  QByteArray png;
+  {
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    pomar.save(&b, "PNG");
+  }
+  const QJsonObject corpo{{QStringLiteral("foto"), QJsonObject{{QStringLiteral("tipo"), QStringLiteral("image/png")},
+                                                             {QStringLiteral("base64"), QString::fromLatin1(png.toBase64())}}}};
+  ASSERT_EQ(equipes().atender("PATCH", {QStringLiteral("sala"), comFoto}, {}, QJsonDocument(corpo).toJson(),
+                              EquipeFalsa::Pessoa{idAna, QStringLiteral("Ana Souza"), QStringLiteral("ana@exemplo.com")}).status, 200);
+  entrar(ana);
+  caixa->ligar();
+  abrirHub();
+  for (const QString &s : {comFoto, semFoto, canal, direta}) ASSERT_TRUE(esperarItem(QStringLiteral("equipe-sala-") + s));
+  const auto em = [&](const QString &sala, const char *nome) { return dentro(item(QStringLiteral("equipe-sala-") + sala), QString::fromLatin1(nome)); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return em(comFoto, "foto-imagem") != nullptr; }, 5000));
+  EXPECT_FALSE(em(comFoto, "equipe-avatar-tipo"));
+  const QImage quadro = janela->grabWindow();
+  QQuickItem *imagem = em(comFoto, "foto-imagem");
+  const QPointF centro = imagem->mapToScene({imagem->width() / 2, imagem->height() / 2});
+  const qreal dpr = quadro.devicePixelRatio();
+  EXPECT_EQ(quadro.pixelColor(int(centro.x() * dpr), int(centro.y() * dpr)).name(), QStringLiteral("#d9462e"));
+  QQuickItem *grupo = em(semFoto, "equipe-avatar-tipo");
+  ASSERT_TRUE(grupo);
+  EXPECT_EQ(grupo->property("radius").toReal(), 20);
+  EXPECT_FALSE(em(semFoto, "equipe-avatar-foto"));
+  ASSERT_TRUE(em(canal, "equipe-avatar-tipo"));
+  EXPECT_EQ(em(canal, "equipe-avatar-tipo")->property("radius").toReal(), 11);
+  QQuickItem *pessoa = em(direta, "equipe-avatar-foto");
+  ASSERT_TRUE(pessoa);
+  EXPECT_EQ(pessoa->property("nome").toString(), QStringLiteral("Bia Lima"));
+  EXPECT_EQ(pessoa->property("semente").toString(), idBia);
+  EXPECT_FALSE(em(direta, "foto-online"));
+  foto(QStringLiteral("avatares"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDasSalas, ::testing::Values("claro", "escuro"));
