@@ -344,6 +344,7 @@ Rectangle {
                             width: parent.width
                             spacing: 2
                             Texto {
+                                objectName: "equipe-fila-titulo"
                                 text: Idioma.t("Fila de pedidos") + " · " + Idioma.t("a IA responde um de cada vez")
                                 color: Tema.primaria
                                 tamanho: 12
@@ -357,7 +358,7 @@ Rectangle {
                                     width: colunaFila.width
                                     spacing: 8
                                     Accessible.role: Accessible.ListItem
-                                    Accessible.name: modelData.titulo + ", " + modelData.subtitulo
+                                    Accessible.name: modelData.titulo + ", " + Idioma.t(modelData.subtitulo)
                                     IndicadorDeEspera {
                                         visible: modelData.rodando
                                         running: visible

@@ -177,6 +177,23 @@ TEST_P(TelaDasSalas, ConversasSalasFilaESemAcesso) {
   const QString minha = equipes().filaDe(ia)[1].toObject().value(QStringLiteral("id")).toString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return dentro(pagina, QStringLiteral("equipe-cancelar-") + minha) != nullptr; }, 5000));
   EXPECT_TRUE(dentro(pagina, QStringLiteral("equipe-fila")));
+  // What a screen reader hears of the queue: each row's author, prompt and
+  // state as a list item, and the cancel button on the person's own.
+  const auto lido = [&](const QString &nome, const QString &esperado, QAccessible::Role papel) {
+    return QTest::qWaitFor([&] {
+      QQuickItem *i = dentro(pagina, nome);
+      QAccessibleInterface *a = i ? QAccessible::queryAccessibleInterface(i) : nullptr;
+      return a && a->text(QAccessible::Name) == esperado && a->role() == papel;
+    }, 5000);
+  };
+  const QString daBia = equipes().filaDe(ia)[0].toObject().value(QStringLiteral("id")).toString();
+  EXPECT_TRUE(lido(QStringLiteral("equipe-fila-titulo"), QStringLiteral("Fila de pedidos · a IA responde um de cada vez"),
+                   QAccessible::StaticText));
+  EXPECT_TRUE(lido(QStringLiteral("equipe-fila-") + daBia, QStringLiteral("Bia Lima: Resuma a reunião, respondendo agora"),
+                   QAccessible::ListItem));
+  EXPECT_TRUE(lido(QStringLiteral("equipe-fila-") + minha, QStringLiteral("Ana Souza: Liste as tarefas, na fila"), QAccessible::ListItem));
+  EXPECT_TRUE(lido(QStringLiteral("equipe-cancelar-") + minha, QStringLiteral("Cancelar"), QAccessible::Button));
+  EXPECT_FALSE(dentro(pagina, QStringLiteral("equipe-cancelar-") + daBia));
   foto(QStringLiteral("sala_ia"));
   // The queue's rows are made again by each reply: found again until the click lands.
   ASSERT_TRUE(QTest::qWaitFor([&] { return tela::clicar(janela, dentro(pagina, QStringLiteral("equipe-cancelar-") + minha)); }, 5000));
