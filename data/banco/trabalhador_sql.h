@@ -57,10 +57,17 @@ public:
     std::lock_guard l(_e->trava);
     return _e->pronto;
   }
+  // A caller that is in no hurry (a view refreshing itself) leaves the
+  // statement's time to the worker instead of spending it here waiting.
+  Pendente &semGirar() {
+    _girar = false;
+    return *this;
+  }
+
   bool await_suspend(std::coroutine_handle<> h) {
     // Most statements finish within a fraction of a millisecond: waiting that
     // long here costs less than a trip through the event loop.
-    if (trabalhador::esperarPronto([this] {
+    if (_girar && trabalhador::esperarPronto([this] {
           std::lock_guard l(_e->trava);
           return _e->pronto;
         }))
@@ -79,6 +86,7 @@ public:
 
 private:
   std::shared_ptr<trabalhador::Estado<R>> _e;
+  bool _girar = true;
 };
 
 // One thread that runs a database's statements in the order they were

@@ -109,6 +109,8 @@ GanchosDaSecaoMensagens &SecaoDeMensagens::ganchos() {
 SecaoDeMensagens::SecaoDeMensagens(QObject *parent) : QObject(parent), _estado(MensagensEstado::instance()) {
   if (_estado) connect(_estado, &MensagensEstado::mudou, this, &SecaoDeMensagens::_mudou);
   if (ganchos().lerRecolhida) _recolhida = ganchos().lerRecolhida();
+  _visivelVisto = visivel();
+  _naoLidasVistas = naoLidas();
   _tarefas.iniciar(_recarregar());
 }
 
@@ -120,6 +122,12 @@ int SecaoDeMensagens::naoLidas() const {
 
 void SecaoDeMensagens::_mudou() {
   if (_estado && _estado->revisao != _revisaoVista && !_recolhida) _tarefas.iniciar(_recarregar());
+  // Most notices leave the header as it was: its bindings are not run for them.
+  const bool v = visivel();
+  const int n = naoLidas();
+  if (v == _visivelVisto && n == _naoLidasVistas) return;
+  _visivelVisto = v;
+  _naoLidasVistas = n;
   Q_EMIT mudou();
 }
 
@@ -153,8 +161,11 @@ QCoro::Task<void> SecaoDeMensagens::_recarregar() {
       GUARDADO(eu, const std::shared_ptr<BancoMensagens> b = co_await _estado->banco());
       if (b) {
         // Only the six: fifty thousand records made and freed at every event
-        // would hold this thread.
-        GUARDADO(eu, conversas = co_await b->conversas(_estado->idsDasContas(), kLinhas));
+        // would hold this thread. Nothing waits on the rows, so this thread
+        // does not spin for them.
+        Pendente<QList<ConversaMsg>> leitura = b->conversas(_estado->idsDasContas(), kLinhas);
+        leitura.semGirar();
+        GUARDADO(eu, conversas = co_await leitura);
       }
     } catch (...) {
       if (!eu) co_return;

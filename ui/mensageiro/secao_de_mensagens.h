@@ -99,6 +99,9 @@ private:
 
   QPointer<MensagensEstado> _estado;
   bool _recolhida = false, _lendo = false, _deNovo = false;
+  // What the header last showed.
+  bool _visivelVisto = false;
+  int _naoLidasVistas = 0;
   int _revisaoVista = -1, _recargas = 0;
   QDate _diaDasHoras;
   FilasDaSecaoMensagens _filas;
