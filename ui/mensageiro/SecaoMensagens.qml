@@ -82,6 +82,9 @@ Column {
             objectName: chave
             width: secao.width
             height: 38
+            // Drawn once into a picture of its own: a row that only moves up
+            // or down is that picture placed again, not its pieces drawn anew.
+            layer.enabled: true
             Accessible.role: Accessible.Button
             Accessible.name: nome + (naoLidas > 0 ? ", " + naoLidas + " " + Idioma.t("não lidas") : "")
                              + ", " + hora + ", " + previa
