@@ -219,6 +219,9 @@ int main(int argc, char **argv) {
       esperar(b->gravarMensagem(mensagem(QStringLiteral("55119%1").arg(i * 37, 8, 10, QLatin1Char('0')),
                                          QStringLiteral("e%1-%2").arg(fechada).arg(i), agora + i),
                                 {}));
+      // Each event is one more unread message, as the state counts it: the
+      // header shows the new total open or collapsed.
+      ++estado.naoLidas;
       estado.avisarMudanca();
       // Asleep between events: only the work of each counts.
       QEventLoop laco;
