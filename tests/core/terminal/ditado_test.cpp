@@ -251,8 +251,9 @@ TEST_F(DitadoReal, GravaAacEmMp4) {
   const QJsonObject s = j[QStringLiteral("streams")].toArray().first().toObject();
   EXPECT_EQ(s[QStringLiteral("codec_name")].toString(), QStringLiteral("aac")) << saida.toStdString();
   EXPECT_EQ(s[QStringLiteral("profile")].toString(), QStringLiteral("LC"));
-  // Qt 6.4's GStreamer recorder keeps the source's rate and channels (the
-  // request reaches the Windows backend); the provider resamples.
+  // Qt 6.4's GStreamer recorder records GStreamer's default 44,100 Hz
+  // stereo whatever is asked or the source gives (the request reaches the
+  // Windows backend); the provider resamples.
   EXPECT_GT(s[QStringLiteral("sample_rate")].toString().toInt(), 0);
   // At most about the 64 kbit/s asked, not the encoder's own choice (twice
   // that). Silence costs the encoder next to nothing, so a busy machine's

@@ -111,9 +111,10 @@ TEST_F(VozReal, NotaDeVozChegaComoAacLcEmMp4) {
   const QJsonObject s = QJsonDocument::fromJson(saida).object()[QStringLiteral("streams")].toArray().first().toObject();
   EXPECT_EQ(s[QStringLiteral("codec_name")].toString(), QStringLiteral("aac")) << saida.toStdString();
   EXPECT_EQ(s[QStringLiteral("profile")].toString(), QStringLiteral("LC"));
-  // Qt 6.4's GStreamer recorder keeps the source's rate and channels
-  // whatever it is asked (the Windows backend applies 16,000 Hz mono); here
-  // the note is a real stream of the source's own format.
+  // Qt 6.4's GStreamer recorder gives its encoder no rate or channels, so
+  // the capture takes GStreamer's default, 44,100 Hz stereo, whatever is
+  // asked and whatever the source (this one is 16,000 Hz mono); the Windows
+  // backend applies 16,000 Hz mono. Here the note is a real stream.
   EXPECT_GT(s[QStringLiteral("sample_rate")].toString().toInt(), 0) << saida.toStdString();
   EXPECT_GE(s[QStringLiteral("channels")].toInt(), 1);
   // Nothing of the voice is left in the recordings folder.
