@@ -33,9 +33,10 @@ Popup {
         Rectangle { width: 36; height: 4; radius: 2; color: Tema.contornoVariante; anchors.horizontalCenter: parent.horizontalCenter; y: 8 }
     }
     onOpened: {
-        // A fresh report card each time the sheet opens.
+        // A fresh report card each time the sheet opens, made (and so asked
+        // of the service) only while the person owns an inbox.
         relatorio.active = false
-        relatorio.active = true
+        relatorio.active = Qt.binding(() => vm.mostrarRelatorio)
     }
 
     ContasDaEquipe {

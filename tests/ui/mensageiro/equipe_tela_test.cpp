@@ -172,8 +172,9 @@ TEST_P(TelaDaEquipe, QuemAdministraEQuemSoVe) {
   abrirJanela();
   abrirPagina();
   abrirContas();
-  // Nobody here owns an inbox: no report.
+  // Nobody here owns an inbox: no report, and none asked of the service.
   EXPECT_FALSE(item(QStringLiteral("mensagens-relatorio")));
+  EXPECT_TRUE(falso().consultasDoRelatorio.isEmpty());
   EXPECT_TRUE(item(QStringLiteral("mensagens-renomear-") + kZap));
   EXPECT_FALSE(item(QStringLiteral("mensagens-renomear-") + kTele));
   foto(QStringLiteral("contas_administra"));
