@@ -200,10 +200,14 @@ def folha_de_contas():
     return folha[0]
 
 
-def contas():
+def contas(relatorio=True):
     folha = folha_de_contas()
     # The report arrives after the sheet: its share is read once it is in.
-    esperar(lambda: any(t.endswith("% com a IA") and not t.startswith("0%") for t in nomes(folha)), 10)
+    if relatorio:
+        esperar(lambda: any(t.endswith("% com a IA") and not t.startswith("0%") for t in nomes(folha)), 10)
+    else:
+        # Its cards are in once the first account's role is.
+        esperar(lambda: any(" · " in t for t in nomes(folha)), 10)
     dizer("textos", [n.name for n in mostrados(folha) if n.name and n.getRoleName() != "push button"])
     dizer("botoes", nomes(folha, "push button"))
 
@@ -244,6 +248,13 @@ def pessoas(botao, acao):
         apertar(todos(candidatos, "tocavel", acao[1])[0])
         achar(acao[1] + ", Vê e responde", "list item", 10)
         dizer("pessoas", nomes(lista, "list item"))
+    # Left open for the test's picture; the next step shuts it.
+    if acao and acao[-1] == "aberta":
+        return
+    fechar_pessoas()
+
+
+def fechar_pessoas():
     xdo("key", "--clearmodifiers", "Escape")
     if not esperar(lambda: not todos(app, "list", "Equipe da caixa"), 5):
         sair("Escape não fechou a folha de pessoas")
@@ -353,7 +364,9 @@ def main():
     if modo == "secao":
         secao(sys.argv[3], sys.argv[4:])
     elif modo == "contas":
-        contas()
+        contas(sys.argv[3:] != ["sem-relatorio"])
+    elif modo == "fechar-pessoas":
+        fechar_pessoas()
     elif modo == "pessoas":
         pessoas(sys.argv[3], sys.argv[4:])
     elif modo == "renomear":

@@ -81,7 +81,7 @@ protected:
 // sheet for each role; a rename sent trimmed and a blank one not at all;
 // leaving refused (the conversations stay) and then accepted (they go);
 // a conversation assigned to Bruno and to nobody; an emoji picked by name;
-// with no account left, no trace of the section.
+// owning no inbox, no report; with no account left, no trace of the section.
 TEST_F(MensageiroEquipeNoPrograma, ContasPessoasAtribuicaoESecaoDaLista) {
   if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
@@ -217,6 +217,15 @@ TEST_F(MensageiroEquipeNoPrograma, ContasPessoasAtribuicaoESecaoDaLista) {
                                                            QStringLiteral("Administra"), QStringLiteral("Tirar da caixa")}));
   EXPECT_EQ(lista(r, QStringLiteral("pessoas")),
             (QStringList{QStringLiteral("Ana, Dona da caixa"), QStringLiteral("Bruno Lima, Administra"), QStringLiteral("Carla, Só vê")}));
+  // Each role's people sheet, left open for its picture.
+  const auto fotoDasPessoas = [&](const QString &botao, const QString &nome) {
+    const QString f = ler({QStringLiteral("pessoas"), botao, QStringLiteral("aberta")});
+    ASSERT_TRUE(f.contains(QStringLiteral("equipe: ok"))) << f.toStdString();
+    capturarTela(nome);
+    const QString g = ler({QStringLiteral("fechar-pessoas")});
+    ASSERT_TRUE(g.contains(QStringLiteral("equipe: ok"))) << g.toStdString();
+  };
+  fotoDasPessoas(QStringLiteral("3 pessoas"), QStringLiteral("mensageiro_equipe_pessoas_dona.png"));
   r = ler({QStringLiteral("pessoas"), QStringLiteral("3 pessoas"), QStringLiteral("adicionar"), QStringLiteral("Davi")});
   ASSERT_TRUE(r.contains(QStringLiteral("equipe: ok"))) << r.toStdString();
   EXPECT_EQ(lista(r, QStringLiteral("candidatos")), QStringList{QStringLiteral("Davi")});
@@ -234,6 +243,8 @@ TEST_F(MensageiroEquipeNoPrograma, ContasPessoasAtribuicaoESecaoDaLista) {
   ASSERT_TRUE(r.contains(QStringLiteral("equipe: ok"))) << r.toStdString();
   EXPECT_EQ(lista(r, QStringLiteral("menu")),
             (QStringList{QStringLiteral("Só vê"), QStringLiteral("Vê e responde"), QStringLiteral("Tirar da caixa")}));
+  fotoDasPessoas(QStringLiteral("2 pessoas"), QStringLiteral("mensageiro_equipe_pessoas_administra.png"));
+  fotoDasPessoas(QStringLiteral("5 pessoas"), QStringLiteral("mensageiro_equipe_pessoas_so_ve.png"));
   r = ler({QStringLiteral("pessoas"), QStringLiteral("5 pessoas")});
   ASSERT_TRUE(r.contains(QStringLiteral("equipe: ok"))) << r.toStdString();
   EXPECT_EQ(lista(r, QStringLiteral("pessoas")), (QStringList{QStringLiteral("Dora, Dona da caixa"), QStringLiteral("Ana, Só vê")}));
@@ -293,10 +304,22 @@ TEST_F(MensageiroEquipeNoPrograma, ContasPessoasAtribuicaoESecaoDaLista) {
   EXPECT_TRUE(emoji.contains(QStringLiteral("Rosto chorando de rir"))) << r.toStdString();
   EXPECT_EQ(lido(r, QStringLiteral("campo")).toString(), QStringLiteral("Oi ") + QString::fromUtf8("\xF0\x9F\x98\x82"));
 
+  // Owning no inbox: no 30-day report, and none asked for.
+  const qsizetype consultas = equipe().value(QStringLiteral("consultas_do_relatorio")).toArray().size();
+  servico.contas(kAna, {caixa(kSuporte, QStringLiteral("Telegram"), QStringLiteral("administrar"), QStringLiteral("Suporte"), 2)});
+  servico.injetar(kAna, {{QStringLiteral("t"), QStringLiteral("conta_removida")}, {QStringLiteral("conta"), kLoja}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fila() == 0; }, 30000));
+  r = ler({QStringLiteral("contas"), QStringLiteral("sem-relatorio")});
+  ASSERT_TRUE(r.contains(QStringLiteral("equipe: ok"))) << r.toStdString();
+  EXPECT_TRUE(lista(r, QStringLiteral("textos")).contains(QStringLiteral("Telegram · Administra · de Dora"))) << r.toStdString();
+  EXPECT_FALSE(lista(r, QStringLiteral("textos")).contains(QStringLiteral("Loja"))) << r.toStdString();
+  for (const QString &t : lista(r, QStringLiteral("textos")))
+    EXPECT_FALSE(t == u"Últimos 30 dias" || t.endsWith(QStringLiteral("% com a IA"))) << r.toStdString();
+  EXPECT_EQ(equipe().value(QStringLiteral("consultas_do_relatorio")).toArray().size(), consultas);
+
   // No messenger account left: no trace of the section.
   servico.contas(kAna, {});
-  for (const QString &c : {kLoja, kSuporte})
-    servico.injetar(kAna, {{QStringLiteral("t"), QStringLiteral("conta_removida")}, {QStringLiteral("conta"), c}});
+  servico.injetar(kAna, {{QStringLiteral("t"), QStringLiteral("conta_removida")}, {QStringLiteral("conta"), kSuporte}});
   r = ler({QStringLiteral("secao"), QStringLiteral("-")});
   EXPECT_TRUE(r.contains(QStringLiteral("equipe: ok"))) << r.toStdString();
 }
