@@ -93,8 +93,24 @@ int main(int argc, char **argv) {
                                    QStringLiteral("-e"), QStringLiteral("aprovado"), cofre});
     p.waitForFinished(-1);
   });
+  // The search reads at most its first 4,000 notes in listing order; ripgrep
+  // given those same files reads what it reads.
+  QStringList mesmas{QStringLiteral("-i"), QStringLiteral("-l"), QStringLiteral("-e"), QStringLiteral("orçamento"),
+                     QStringLiteral("-e"), QStringLiteral("aprovado")};
+  for (const ItemDoCofre &i : esperar(ArmazemPasta(cofre).listar())) {
+    if (mesmas.size() - 6 >= CofreObsidian::kTetoDaBusca) break;
+    if (i.caminho.endsWith(QLatin1String(".md"))) mesmas << QDir(cofre).filePath(i.caminho);
+  }
+  const double rgMesmas = segundos([&] {
+    QProcess p;
+    p.start(QStringLiteral("rg"), mesmas);
+    p.waitForFinished(-1);
+  });
   std::printf("%s\n", saida.section(u'\n', 0, 0).toUtf8().constData());
   linha("obsidian_buscar, frio", frio, rg);
   linha("obsidian_buscar, com cache", quente, rg);
+  std::printf("as mesmas %lld notas:\n", qint64(mesmas.size() - 6));
+  linha("obsidian_buscar, frio", frio, rgMesmas);
+  linha("obsidian_buscar, com cache", quente, rgMesmas);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <array>
 #include <variant>
 
 namespace {
@@ -167,6 +168,12 @@ const std::vector<FerramentaCofre> &ferramentas() {
 
 // A refusal by the person, kept apart from every other failure.
 struct Recusado {};
+
+struct AchadoNoCofre {
+  QString caminho;
+  int pontos = 0;
+  QString trecho;
+};
 
 } // namespace
 
@@ -581,30 +588,37 @@ QCoro::Task<ResultadoDoCofre> CofreObsidian::_buscar(Json args, ArmazemDoCofre &
     for (const ItemDoCofre &i : candidatas)
       if (const auto l = lidas.constFind(i.caminho); l != lidas.constEnd()) _cache.insert(i.caminho, {i.modificado, *l});
   }
-  struct Achado {
-    QString caminho;
-    int pontos;
-    QString trecho;
-  };
-  QList<Achado> achados;
+  QList<QPair<QString, QString>> notas;
+  notas.reserve(candidatas.size());
   for (const ItemDoCofre &i : candidatas) {
     const auto c = _cache.constFind(i.caminho);
-    const QString textoDaNota = c != _cache.constEnd() && c->modificado == i.modificado ? c->texto : QString();
-    if (!tag.isEmpty() && !obsidian::temTag(textoDaNota, tag)) continue;
-    const QString nomeN = obsidian::normalizar(i.caminho);
-    const QString corpo = obsidian::normalizar(textoDaNota);
-    int pontos = 0;
-    bool todos = true;
-    for (const QString &t : termos) {
-      const bool noNome = nomeN.contains(t);
-      int vezes = 0;
-      for (qsizetype p = corpo.indexOf(t); p >= 0 && vezes < 20; p = corpo.indexOf(t, p + t.size())) ++vezes;
-      pontos += (noNome ? 5 : 0) + vezes;
-      if (!noNome && vezes == 0) todos = false;
-    }
-    if (pontos > 0 && todos) achados.append({i.caminho, pontos, obsidian::trechoEm(textoDaNota, termos)});
+    notas.append({i.caminho, c != _cache.constEnd() && c->modificado == i.modificado ? c->texto : QString()});
   }
-  std::stable_sort(achados.begin(), achados.end(), [](const Achado &x, const Achado &y) { return x.pontos > y.pontos; });
+  // Thousands of notes are scored away from the caller's thread (the
+  // window's, for the model's tools).
+  const std::function<QList<AchadoNoCofre>()> pontuar = [notas, termos, tag] {
+    QList<AchadoNoCofre> r;
+    for (const auto &[caminho, textoDaNota] : notas) {
+      if (!tag.isEmpty() && !obsidian::temTag(textoDaNota, tag)) continue;
+      const QString nomeN = obsidian::normalizar(caminho);
+      const QString corpo = obsidian::normalizar(textoDaNota);
+      int pontos = 0;
+      bool todos = true;
+      for (const QString &t : termos) {
+        const bool noNome = nomeN.contains(t);
+        int vezes = 0;
+        for (qsizetype p = corpo.indexOf(t); p >= 0 && vezes < 20; p = corpo.indexOf(t, p + t.size())) ++vezes;
+        pontos += (noNome ? 5 : 0) + vezes;
+        if (!noNome && vezes == 0) todos = false;
+      }
+      if (pontos > 0 && todos) r.append({caminho, pontos, obsidian::trechoEm(textoDaNota, termos)});
+    }
+    return r;
+  };
+  auto pontuacao = noFundo<QList<AchadoNoCofre>>(pontuar);
+  QList<AchadoNoCofre> achados = co_await pontuacao;
+  std::stable_sort(achados.begin(), achados.end(),
+                   [](const AchadoNoCofre &x, const AchadoNoCofre &y) { return x.pontos > y.pontos; });
   const qsizetype mostrados = std::min<qsizetype>(limite, achados.size());
   QString t;
   if (achados.isEmpty()) {
@@ -661,13 +675,48 @@ QCoro::Task<ResultadoDoCofre> CofreObsidian::_notaDoDia(Json args, ArmazemDoCofr
 
 namespace obsidian {
 
-QString normalizar(const QString &t) {
+namespace {
+
+QString normalizarPorInteiro(const QString &t) {
   static const QString de = QStringLiteral("áàâãäéèêëíìîïóòôõöúùûüçñ");
   static const QString para = QStringLiteral("aaaaaeeeeiiiiooooouuuucn");
   QString r = t.toLower();
   for (QChar &c : r) {
     const qsizetype i = de.indexOf(c);
     if (i >= 0) c = para.at(i);
+  }
+  return r;
+}
+
+constexpr char16_t kSemAtalho = 0xFFFF;
+
+// The general rule's answer for each Latin-1 unit, asked of it once: in that
+// range lower case is one unit for one unit and needs no context.
+const std::array<char16_t, 256> &latinos() {
+  static const std::array<char16_t, 256> t = [] {
+    std::array<char16_t, 256> a{};
+    for (int c = 0; c < 256; ++c) {
+      const QString r = normalizarPorInteiro(QString(QChar(char16_t(c))));
+      a[std::size_t(c)] = r.size() == 1 ? r.at(0).unicode() : kSemAtalho;
+    }
+    return a;
+  }();
+  return t;
+}
+
+} // namespace
+
+QString normalizar(const QString &t) {
+  // Every note of a search goes through here: most are Latin-1 text, one
+  // table look-up a unit; any other unit takes the general rule.
+  const std::array<char16_t, 256> &tabela = latinos();
+  QString r(t.size(), Qt::Uninitialized);
+  char16_t *saida = reinterpret_cast<char16_t *>(r.data());
+  const char16_t *entrada = reinterpret_cast<const char16_t *>(t.utf16());
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    const char16_t c = entrada[i];
+    if (c > 0xFF || tabela[c] == kSemAtalho) return normalizarPorInteiro(t);
+    saida[i] = tabela[c];
   }
   return r;
 }

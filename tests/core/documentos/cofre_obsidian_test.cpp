@@ -139,6 +139,20 @@ TEST(RegrasDoCofre, DatasNomesTrechosEFrontmatter) {
     EXPECT_EQ(obsidian::temTag(QString::fromUtf8(t.texto), QString::fromUtf8(t.tag)), t.tem) << t.texto;
 }
 
+// Latin-1 text takes a table, anything else the whole general rule: both
+// must give the same, unit for unit.
+TEST(RegrasDoCofre, NormalizarPelaTabelaEPelaRegraGeral) {
+  QString latinos;
+  for (char16_t c = 1; c <= 0xFF; ++c) latinos += QChar(c);
+  EXPECT_EQ(obsidian::normalizar(latinos + u'Ω'), obsidian::normalizar(latinos) + u'ω');
+  const std::pair<const char *, const char *> casos[] = {
+      {"ORÇAMENTO Aprovado", "orcamento aprovado"}, {"ÀÉÎÕÜ àéîõü Ññ", "aeiou aeiou nn"},
+      {"Maçã Ωmega", "maca ωmega"}, {"Straße ÿ µ", "straße ÿ µ"}, {"", ""},
+  };
+  for (const auto &[de, para] : casos)
+    EXPECT_EQ(obsidian::normalizar(QString::fromUtf8(de)), QString::fromUtf8(para)) << de;
+}
+
 TEST_F(Cofre, ConexaoTesteEPreferencia) {
   EXPECT_TRUE(cofre.configurado());
   EXPECT_EQ(preferencia, QStringLiteral("{\"raiz\":\"") + raiz + QStringLiteral("\",\"nome\":\"cofre\"}"));
