@@ -248,7 +248,9 @@ QCoro::Task<QList<ItemDoCofre>> ArmazemPasta::listar() {
       const QString primeiro = rel.section(u'/', 0, 0);
       if (primeiro == u".obsidian" || primeiro == u".trash" || primeiro == u".git") continue;
       if (!rel.endsWith(QLatin1String(".md"))) continue;
-      r.append({rel, i.lastModified().toMSecsSinceEpoch()});
+      // In UTC as the file system keeps it: the local time the file's info
+      // gives costs two time-zone look-ups a note (a file read each here).
+      r.append({rel, QFile(i.filePath()).fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch()});
     }
     return r;
   };
