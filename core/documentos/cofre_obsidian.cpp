@@ -216,7 +216,11 @@ QCoro::Task<QHash<QString, QString>> ArmazemDoCofre::lerVarias(QStringList camin
   co_return r;
 }
 
-QString ArmazemPasta::_abs(const QString &caminho) const {
+QString ArmazemPasta::_raizReal() const { return QFileInfo(QDir::cleanPath(_raiz)).canonicalFilePath(); }
+
+QString ArmazemPasta::_abs(const QString &caminho) const { return _abs(caminho, _raizReal()); }
+
+QString ArmazemPasta::_abs(const QString &caminho, const QString &raizReal) const {
   const QString base = QDir::cleanPath(_raiz);
   const QString alvo = QDir::cleanPath(base + u'/' + caminho);
   if (alvo != base && !alvo.startsWith(base + u'/'))
@@ -226,7 +230,6 @@ QString ArmazemPasta::_abs(const QString &caminho) const {
   QString existente = alvo;
   while (!haAlgo(existente) && existente != base && existente.size() > base.size())
     existente = QFileInfo(existente).path();
-  const QString raizReal = QFileInfo(base).canonicalFilePath();
   const QString real = QFileInfo(existente).canonicalFilePath();
   if (raizReal.isEmpty() || real.isEmpty() || (real != raizReal && !real.startsWith(raizReal + u'/')))
     throw CaminhoForaDoCofre(QStringLiteral("Caminho ") + q(caminho) + QStringLiteral(" aponta para fora do cofre."));
@@ -269,9 +272,10 @@ QCoro::Task<QHash<QString, QString>> ArmazemPasta::lerVarias(QStringList caminho
   const ArmazemPasta eu = *this;
   const std::function<QHash<QString, QString>()> trabalho = [eu, caminhos] {
     QHash<QString, QString> r;
+    const QString raizReal = eu._raizReal();
     for (const QString &c : caminhos) {
       try {
-        r.insert(c, lerNota(eu._abs(c), c));
+        r.insert(c, lerNota(eu._abs(c, raizReal), c));
       } catch (const std::exception &) {
       }
     }

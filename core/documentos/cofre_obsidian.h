@@ -63,6 +63,10 @@ public:
 
   // The absolute target of a vault-relative path, or CaminhoForaDoCofre.
   QString _abs(const QString &caminho) const;
+  // The same, against the root's real path already resolved (a batch of
+  // notes resolves it once).
+  QString _abs(const QString &caminho, const QString &raizReal) const;
+  QString _raizReal() const;
   static constexpr int kTetoDaListagem = 20000;
   static constexpr qint64 kTetoDaNota = 5242880;
 
