@@ -63,45 +63,57 @@ Item {
         width: midia.tipo === "sticker" ? 120 : 260
         height: status === Image.Ready && implicitWidth > 0 ? Math.min(360, width * implicitHeight / implicitWidth) : 160
         fillMode: Image.PreserveAspectCrop
-        sourceSize.width: 1600
+        // Decoded at the width the bubble draws: a phone's photo is
+        // thousands of pixels wide, and a conversation holds many.
+        sourceSize.width: width * Screen.devicePixelRatio
         Accessible.role: Accessible.Graphic
         Accessible.name: midia.tipo === "sticker" ? Idioma.t("Figurinha") : Idioma.t("Foto")
-        TapHandler { onTapped: if (imagem.status === Image.Ready) zoom.abrir() }
+        TapHandler { onTapped: if (imagem.status === Image.Ready) zoom.popup().abrir() }
     }
-    DialogoVexora {
+    // Built on the first tap: most pictures are never opened.
+    SobDemanda {
         id: zoom
-        objectName: "mensagens-imagem-zoom-" + midia.midiaId
-        title: Idioma.t("Foto")
-        anchors.centerIn: Overlay.overlay
-        width: Overlay.overlay ? Overlay.overlay.width - 64 : 600
-        height: Overlay.overlay ? Overlay.overlay.height - 64 : 400
-        focoInicial: fecharZoom
-        property real escala: 1
-        function abrir() { escala = 1; open() }
-        Flickable {
-            id: quadro
-            anchors.fill: parent
-            clip: true
-            contentWidth: Math.max(width, grande.width)
-            contentHeight: Math.max(height, grande.height)
-            Image {
-                id: grande
-                source: zoom.opened ? vm.fonte : ""
-                fillMode: Image.PreserveAspectFit
-                width: quadro.width * zoom.escala
-                height: quadro.height * zoom.escala
-                anchors.centerIn: zoom.escala <= 1 ? parent : undefined
-                Accessible.role: Accessible.Graphic
-                Accessible.name: Idioma.t("Foto")
+        sourceComponent: DialogoVexora {
+            id: ampliada
+            objectName: "mensagens-imagem-zoom-" + midia.midiaId
+            title: Idioma.t("Foto")
+            anchors.centerIn: Overlay.overlay
+            width: Overlay.overlay ? Overlay.overlay.width - 64 : 600
+            height: Overlay.overlay ? Overlay.overlay.height - 64 : 400
+            focoInicial: fecharZoom
+            property real escala: 1
+            function abrir() { escala = 1; open() }
+            Flickable {
+                id: quadro
+                anchors.fill: parent
+                clip: true
+                contentWidth: Math.max(width, grande.width)
+                contentHeight: Math.max(height, grande.height)
+                Image {
+                    id: grande
+                    objectName: "mensagens-imagem-grande-" + midia.midiaId
+                    source: ampliada.opened ? vm.fonte : ""
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                    // Decoded at the dialog's own size, not the photo's (its
+                    // shape known from the bubble's copy).
+                    sourceSize.width: Math.min(ampliada.width, ampliada.height * imagem.implicitWidth / Math.max(1, imagem.implicitHeight))
+                                      * Screen.devicePixelRatio
+                    width: quadro.width * ampliada.escala
+                    height: quadro.height * ampliada.escala
+                    anchors.centerIn: ampliada.escala <= 1 ? parent : undefined
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: Idioma.t("Foto")
+                }
+                WheelHandler {
+                    onWheel: (evento) => ampliada.escala = Math.max(1, Math.min(6, ampliada.escala * (evento.angleDelta.y > 0 ? 1.2 : 1 / 1.2)))
+                }
+                PinchHandler { target: null; onActiveScaleChanged: ampliada.escala = Math.max(1, Math.min(6, activeScale)) }
             }
-            WheelHandler {
-                onWheel: (evento) => zoom.escala = Math.max(1, Math.min(6, zoom.escala * (evento.angleDelta.y > 0 ? 1.2 : 1 / 1.2)))
+            footer: DialogButtonBox {
+                Botao { text: Idioma.t("Ampliar"); onClicked: ampliada.escala = Math.min(6, ampliada.escala * 1.5) }
+                Botao { id: fecharZoom; text: Idioma.t("Fechar"); objectName: "mensagens-imagem-fechar-" + midia.midiaId; onClicked: ampliada.close() }
             }
-            PinchHandler { target: null; onActiveScaleChanged: zoom.escala = Math.max(1, Math.min(6, activeScale)) }
-        }
-        footer: DialogButtonBox {
-            Botao { text: Idioma.t("Ampliar"); onClicked: zoom.escala = Math.min(6, zoom.escala * 1.5) }
-            Botao { id: fecharZoom; text: Idioma.t("Fechar"); objectName: "mensagens-imagem-fechar-" + midia.midiaId; onClicked: zoom.close() }
         }
     }
 

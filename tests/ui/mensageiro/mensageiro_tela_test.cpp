@@ -411,7 +411,8 @@ TEST_P(TelaDeMensagens, NotaSugestoesEResumo) {
 }
 
 TEST_P(TelaDeMensagens, MidiaEmLinhaEPelaCamadaDeArquivos) {
-  falso().definirMidia(kZap, QStringLiteral("m-foto"), png(QColor(0x25, 0x63, 0xEB)));
+  // A phone's photo, wider than any screen draws it.
+  falso().definirMidia(kZap, QStringLiteral("m-foto"), png(QColor(0x25, 0x63, 0xEB), QSize(1600, 1200)));
   falso().definirMidia(kZap, QStringLiteral("m-pdf"), QByteArrayLiteral("%PDF-1.4\n%%EOF\n"));
   falso().definirMidia(kZap, QStringLiteral("m-exe"), QByteArrayLiteral("MZ\x90"));
   falso().definirMidia(kZap, QStringLiteral("m-ruim"), QByteArrayLiteral("nao e imagem"));
@@ -451,9 +452,24 @@ TEST_P(TelaDeMensagens, MidiaEmLinhaEPelaCamadaDeArquivos) {
   EXPECT_EQ(item(QStringLiteral("citada-w.cita"))->childItems().size() >= 1, true);
   ASSERT_TRUE(esperarItem(QStringLiteral("midia-caixa-m-ruim")));
   foto(QStringLiteral("baloes_midia"));
-  // The picture opens zoomed; the one that does not decode stays a box.
+  // Decoded at the width the bubble draws, not the photo's 1,600.
+  QQuickItem *pequena = item(QStringLiteral("midia-imagem-m-foto"));
+  EXPECT_EQ(pequena->implicitWidth(), 260);
+  EXPECT_EQ(pequena->height(), 195);
+  // The picture opens zoomed, decoded at the dialog's size; the one that
+  // does not decode stays a box.
   ASSERT_TRUE(clicar(QStringLiteral("midia-imagem-m-foto")));
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("mensagens-imagem-zoom-m-foto"), 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QQuickItem *g = item(QStringLiteral("mensagens-imagem-grande-m-foto"));
+    return g && g->property("status").toInt() == 1;
+  }, 10000));
+  QQuickItem *grande = item(QStringLiteral("mensagens-imagem-grande-m-foto"));
+  QObject *dialogo = tela::achar(janela, QStringLiteral("mensagens-imagem-zoom-m-foto"));
+  ASSERT_TRUE(dialogo);
+  EXPECT_GT(grande->implicitWidth(), 260);
+  EXPECT_LE(grande->implicitWidth(), dialogo->property("width").toReal());
+  EXPECT_LE(grande->implicitHeight(), dialogo->property("height").toReal());
   foto(QStringLiteral("imagem_ampliada"));
   ASSERT_TRUE(clicar(QStringLiteral("mensagens-imagem-fechar-m-foto")));
   tela::assentar(janela);

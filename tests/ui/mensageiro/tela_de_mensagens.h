@@ -25,8 +25,8 @@ inline const QString kTele = QStringLiteral("telegram:suporte");
 inline const QString kBia = QStringLiteral("5511911110000");
 inline const QString kCaio = QStringLiteral("5511922220000");
 
-inline QByteArray png(QColor cor) {
-  QImage img(80, 60, QImage::Format_RGB32);
+inline QByteArray png(QColor cor, QSize tamanho = QSize(80, 60)) {
+  QImage img(tamanho, QImage::Format_RGB32);
   img.fill(cor);
   QByteArray b;
   QBuffer buf(&b);
