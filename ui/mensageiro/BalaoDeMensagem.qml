@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Vexora.Comum
 import Vexora.Mensageiro
@@ -13,7 +12,7 @@ Item {
     id: balao
     property var linha: ({})
     property ConversaDeMensagens vista: null
-    property MenuDoMensageiro menu: null
+    property SobDemanda menu: null
     property string contaId: ""
     property real larguraDaLista: 600
     property real larguraDaJanela: 800
@@ -24,6 +23,8 @@ Item {
     objectName: linha.chave || ""
     implicitHeight: (nota ? caixaDaNota.height : caixa.height) + 6
     width: larguraDaLista
+    // The list builds a bubble for each row it scrolls to: only the parts a
+    // message has are made (a note or a bubble; a quote, an error, a label).
 
     readonly property string _tiqueTexto: linha.tique === "read" ? Idioma.t("Lida")
                                         : linha.tique === "delivered" ? Idioma.t("Entregue")
@@ -35,183 +36,262 @@ Item {
                             + ", " + linha.hora + (minha ? ", " + _tiqueTexto : "")
 
     // ---- note ----
-    Rectangle {
+    Loader {
         id: caixaDaNota
-        visible: balao.nota
+        active: balao.nota
+        visible: active
         anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(balao.larguraMaxima, Math.max(textoDaNota.implicitWidth, cabecaDaNota.implicitWidth) + 24)
-        height: colunaDaNota.implicitHeight + 16
-        radius: 10
-        color: Tema.escuro ? "#4A3B12" : "#FFF3C4"
-        ColumnLayout {
-            id: colunaDaNota
-            anchors { left: parent.left; right: parent.right; top: parent.top; margins: 8; leftMargin: 12; rightMargin: 12 }
-            spacing: 4
-            RowLayout {
-                id: cabecaDaNota
-                spacing: 6
-                Label { text: "🔒"; font.pixelSize: 12; Accessible.ignored: true }
-                Label {
+        sourceComponent: Rectangle {
+            width: Math.min(balao.larguraMaxima, Math.max(textoDaNota.implicitWidth, cabecaDaNota.implicitWidth) + 24)
+            height: colunaDaNota.implicitHeight + 16
+            radius: 10
+            color: Tema.escuro ? "#4A3B12" : "#FFF3C4"
+            ColumnLayout {
+                id: colunaDaNota
+                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 8; leftMargin: 12; rightMargin: 12 }
+                spacing: 4
+                RowLayout {
+                    id: cabecaDaNota
+                    spacing: 6
+                    Text { text: "🔒"; font.pixelSize: 12; Accessible.ignored: true }
+                    Text {
+                        Layout.fillWidth: true
+                        text: Idioma.t("Nota interna") + " · " + (balao.linha.autor || "")
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.family: Tema.familia
+                        font.bold: true
+                        font.pixelSize: Tema.tamanho(12)
+                        color: Tema.sobreSuperficie
+                        Accessible.ignored: true
+                    }
+                    Text { text: balao.linha.hora || ""; font.family: Tema.familia; font.pixelSize: Tema.tamanho(11); color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+                }
+                TextEdit {
+                    id: textoDaNota
                     Layout.fillWidth: true
-                    text: Idioma.t("Nota interna") + " · " + (balao.linha.autor || "")
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    font.bold: true
-                    font.pixelSize: Tema.tamanho(12)
+                    text: balao.nota ? balao.linha.texto : ""
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
                     color: Tema.sobreSuperficie
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(13.5)
+                    activeFocusOnTab: false
                     Accessible.ignored: true
                 }
-                Label { text: balao.linha.hora || ""; font.pixelSize: Tema.tamanho(11); color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
-            }
-            TextEdit {
-                id: textoDaNota
-                Layout.fillWidth: true
-                text: balao.nota ? balao.linha.texto : ""
-                textFormat: TextEdit.PlainText
-                readOnly: true
-                selectByMouse: true
-                wrapMode: TextEdit.Wrap
-                color: Tema.sobreSuperficie
-                font.family: Tema.familia
-                font.pixelSize: Tema.tamanho(13.5)
-                activeFocusOnTab: false
-                Accessible.ignored: true
             }
         }
     }
 
     // ---- bubble ----
-    Rectangle {
+    Loader {
         id: caixa
-        visible: !balao.nota
+        active: !balao.nota
+        visible: active
         x: balao.minha ? balao.width - width - 12 : 12
-        width: Math.min(balao.larguraMaxima, Math.ceil(Math.max(coluna.implicitWidth, 80)) + 24)
-        height: coluna.implicitHeight + 14
-        radius: 12
-        color: balao.minha ? (Tema.escuro ? "#005C4B" : "#D9FDD3") : (Tema.escuro ? "#202C33" : "#FFFFFF")
-        // The lower corner on the sender's side is nearly square.
-        Rectangle {
-            width: 12; height: 12
-            color: caixa.color
-            anchors.bottom: parent.bottom
-            x: balao.minha ? parent.width - width : 0
-            Rectangle { width: 3; height: 3; radius: 3; color: caixa.color; anchors.bottom: parent.bottom }
-        }
-        ColumnLayout {
-            id: coluna
-            anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10; topMargin: 7 }
-            spacing: 4
+        sourceComponent: Rectangle {
+            id: fundo
+            // The widest part's natural width, within the bubble's bound
+            // (plain positioning: a layout per bubble cost more than its texts).
+            readonly property real largura: Math.min(balao.larguraMaxima - 24, Math.ceil(Math.max(
+                80, cargaDaCitacao.implicitWidth, cargaDaMidia.implicitWidth, cargaDoModelo.implicitWidth,
+                texto.implicitWidth, cargaDoSemTexto.implicitWidth, cargaDoErro.implicitWidth, rodape.implicitWidth)))
+            width: largura + 24
+            height: coluna.implicitHeight + 14
+            radius: 12
+            color: balao.minha ? (Tema.escuro ? "#005C4B" : "#D9FDD3") : (Tema.escuro ? "#202C33" : "#FFFFFF")
+            // The lower corner on the sender's side is nearly square.
             Rectangle {
-                objectName: "citada-" + (balao.linha.id || "")
-                visible: balao.linha.temCitacao === true
-                Layout.fillWidth: true
-                Layout.preferredWidth: citada.implicitWidth + 16
-                implicitHeight: citada.implicitHeight + 10
-                radius: 6
-                color: Qt.rgba(0, 0, 0, 0.06)
-                Rectangle { width: 3; height: parent.height; radius: 2; color: "#25D366" }
-                Label {
-                    id: citada
-                    anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 10; rightMargin: 6 }
-                    text: balao.linha.citada || ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                    color: Tema.sobreSuperficieVariante
-                    font.pixelSize: Tema.tamanho(12)
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: Idioma.t("Citando") + ": " + text
-                }
+                width: 12; height: 12
+                color: fundo.color
+                anchors.bottom: parent.bottom
+                x: balao.minha ? parent.width - width : 0
+                Rectangle { width: 3; height: 3; radius: 3; color: fundo.color; anchors.bottom: parent.bottom }
             }
-            Loader {
-                active: balao.linha.temMidia === true
-                visible: active
-                sourceComponent: MidiaDoBalao {
-                    contaId: balao.contaId
-                    midiaId: balao.linha.midiaId
-                    tipo: balao.linha.midiaTipo
-                    mime: balao.linha.midiaMime
-                    nome: balao.linha.midiaNome
-                }
-            }
-            Label {
-                objectName: "modelo-" + (balao.linha.id || "")
-                visible: balao.linha.modelo === true
-                text: Idioma.t("Modelo")
-                font.bold: true
-                font.pixelSize: Tema.tamanho(11)
-                color: Tema.primaria
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-            TextEdit {
-                id: texto
-                objectName: "texto-" + (balao.linha.id || "")
-                visible: (balao.linha.texto || "") !== ""
-                Layout.fillWidth: true
-                Layout.preferredWidth: Math.min(implicitWidth, balao.larguraMaxima - 20)
-                text: (balao.linha.local ? "📍 " : "") + (balao.linha.texto || "")
-                textFormat: TextEdit.PlainText
-                readOnly: true
-                selectByMouse: true
-                wrapMode: TextEdit.Wrap
-                color: Tema.sobreSuperficie
-                font.family: Tema.familia
-                font.pixelSize: Tema.tamanho(14)
-                activeFocusOnTab: false
-                Accessible.ignored: true
-            }
-            Label {
-                visible: balao.linha.semTexto === true
-                text: Idioma.t("Mensagem que o Vexora ainda não mostra")
-                font.italic: true
-                color: Tema.sobreSuperficieVariante
-                font.pixelSize: Tema.tamanho(13)
-                Accessible.ignored: true
-            }
-            Label {
-                visible: (balao.linha.erro || "") !== ""
-                Layout.fillWidth: true
-                text: balao.linha.erro || ""
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Tema.erro
-                font.pixelSize: Tema.tamanho(12)
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
+            Column {
+                id: coluna
+                x: 12
+                y: 7
+                width: fundo.largura
                 spacing: 4
-                Label { visible: (balao.linha.reacao || "") !== ""; text: balao.linha.reacao || ""; textFormat: Text.PlainText; Accessible.ignored: true }
-                Label {
-                    visible: (balao.linha.origem || "") !== ""
-                    text: balao.linha.origem || ""
-                    textFormat: Text.PlainText
-                    color: Tema.sobreSuperficieVariante
-                    font.pixelSize: Tema.tamanho(11)
-                    Accessible.ignored: true
+                Loader {
+                    id: cargaDaCitacao
+                    active: balao.linha.temCitacao === true
+                    visible: active
+                    width: fundo.largura
+                    sourceComponent: Rectangle {
+                        objectName: "citada-" + (balao.linha.id || "")
+                        implicitWidth: citada.implicitWidth + 16
+                        implicitHeight: citada.implicitHeight + 10
+                        radius: 6
+                        color: Qt.rgba(0, 0, 0, 0.06)
+                        Rectangle { width: 3; height: parent.height; radius: 2; color: "#25D366" }
+                        Text {
+                            id: citada
+                            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 10; rightMargin: 6 }
+                            text: balao.linha.citada || ""
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            color: Tema.sobreSuperficieVariante
+                            font.family: Tema.familia
+                            font.pixelSize: Tema.tamanho(12)
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: Idioma.t("Citando") + ": " + text
+                        }
+                    }
                 }
-                Label { text: balao.linha.hora || ""; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(11); Accessible.ignored: true }
-                Label {
-                    objectName: "tique-" + (balao.linha.id || "")
-                    visible: balao.minha
-                    readonly property string marca: balao.linha.tique === "read" || balao.linha.tique === "delivered" ? "✓✓"
-                                                  : balao.linha.tique === "failed" ? "⚠" : "✓"
-                    text: marca
-                    font.pixelSize: 13
-                    color: balao.linha.tique === "read" ? "#34B7F1" : balao.linha.tique === "failed" ? Tema.erro : Tema.sobreSuperficieVariante
-                    Accessible.ignored: true
+                Loader {
+                    id: cargaDaMidia
+                    active: balao.linha.temMidia === true
+                    visible: active
+                    sourceComponent: MidiaDoBalao {
+                        contaId: balao.contaId
+                        midiaId: balao.linha.midiaId
+                        tipo: balao.linha.midiaTipo
+                        mime: balao.linha.midiaMime
+                        nome: balao.linha.midiaNome
+                    }
+                }
+                Loader {
+                    id: cargaDoModelo
+                    active: balao.linha.modelo === true
+                    visible: active
+                    width: fundo.largura
+                    sourceComponent: Text {
+                        objectName: "modelo-" + (balao.linha.id || "")
+                        text: Idioma.t("Modelo")
+                        font.family: Tema.familia
+                        font.bold: true
+                        font.pixelSize: Tema.tamanho(11)
+                        color: Tema.primaria
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+                // Drawn as plain text; a selectable copy over it while the
+                // pointer is there (or a selection holds): an edit per
+                // bubble was the list's dearest part.
+                Item {
+                    id: areaDoTexto
+                    property bool selecionando: false
+                    objectName: "texto-" + (balao.linha.id || "")
+                    visible: texto.text !== ""
+                    width: fundo.largura
+                    height: texto.implicitHeight
+                    Text {
+                        id: texto
+                        width: parent.width
+                        opacity: selecionavel.item ? 0 : 1
+                        text: (balao.linha.local ? "📍 " : "") + (balao.linha.texto || "")
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: Tema.sobreSuperficie
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(14)
+                        Accessible.ignored: true
+                    }
+                    HoverHandler { id: sobreOTexto }
+                    Loader {
+                        id: selecionavel
+                        anchors.fill: parent
+                        active: sobreOTexto.hovered || areaDoTexto.selecionando
+                        sourceComponent: TextEdit {
+                            text: texto.text
+                            textFormat: TextEdit.PlainText
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.Wrap
+                            color: Tema.sobreSuperficie
+                            selectionColor: Tema.primaria
+                            selectedTextColor: Tema.sobrePrimaria
+                            font: texto.font
+                            activeFocusOnTab: false
+                            Accessible.ignored: true
+                            onSelectedTextChanged: areaDoTexto.selecionando = selectedText !== ""
+                        }
+                    }
+                }
+                Loader {
+                    id: cargaDoSemTexto
+                    active: balao.linha.semTexto === true
+                    visible: active
+                    width: fundo.largura
+                    sourceComponent: Text {
+                        text: Idioma.t("Mensagem que o Vexora ainda não mostra")
+                        font.family: Tema.familia
+                        font.italic: true
+                        color: Tema.sobreSuperficieVariante
+                        font.pixelSize: Tema.tamanho(13)
+                        Accessible.ignored: true
+                    }
+                }
+                Loader {
+                    id: cargaDoErro
+                    active: (balao.linha.erro || "") !== ""
+                    visible: active
+                    width: fundo.largura
+                    sourceComponent: Text {
+                        text: balao.linha.erro || ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: Tema.erro
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(12)
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+                Row {
+                    id: rodape
+                    x: fundo.largura - width
+                    spacing: 4
+                    Text {
+                        visible: text !== ""
+                        text: balao.linha.reacao || ""
+                        textFormat: Text.PlainText
+                        font.family: Tema.familia
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        visible: text !== ""
+                        text: balao.linha.origem || ""
+                        textFormat: Text.PlainText
+                        color: Tema.sobreSuperficieVariante
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(11)
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        text: balao.linha.hora || ""
+                        textFormat: Text.PlainText
+                        color: Tema.sobreSuperficieVariante
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(11)
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        objectName: "tique-" + (balao.linha.id || "")
+                        visible: balao.minha
+                        text: balao.linha.tique === "read" || balao.linha.tique === "delivered" ? "✓✓"
+                            : balao.linha.tique === "failed" ? "⚠" : "✓"
+                        textFormat: Text.PlainText
+                        font.family: Tema.familia
+                        font.pixelSize: 13
+                        color: balao.linha.tique === "read" ? "#34B7F1" : balao.linha.tique === "failed" ? Tema.erro : Tema.sobreSuperficieVariante
+                        Accessible.ignored: true
+                    }
                 }
             }
-        }
-        TapHandler {
-            acceptedButtons: Qt.RightButton
-            onTapped: (ponto) => balao.abrirMenu(ponto.position.x, ponto.position.y)
-        }
-        TapHandler {
-            onLongPressed: balao.abrirMenu(point.position.x, point.position.y)
+            // A secondary click, or a long press, opens the menu where it was.
+            TapHandler {
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onTapped: (ponto, botao) => { if (botao === Qt.RightButton) balao.abrirMenu(ponto.position.x, ponto.position.y) }
+                onLongPressed: balao.abrirMenu(point.position.x, point.position.y)
+            }
         }
     }
 
@@ -223,12 +303,13 @@ Item {
         if (m.copiar) itens.push({ chave: "mensagens-menu-copiar", rotulo: Idioma.t("Copiar"), valor: "copiar" })
         // Neither entry: no menu at all.
         if (itens.length === 0) return
-        menu.itens = itens
-        menu.alvo = linha.id
-        menu.texto = linha.texto
-        const p = caixa.mapToItem(menu.parent, px, py)
-        menu.x = Math.min(p.x, menu.parent.width - menu.width)
-        menu.y = Math.min(p.y, menu.parent.height - 100)
-        menu.open()
+        const popup = menu.popup()
+        popup.itens = itens
+        popup.alvo = linha.id
+        popup.texto = linha.texto
+        const p = caixa.mapToItem(popup.parent, px, py)
+        popup.x = Math.min(p.x, popup.parent.width - popup.width)
+        popup.y = Math.min(p.y, popup.parent.height - 100)
+        popup.open()
     }
 }

@@ -32,7 +32,7 @@ Rectangle {
 
     function enviar() {
         if (campo.text.trim() === "" || vm.enviando) return
-        if (!vm.modoNota && vm.quemResponde() !== "") { confirmar.abrir(vm.quemResponde().trim()); return }
+        if (!vm.modoNota && vm.quemResponde() !== "") { confirmar.popup().abrir(vm.quemResponde().trim()); return }
         vm.enviar(campo.text)
     }
 
@@ -56,7 +56,7 @@ Rectangle {
             anchors.leftMargin: 12
             anchors.rightMargin: 12
             spacing: 8
-            Label { text: faixa.icone; font.pixelSize: 14; Accessible.ignored: true }
+            Text { text: faixa.icone; font.pixelSize: 14; Accessible.ignored: true }
             Texto { id: rotulo; Layout.fillWidth: true; text: faixa.texto; tamanho: 12.5; wrapMode: Text.Wrap }
         }
     }
@@ -124,18 +124,22 @@ Rectangle {
                             itens.push({ chave: "mensagens-menu-atribuir", rotulo: Idioma.t("Atribuir a alguém"), valor: "atribuir" })
                             itens.push({ chave: "mensagens-menu-nota", rotulo: Idioma.t("Nota interna"), valor: "nota" })
                         }
-                        menuDoCabecalho.itens = itens
-                        menuDoCabecalho.x = botaoMenu.width - menuDoCabecalho.width
-                        menuDoCabecalho.y = botaoMenu.height
-                        menuDoCabecalho.open()
+                        const menu = menuDoCabecalho.popup()
+                        menu.itens = itens
+                        menu.x = botaoMenu.width - menu.width
+                        menu.y = botaoMenu.height
+                        menu.open()
                     }
-                    MenuDoMensageiro {
+                    SobDemanda {
                         id: menuDoCabecalho
-                        objectName: "mensagens-menu-da-conversa"
-                        onEscolhido: (valor) => {
-                            if (valor === "resumir") { vm.resumir(); dialogoDoResumo.open() }
-                            else if (valor === "nota") { vm.modoNota = true; campo.forceActiveFocus() }
-                            else if (valor === "atribuir") vm.escolherPessoaParaAtribuir()
+                        sourceComponent: MenuDoMensageiro {
+                            objectName: "mensagens-menu-da-conversa"
+                            parent: botaoMenu
+                            onEscolhido: (valor) => {
+                                if (valor === "resumir") { vm.resumir(); dialogoDoResumo.popup().open() }
+                                else if (valor === "nota") { vm.modoNota = true; campo.forceActiveFocus() }
+                                else if (valor === "atribuir") vm.escolherPessoaParaAtribuir()
+                            }
                         }
                     }
                 }
@@ -231,51 +235,59 @@ Rectangle {
             }
         }
         // ---- composer ----
-        Rectangle {
-            objectName: "mensagens-so-ver"
-            visible: vm.forma === "so-ver"
+        // The two panels without a field, made only for the conversations
+        // that show them.
+        Loader {
+            active: vm.forma === "so-ver"
+            visible: active
             Layout.fillWidth: true
-            implicitHeight: 64
-            color: Tema.superficieAlta
-            Texto {
-                anchors.fill: parent
-                anchors.margins: 12
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                wrapMode: Text.Wrap
-                text: Idioma.t("Você pode ver esta caixa, mas quem compartilhou não liberou responder.")
+            sourceComponent: Rectangle {
+                objectName: "mensagens-so-ver"
+                implicitHeight: 64
+                color: Tema.superficieAlta
+                Texto {
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    wrapMode: Text.Wrap
+                    text: Idioma.t("Você pode ver esta caixa, mas quem compartilhou não liberou responder.")
+                }
             }
         }
-        Rectangle {
-            objectName: "mensagens-fora-da-janela"
-            visible: vm.forma === "fora"
+        Loader {
+            active: vm.forma === "fora"
+            visible: active
             Layout.fillWidth: true
-            implicitHeight: colunaFora.implicitHeight + 24
-            color: Tema.superficieAlta
-            ColumnLayout {
-                id: colunaFora
-                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
-                spacing: 10
-                Texto {
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    text: Idioma.t("Já passaram 24 horas desde a última mensagem deste contato. Pela regra da Meta, agora só dá para enviar um modelo aprovado.")
-                }
-                RowLayout {
-                    Layout.alignment: Qt.AlignHCenter
-                    spacing: 8
-                    Botao {
-                        objectName: "mensagens-enviar-modelo"
-                        highlighted: true
-                        text: Idioma.t("Enviar modelo aprovado")
-                        onClicked: folha.abrir()
+            sourceComponent: Rectangle {
+                objectName: "mensagens-fora-da-janela"
+                implicitHeight: colunaFora.implicitHeight + 24
+                color: Tema.superficieAlta
+                ColumnLayout {
+                    id: colunaFora
+                    anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
+                    spacing: 10
+                    Texto {
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: Idioma.t("Já passaram 24 horas desde a última mensagem deste contato. Pela regra da Meta, agora só dá para enviar um modelo aprovado.")
                     }
-                    Botao {
-                        objectName: "mensagens-fora-nota"
-                        visible: vm.compartilhada
-                        text: Idioma.t("Nota interna")
-                        onClicked: { vm.modoNota = true; campo.forceActiveFocus() }
+                    RowLayout {
+                        Layout.alignment: Qt.AlignHCenter
+                        spacing: 8
+                        Botao {
+                            objectName: "mensagens-enviar-modelo"
+                            highlighted: true
+                            text: Idioma.t("Enviar modelo aprovado")
+                            onClicked: folha.popup().abrir()
+                        }
+                        Botao {
+                            objectName: "mensagens-fora-nota"
+                            visible: vm.compartilhada
+                            text: Idioma.t("Nota interna")
+                            onClicked: { vm.modoNota = true; campo.forceActiveFocus() }
+                        }
                     }
                 }
             }
@@ -297,60 +309,66 @@ Rectangle {
                     icone: "🔒"
                     color: Tema.escuro ? "#4A3B12" : "#FFF3C4"
                 }
-                Rectangle {
-                    objectName: "mensagens-citando"
-                    visible: vm.citacao !== ""
+                Loader {
+                    active: vm.citacao !== ""
+                    visible: active
                     Layout.fillWidth: true
-                    implicitHeight: Math.max(36, textoCitado.implicitHeight + 12)
-                    radius: 8
-                    color: Tema.superficieAlta
-                    Rectangle { width: 3; height: parent.height; radius: 2; color: "#25D366" }
-                    RowLayout {
-                        anchors.fill: parent
-                        anchors.leftMargin: 12
-                        anchors.rightMargin: 4
-                        Texto {
-                            id: textoCitado
-                            Layout.fillWidth: true
-                            text: vm.citacao
-                            wrapMode: Text.Wrap
-                            maximumLineCount: 2
-                            elide: Text.ElideRight
-                            tamanho: 12
-                            color: Tema.sobreSuperficieVariante
-                        }
-                        BotaoDeFerramenta {
-                            objectName: "mensagens-citando-fechar"
-                            text: "✕"
-                            dica: Idioma.t("Não citar")
-                            Accessible.name: Idioma.t("Não citar")
-                            onClicked: vm.cancelarCitacao()
+                    sourceComponent: Rectangle {
+                        objectName: "mensagens-citando"
+                        implicitHeight: Math.max(36, textoCitado.implicitHeight + 12)
+                        radius: 8
+                        color: Tema.superficieAlta
+                        Rectangle { width: 3; height: parent.height; radius: 2; color: "#25D366" }
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 12
+                            anchors.rightMargin: 4
+                            Texto {
+                                id: textoCitado
+                                Layout.fillWidth: true
+                                text: vm.citacao
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                tamanho: 12
+                                color: Tema.sobreSuperficieVariante
+                            }
+                            BotaoDeFerramenta {
+                                objectName: "mensagens-citando-fechar"
+                                text: "✕"
+                                dica: Idioma.t("Não citar")
+                                Accessible.name: Idioma.t("Não citar")
+                                onClicked: vm.cancelarCitacao()
+                            }
                         }
                     }
                 }
-                ListView {
-                    objectName: "mensagens-sugestoes"
-                    visible: vm.sugestoes.length > 0 && !vm.modoNota
+                Loader {
+                    active: vm.sugestoes.length > 0 && !vm.modoNota
+                    visible: active
                     Layout.fillWidth: true
-                    implicitHeight: 34
-                    orientation: ListView.Horizontal
-                    spacing: 6
-                    clip: true
-                    model: vm.sugestoes
-                    Accessible.role: Accessible.List
-                    Accessible.name: Idioma.t("Sugestões de resposta")
-                    delegate: Botao {
-                        required property string modelData
-                        required property int index
-                        objectName: "mensagens-sugestao-" + index
-                        width: Math.min(260, implicitWidth)
-                        text: "✦ " + modelData.replace(/\s+/g, " ")
-                        Accessible.name: modelData
-                        onClicked: {
-                            campo.text = modelData
-                            campo.cursorPosition = campo.text.length
-                            vm.digitou("")
-                            campo.forceActiveFocus()
+                    sourceComponent: ListView {
+                        objectName: "mensagens-sugestoes"
+                        implicitHeight: 34
+                        orientation: ListView.Horizontal
+                        spacing: 6
+                        clip: true
+                        model: vm.sugestoes
+                        Accessible.role: Accessible.List
+                        Accessible.name: Idioma.t("Sugestões de resposta")
+                        delegate: Botao {
+                            required property string modelData
+                            required property int index
+                            objectName: "mensagens-sugestao-" + index
+                            width: Math.min(260, implicitWidth)
+                            text: "✦ " + modelData.replace(/\s+/g, " ")
+                            Accessible.name: modelData
+                            onClicked: {
+                                campo.text = modelData
+                                campo.cursorPosition = campo.text.length
+                                vm.digitou("")
+                                campo.forceActiveFocus()
+                            }
                         }
                     }
                 }
@@ -492,73 +510,84 @@ Rectangle {
     }
 
     // One menu for every bubble: "Responder" and "Copiar" of the one asked.
-    MenuDoMensageiro {
+    SobDemanda {
         id: menuDoBalao
-        objectName: "mensagens-menu-do-balao"
-        property string alvo: ""
-        property string texto: ""
-        onEscolhido: (valor) => {
-            if (valor === "responder") vm.responder(alvo)
-            else if (valor === "copiar") vm.copiar(texto)
+        sourceComponent: MenuDoMensageiro {
+            objectName: "mensagens-menu-do-balao"
+            parent: vista
+            property string alvo: ""
+            property string texto: ""
+            onEscolhido: (valor) => {
+                if (valor === "responder") vm.responder(alvo)
+                else if (valor === "copiar") vm.copiar(texto)
+            }
         }
     }
 
-    DialogoVexora {
+    // Asked only when someone else is answering.
+    SobDemanda {
         id: confirmar
-        objectName: "mensagens-alguem-respondendo"
-        title: Idioma.t("Alguém já está respondendo")
-        anchors.centerIn: Overlay.overlay
-        width: Math.min(420, vista.width - 32)
-        focoInicial: cancelarEnvio
-        property string nome: ""
-        function abrir(n) { nome = n; open() }
-        Texto {
-            width: parent ? parent.width : 0
-            wrapMode: Text.Wrap
-            text: Idioma.t("{nome} está respondendo esta conversa agora. Enviar mesmo assim?").replace("{nome}", confirmar.nome)
-        }
-        footer: DialogButtonBox {
-            Botao { id: cancelarEnvio; objectName: "mensagens-respondendo-cancelar"; text: Idioma.t("Cancelar"); onClicked: confirmar.close() }
-            Botao {
-                objectName: "mensagens-respondendo-enviar"
-                text: Idioma.t("Enviar")
-                highlighted: true
-                onClicked: { confirmar.close(); vm.enviar(campo.text) }
+        sourceComponent: DialogoVexora {
+            id: pergunta
+            objectName: "mensagens-alguem-respondendo"
+            title: Idioma.t("Alguém já está respondendo")
+            anchors.centerIn: Overlay.overlay
+            width: Math.min(420, vista.width - 32)
+            focoInicial: cancelarEnvio
+            property string nome: ""
+            function abrir(n) { nome = n; open() }
+            Texto {
+                width: parent ? parent.width : 0
+                wrapMode: Text.Wrap
+                text: Idioma.t("{nome} está respondendo esta conversa agora. Enviar mesmo assim?").replace("{nome}", pergunta.nome)
             }
+            footer: DialogButtonBox {
+                Botao { id: cancelarEnvio; objectName: "mensagens-respondendo-cancelar"; text: Idioma.t("Cancelar"); onClicked: pergunta.close() }
+                Botao {
+                    objectName: "mensagens-respondendo-enviar"
+                    text: Idioma.t("Enviar")
+                    highlighted: true
+                    onClicked: { pergunta.close(); vm.enviar(campo.text) }
+                }
+            }
+            onRejected: close()
         }
-        onRejected: close()
     }
 
-    DialogoVexora {
+    // Built the first time a summary is asked for.
+    SobDemanda {
         id: dialogoDoResumo
-        objectName: "mensagens-resumo"
-        title: Idioma.t("Resumo da conversa")
-        anchors.centerIn: Overlay.overlay
-        width: Math.min(560, vista.Window.width - 32)
-        focoInicial: fecharResumo
-        closePolicy: Popup.CloseOnEscape
-        IndicadorDeEspera { visible: vm.resumindo; running: visible; width: parent ? parent.width : 0; height: 80 }
-        AreaDeRolagem {
-            visible: !vm.resumindo
-            width: parent ? parent.width : 0
-            height: Math.min(360, textoDoResumo.implicitHeight + 8)
-            AreaDeTexto {
-                id: textoDoResumo
-                objectName: "mensagens-resumo-texto"
-                readOnly: true
-                text: vm.resumo
-                textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.Wrap
-                selectByMouse: true
-                color: Tema.sobreSuperficie
-                font.family: Tema.familia
-                font.pixelSize: Tema.tamanho(13.5)
-                background: null
-                Accessible.name: Idioma.t("Resumo da conversa")
+        sourceComponent: DialogoVexora {
+            id: resumo
+            objectName: "mensagens-resumo"
+            title: Idioma.t("Resumo da conversa")
+            anchors.centerIn: Overlay.overlay
+            width: Math.min(560, vista.Window.width - 32)
+            focoInicial: fecharResumo
+            closePolicy: Popup.CloseOnEscape
+            IndicadorDeEspera { visible: vm.resumindo; running: visible; width: parent ? parent.width : 0; height: 80 }
+            AreaDeRolagem {
+                visible: !vm.resumindo
+                width: parent ? parent.width : 0
+                height: Math.min(360, textoDoResumo.implicitHeight + 8)
+                AreaDeTexto {
+                    id: textoDoResumo
+                    objectName: "mensagens-resumo-texto"
+                    readOnly: true
+                    text: vm.resumo
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.Wrap
+                    selectByMouse: true
+                    color: Tema.sobreSuperficie
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(13.5)
+                    background: null
+                    Accessible.name: Idioma.t("Resumo da conversa")
+                }
             }
-        }
-        footer: DialogButtonBox {
-            Botao { id: fecharResumo; objectName: "mensagens-resumo-fechar"; text: Idioma.t("Fechar"); onClicked: dialogoDoResumo.close() }
+            footer: DialogButtonBox {
+                Botao { id: fecharResumo; objectName: "mensagens-resumo-fechar"; text: Idioma.t("Fechar"); onClicked: resumo.close() }
+            }
         }
     }
 
@@ -675,10 +704,13 @@ Rectangle {
         }
     }
 
-    FolhaDeModelos {
+    // Built the first time a template is asked for.
+    SobDemanda {
         id: folha
-        contaId: vista.contaId
-        conversaId: vista.conversaId
-        onAvisar: (texto) => vista.avisar(texto)
+        sourceComponent: FolhaDeModelos {
+            contaId: vista.contaId
+            conversaId: vista.conversaId
+            onAvisar: (texto) => vista.avisar(texto)
+        }
     }
 }

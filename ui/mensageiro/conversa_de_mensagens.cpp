@@ -72,8 +72,10 @@ void ConversaDeMensagens::iniciar() {
   if (_iniciada || !_estado) return;
   _iniciada = true;
   connect(_estado, &MensagensEstado::mudou, this, &ConversaDeMensagens::_mudou);
-  _tarefas.iniciar(_estado->abrir(_contaId, _conversaId));
+  // The first page is read before the unread count is cleared: the count's
+  // write and recount would hold the worker ahead of it.
   _tarefas.iniciar(_recarregar(true));
+  _tarefas.iniciar(_estado->abrir(_contaId, _conversaId));
 }
 
 void ConversaDeMensagens::encerrar(const QString &textoDoCampo) {
@@ -118,15 +120,20 @@ QCoro::Task<void> ConversaDeMensagens::_recarregar(bool primeira) {
   if (!b) co_return;
   std::optional<ConversaMsg> c;
   QList<MensagemMsg> ms;
+  const auto quantasAgora = [&] { return !primeira && _mensagens.size() >= kPagina ? int(_mensagens.size()) + 5 : kPagina; };
   try {
-    GUARDADO(eu, c = co_await b->conversa(_contaId, _conversaId));
+    // Both reads queued at once: the worker runs them back to back.
+    int quantas = quantasAgora();
+    Pendente<std::optional<ConversaMsg>> registro = b->conversa(_contaId, _conversaId);
+    Pendente<QList<MensagemMsg>> pagina = b->mensagens(_contaId, _conversaId, quantas);
+    GUARDADO(eu, c = co_await registro);
+    GUARDADO(eu, ms = co_await pagina);
     // An older page put in front while this read ran would be dropped by
     // it: read again with what is held now.
-    int quantas = 0;
-    do {
-      quantas = !primeira && _mensagens.size() >= kPagina ? int(_mensagens.size()) + 5 : kPagina;
+    while (quantasAgora() > quantas) {
+      quantas = quantasAgora();
       GUARDADO(eu, ms = co_await b->mensagens(_contaId, _conversaId, quantas));
-    } while (!primeira && _mensagens.size() >= kPagina && int(_mensagens.size()) + 5 > quantas);
+    }
   } catch (const std::exception &e) {
     if (eu) Q_EMIT aviso(textoDoErroDeMensagens(e));
     co_return;
@@ -224,9 +231,10 @@ void ConversaDeMensagens::_montar() {
     r[QStringLiteral("midiaNome")] = m.midiaNome;
     linhas << r;
   }
-  // The list draws bottom-up: the newest row first.
+  // The list draws bottom-up: the newest row first. A message that comes,
+  // or an older page, adds its rows; the rows already drawn keep theirs.
   std::reverse(linhas.begin(), linhas.end());
-  _linhas.definir(std::move(linhas));
+  _linhas.mesclar(std::move(linhas));
   Q_EMIT mudou();
 }
 
