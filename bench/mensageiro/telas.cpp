@@ -116,6 +116,10 @@ int main(int argc, char **argv) {
               cresceCrua, cresceCrua > 0 ? cresce / cresceCrua : 0.0);
 
   // A conversation of 20,000 messages: its first 80 drawn, then an older page.
+  // The inbox's full listing, read after its first page, still holds the
+  // store's worker: a read queued behind it returns once it is done, so the
+  // conversation is not timed waiting for the measurement before it.
+  esperar(b->conversa(kConta, kLonga));
   const double conversa = bancada::primeiroQuadro(
       motor,
       janela("ConversaMensagensView { anchors.fill: parent; aoLado: true; contaId: \"" + kConta.toUtf8() +
