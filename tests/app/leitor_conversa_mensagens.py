@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+# A messenger conversation in the shipped program, as a screen reader user:
+#   leitor_conversa_mensagens.py ler PID NOME TEXTO FOTO
+#       opens "Mensagens" from the rail and prints every conversation row it
+#       reads; presses the row whose name starts with NOME and prints every
+#       line of its message list, every composer control (name and role) and
+#       the entries of the header's menu (opened with "Mais", closed with
+#       Escape); types TEXTO with real keys, sends it with Enter, waits for
+#       its bubble, prints the list again and photographs the display into
+#       FOTO with vexora_captura ($VEXORA_CAPTURA)
+# Every reading is printed as "conversa: <what>: <json>". Prints what is
+# wrong and exits 1, or prints "conversa: ok".
+import json
+import os
+import subprocess
+import sys
+
+import pyatspi
+
+from barramento import Leitor, aplicativo, esperar, mostrados, no_chamado, xdo
+
+app = None
+leitor = Leitor("conversa", lambda: app)
+sair, apertar = leitor.sair, leitor.apertar
+
+
+def dizer(o_que, valor):
+    print("conversa: %s: %s" % (o_que, json.dumps(valor, ensure_ascii=False)), flush=True)
+
+
+def programa(pid):
+    global app
+    app = esperar(lambda: aplicativo(pid), 30)
+    if not app:
+        print("conversa: o programa não está no barramento de acessibilidade")
+        sys.exit(1)
+    janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", pid],
+                            capture_output=True, text=True, check=True).stdout.split()[-1]
+    xdo("windowfocus", "--sync", janela)
+
+
+def todos(raiz, papel=None, comeca=""):
+    return [n for n in mostrados(raiz)
+            if n.name and n.name.startswith(comeca) and (papel is None or n.getRoleName() == papel)]
+
+
+def lista(nome):
+    """The shown list named `nome` (the rail's "Mensagens" is a button)."""
+    no = esperar(lambda: (todos(app, "list", nome) or [None])[0], 20)
+    if not no:
+        sair("sem a lista %r" % nome)
+    return no
+
+
+def linhas(no):
+    """What a reader reads of a list, in order: its shown named nodes."""
+    return [n.name for n in mostrados(no) if n is not no and n.name]
+
+
+def ler(nome, texto, foto):
+    botao = esperar(lambda: [n for n in todos(app, "push button", "Mensagens")
+                             if n.name == "Mensagens" or n.name.startswith("Mensagens (")], 20)
+    if not botao:
+        sair("sem o botão Mensagens do trilho")
+    apertar(botao[0])
+    conversas = lista("Conversas")
+    if not esperar(lambda: len(todos(conversas, "list item")) >= 2, 20):
+        sair("a caixa não leu as conversas")
+    dizer("linhas", [n.name for n in todos(conversas, "list item")])
+
+    linha = esperar(lambda: (todos(conversas, "list item", nome + ", ") or [None])[0], 10)
+    if not linha:
+        sair("sem a conversa %r" % nome)
+    apertar(linha)
+    if not esperar(lambda: [n for n in mostrados(app) if n.name == nome and n.getRoleName() in ("heading", "label")], 20):
+        sair("a conversa %r não abriu" % nome)
+    mensagens = lista("Mensagens")
+    if not esperar(lambda: any(t.startswith("Contato: ") for t in linhas(mensagens)), 20):
+        sair("a conversa não leu suas mensagens")
+    dizer("baloes", linhas(mensagens))
+
+    controles = []
+    for nome_do_controle in ("Sugerir resposta", "Anexar", "Emoji", "Mensagem", "Gravar áudio", "Mais"):
+        no = no_chamado(app, nome_do_controle)
+        controles.append([nome_do_controle, no.getRoleName() if no else None])
+    dizer("controles", controles)
+
+    apertar(no_chamado(app, "Mais", "push button"))
+    if not esperar(lambda: todos(app, "menu item"), 10):
+        sair("o menu Mais não abriu")
+    dizer("menu", [n.name for n in todos(app, "menu item")])
+    xdo("key", "--clearmodifiers", "Escape")
+    if not esperar(lambda: not todos(app, "menu item"), 10):
+        sair("o menu não fechou com Escape")
+
+    campo = no_chamado(app, "Mensagem", "text")
+    campo.queryComponent().grabFocus()
+    if not esperar(lambda: campo.getState().contains(pyatspi.STATE_FOCUSED), 5):
+        sair("o campo não recebeu o foco")
+    xdo("type", "--delay", "12", "--clearmodifiers", texto)
+    if not esperar(lambda: campo.queryText().getText(0, -1) == texto, 10):
+        sair("o campo lê %r" % campo.queryText().getText(0, -1))
+    enviar = no_chamado(app, "Enviar", "push button")
+    dizer("principal", enviar.name if enviar else None)
+    xdo("key", "--clearmodifiers", "Return")
+    if not esperar(lambda: any(t.startswith("Você: " + texto + ", ") for t in linhas(lista("Mensagens"))), 20):
+        sair("a mensagem enviada não apareceu")
+    if not esperar(lambda: campo.queryText().getText(0, -1) == "", 10):
+        sair("o campo não esvaziou")
+    dizer("depois", linhas(lista("Mensagens")))
+    subprocess.run([os.environ["VEXORA_CAPTURA"], foto], check=True)
+
+
+def main():
+    if sys.argv[1] != "ler":
+        sair("modo desconhecido %r" % sys.argv[1])
+    programa(sys.argv[2])
+    ler(sys.argv[3], sys.argv[4], sys.argv[5])
+    print("conversa: ok", flush=True)
+
+
+main()

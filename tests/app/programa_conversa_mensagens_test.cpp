@@ -1,0 +1,171 @@
+// A messenger conversation in the shipped program, signed in to the account
+// stand-in run as its own process, read and answered as a screen reader user
+// does, in the light theme and in the dark one.
+#include "programa.h"
+#include "servico_local.h"
+#include "data/preferencias/cofre_seguro.h"
+#include "data/preferencias/store.h"
+#include "support/rodar.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kZap = QStringLiteral("whatsapp:100");
+const QString kAna = QStringLiteral("ana@exemplo.test"), kSenhaAna = QStringLiteral("segredo-bom-1");
+const QString kBia = QStringLiteral("5511911110000"), kCaio = QStringLiteral("5511922220000");
+
+QJsonObject mensagem(const QString &conversa, const QString &nome, const QString &id, const QString &texto, qint64 ts) {
+  return {{QStringLiteral("t"), QStringLiteral("msg")},     {QStringLiteral("conta"), kZap},
+          {QStringLiteral("conversa"), conversa},          {QStringLiteral("id"), id},
+          {QStringLiteral("ts"), double(ts)},              {QStringLiteral("origem"), QStringLiteral("webhook")},
+          {QStringLiteral("texto"), texto},                {QStringLiteral("nome"), nome}};
+}
+
+// The reader's "conversa: WHAT: <json>" line.
+QJsonValue lido(const QString &saida, const QString &oQue) {
+  const QRegularExpression linha(QStringLiteral("^conversa: %1: (.*)$").arg(oQue), QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch m = linha.match(saida);
+  return m.hasMatch() ? QJsonDocument::fromJson("[" + m.captured(1).toUtf8() + "]").array().first() : QJsonValue();
+}
+
+QStringList textos(const QJsonValue &v) {
+  QStringList r;
+  for (const QJsonValue &x : v.toArray()) r << x.toString();
+  return r;
+}
+
+bool algumCasa(const QStringList &lista, const QString &padrao) {
+  const QRegularExpression e(QStringLiteral("^") + padrao + QStringLiteral("$"));
+  return std::any_of(lista.begin(), lista.end(), [&](const QString &t) { return e.match(t).hasMatch(); });
+}
+
+} // namespace
+
+class ConversaDeMensagensNoPrograma : public ProgramaReal, public ::testing::WithParamInterface<const char *> {};
+
+// Two conversations wait, Bia's with two messages in and one of ours read
+// by her: the rail's "Mensagens" opens the page, whose rows read each name,
+// unread count, time and last message; Bia's opens beside the list, takes
+// her two from the rail's count, and reads each
+// bubble's text, time and, for ours, its mark; every composer control and
+// the header's menu are named; a text typed with real keys and sent with
+// Enter goes once, is stored once and reads as sent.
+TEST_P(ConversaDeMensagensNoPrograma, LeitorDeTelaLeACaixaEAConversaEResponde) {
+  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool, gnome-keyring ou sqlite3";
+  ServicoLocal servico(raiz.filePath(QStringLiteral("servico")), {kAna + u':' + kSenhaAna + QStringLiteral(":Ana")});
+  ASSERT_FALSE(servico.base.isEmpty()) << servico.saida.toStdString();
+  servico.contas(kAna, {QJsonObject{{QStringLiteral("id"), kZap}, {QStringLiteral("canal"), QStringLiteral("whatsapp")},
+                                    {QStringLiteral("apelido"), QStringLiteral("Loja")}, {QStringLiteral("papel"), QStringLiteral("dono")},
+                                    {QStringLiteral("compartilhada"), false}}});
+  const QString tema = QString::fromLatin1(GetParam());
+  {
+    Store store(raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade")), std::make_shared<CofreEmMemoria>());
+    rodar(store.init());
+    rodar(store.setThemeMode(tema == u"escuro" ? ThemeMode::dark : ThemeMode::light));
+    rodar(store.gravado());
+  }
+  BarramentoAcessivel a11y;
+  ASSERT_TRUE(a11y.pronto);
+  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
+  a11y.env.insert(QStringLiteral("VEXORA_CAPTURA"), QFileInfo(aoLadoDoTeste(VEXORA_CAPTURA)).absoluteFilePath());
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
+  a11y.ligar(p);
+  p.definir(QStringLiteral("VEXORA_SERVICO"), servico.base);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
+  const QString pid = QString::number(p.processo().processId());
+  const auto trilho = [&](const QString &nome) {
+    return a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS), {QStringLiteral("trilho"), nome}, 60000);
+  };
+  QString r = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS), {QStringLiteral("entrar"), pid, kAna, kSenhaAna}, 60000);
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p.saida.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servico.aparelhos(kAna).size() == 1; }, 30000));
+  const QString aparelho = servico.aparelhos(kAna).begin().key();
+
+  const qint64 agora = QDateTime::currentSecsSinceEpoch();
+  servico.injetar(kAna, mensagem(kBia, QStringLiteral("Bia Cliente"), QStringLiteral("wamid.b1"), QStringLiteral("Bom dia"), agora - 300));
+  QJsonObject nossa = mensagem(kBia, QStringLiteral("Bia Cliente"), QStringLiteral("wamid.n1"), QStringLiteral("Bom dia, em que posso ajudar?"), agora - 250);
+  nossa.insert(QStringLiteral("minha"), true);
+  nossa.insert(QStringLiteral("status"), QStringLiteral("read"));
+  servico.injetar(kAna, nossa);
+  servico.injetar(kAna, mensagem(kBia, QStringLiteral("Bia Cliente"), QStringLiteral("wamid.b2"), QStringLiteral("Tem a mesa azul?"), agora - 200));
+  servico.injetar(kAna, mensagem(kCaio, QStringLiteral("Caio Souza"), QStringLiteral("wamid.c1"), QStringLiteral("Meu pedido chegou?"), agora - 100));
+  const auto filaVazia = [&] {
+    return QTest::qWaitFor([&] { return servico.aparelhos(kAna).value(aparelho).toObject().value(QStringLiteral("fila")).toInt() == 0; }, 20000);
+  };
+  ASSERT_TRUE(filaVazia());
+  r = trilho(QStringLiteral("Mensagens (3)"));
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
+
+  const QString texto = QStringLiteral("Temos sim, quer reservar?");
+  const QString foto = QFileInfo(aoLadoDoTeste(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/mensagens_conversa_no_programa_") + tema +
+                                 QStringLiteral(".png")).absoluteFilePath();
+  const QString leitura = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONVERSA_MENSAGENS),
+                                           {QStringLiteral("ler"), pid, QStringLiteral("Bia Cliente"), texto, foto}, 120000);
+  ASSERT_TRUE(leitura.contains(QStringLiteral("conversa: ok"))) << leitura.toStdString() << p.saida.right(3000).toStdString();
+
+  // Each row: its name, its unread count, its time, its last message.
+  const QString hora = QStringLiteral("\\d\\d:\\d\\d");
+  const QStringList linhas = textos(lido(leitura, QStringLiteral("linhas")));
+  ASSERT_EQ(linhas.size(), 2) << leitura.toStdString();
+  EXPECT_TRUE(algumCasa(linhas, QStringLiteral("Caio Souza, 1 não lidas, ") + hora + QStringLiteral(", Meu pedido chegou\\?")))
+      << linhas.join(u'\n').toStdString();
+  EXPECT_TRUE(algumCasa(linhas, QStringLiteral("Bia Cliente, 2 não lidas, ") + hora + QStringLiteral(", Tem a mesa azul\\?")))
+      << linhas.join(u'\n').toStdString();
+  // Newest first.
+  EXPECT_TRUE(linhas.first().startsWith(QStringLiteral("Caio Souza, ")));
+
+  // Each bubble: who, the text, the time and, for ours, the mark.
+  const QStringList baloes = textos(lido(leitura, QStringLiteral("baloes")));
+  EXPECT_TRUE(baloes.contains(QStringLiteral("Hoje"))) << baloes.join(u'\n').toStdString();
+  EXPECT_TRUE(algumCasa(baloes, QStringLiteral("Contato: Bom dia, ") + hora)) << baloes.join(u'\n').toStdString();
+  EXPECT_TRUE(algumCasa(baloes, QStringLiteral("Você: Bom dia, em que posso ajudar\\?, ") + hora + QStringLiteral(", Lida")))
+      << baloes.join(u'\n').toStdString();
+  EXPECT_TRUE(algumCasa(baloes, QStringLiteral("Contato: Tem a mesa azul\\?, ") + hora)) << baloes.join(u'\n').toStdString();
+
+  // Every control of the composer and the header's menu, by name and role.
+  const QJsonArray controles = lido(leitura, QStringLiteral("controles")).toArray();
+  const QJsonArray esperados{QJsonArray{QStringLiteral("Sugerir resposta"), QStringLiteral("push button")},
+                             QJsonArray{QStringLiteral("Anexar"), QStringLiteral("push button")},
+                             QJsonArray{QStringLiteral("Emoji"), QStringLiteral("push button")},
+                             QJsonArray{QStringLiteral("Mensagem"), QStringLiteral("text")},
+                             QJsonArray{QStringLiteral("Gravar áudio"), QStringLiteral("push button")},
+                             QJsonArray{QStringLiteral("Mais"), QStringLiteral("push button")}};
+  EXPECT_EQ(controles, esperados) << QJsonDocument(controles).toJson().toStdString();
+  // Not shared: the menu has the summary alone.
+  EXPECT_EQ(textos(lido(leitura, QStringLiteral("menu"))), QStringList{QStringLiteral("Resumir conversa")});
+  EXPECT_EQ(lido(leitura, QStringLiteral("principal")).toString(), QStringLiteral("Enviar"));
+
+  // Opening it sent her read mark: her count left the rail.
+  r = trilho(QStringLiteral("Mensagens (1)"));
+  EXPECT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
+
+  // The answer went once and reads as sent; its echo is stored once.
+  EXPECT_TRUE(algumCasa(textos(lido(leitura, QStringLiteral("depois"))),
+                        QRegularExpression::escape(QStringLiteral("Você: ") + texto + QStringLiteral(", ")) + hora + QStringLiteral(", (Enviada|Entregue|Lida)")))
+      << leitura.toStdString();
+  const QJsonArray enviados =
+      servico.controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_enviados")}}).value(QStringLiteral("enviados")).toArray();
+  ASSERT_EQ(enviados.size(), 1);
+  EXPECT_EQ(enviados[0].toObject().value(QStringLiteral("texto")).toString(), texto);
+  ASSERT_TRUE(filaVazia());
+  QString banco;
+  QDirIterator it(raiz.path(), {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext() && banco.isEmpty())
+    if (const QString f = it.next(); f.contains(QStringLiteral("/mensagens/"))) banco = f;
+  ASSERT_FALSE(banco.isEmpty());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sqlite(banco, QStringLiteral("SELECT count(*) FROM mensagens WHERE minha = 1")) == u"2"; }, 10000));
+  EXPECT_EQ(sqlite(banco, QStringLiteral("SELECT count(*) FROM mensagens")), QStringLiteral("5"));
+  const QImage imagem(foto);
+  EXPECT_FALSE(imagem.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(, ConversaDeMensagensNoPrograma, ::testing::Values("claro", "escuro"),
+                         [](const auto &info) { return std::string(info.param); });
