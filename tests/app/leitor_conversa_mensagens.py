@@ -5,7 +5,10 @@
 #       reads; presses the row whose name starts with NOME and prints every
 #       line of its message list, every composer control (name and role) and
 #       the entries of the header's menu (opened with "Mais", closed with
-#       Escape); types TEXTO with real keys, sends it with Enter, waits for
+#       Escape); asks for suggestions, prints the chips and presses the
+#       first, printing the field; asks for the summary from the menu and
+#       prints it, closing it with "Fechar"; types TEXTO with real keys
+#       into the emptied field, sends it with Enter, waits for
 #       its bubble, prints the list again and photographs the display into
 #       FOTO with vexora_captura ($VEXORA_CAPTURA)
 # Every reading is printed as "conversa: <what>: <json>". Prints what is
@@ -57,6 +60,13 @@ def linhas(no):
     return [n.name for n in mostrados(no) if n is not no and n.name]
 
 
+def achar_em(raiz, nome):
+    no = esperar(lambda: (todos(raiz, "push button", nome) or [None])[0], 10)
+    if not no:
+        sair("sem o botão %r" % nome)
+    return no
+
+
 def ler(nome, texto, foto):
     botao = esperar(lambda: [n for n in todos(app, "push button", "Mensagens")
                              if n.name == "Mensagens" or n.name.startswith("Mensagens (")], 20)
@@ -94,9 +104,37 @@ def ler(nome, texto, foto):
         sair("o menu não fechou com Escape")
 
     campo = no_chamado(app, "Mensagem", "text")
+    apertar(no_chamado(app, "Sugerir resposta", "push button"))
+    fichas = esperar(lambda: todos(lista("Sugestões de resposta"), "push button"), 20)
+    if not fichas:
+        sair("as sugestões não vieram")
+    dizer("sugestoes", [n.name for n in fichas])
+    apertar(fichas[0])
+    if not esperar(lambda: campo.queryText().getText(0, -1) == fichas[0].name, 10):
+        sair("a sugestão não foi para o campo: %r" % campo.queryText().getText(0, -1))
+    dizer("campo", campo.queryText().getText(0, -1))
+
+    apertar(no_chamado(app, "Mais", "push button"))
+    resumir = esperar(lambda: (todos(app, "menu item", "Resumir conversa") or [None])[0], 10)
+    if not resumir:
+        sair("o menu não tem Resumir conversa")
+    apertar(resumir)
+    if not esperar(lambda: todos(app, "dialog", "Resumo da conversa"), 10):
+        sair("o resumo não abriu")
+    resumo = esperar(lambda: [n for n in todos(app, "text", "Resumo da conversa") if n.queryText().getText(0, -1)], 20)
+    if not resumo:
+        sair("o resumo não chegou")
+    dizer("resumo", resumo[0].queryText().getText(0, -1))
+    apertar(achar_em(todos(app, "dialog", "Resumo da conversa")[0], "Fechar"))
+    if not esperar(lambda: not todos(app, "dialog", "Resumo da conversa"), 10):
+        sair("o resumo não fechou")
+
     campo.queryComponent().grabFocus()
     if not esperar(lambda: campo.getState().contains(pyatspi.STATE_FOCUSED), 5):
         sair("o campo não recebeu o foco")
+    xdo("key", "--clearmodifiers", "ctrl+a", "BackSpace")
+    if not esperar(lambda: campo.queryText().getText(0, -1) == "", 5):
+        sair("o campo não esvaziou para digitar")
     xdo("type", "--delay", "12", "--clearmodifiers", texto)
     if not esperar(lambda: campo.queryText().getText(0, -1) == texto, 10):
         sair("o campo lê %r" % campo.queryText().getText(0, -1))

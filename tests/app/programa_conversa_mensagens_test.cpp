@@ -52,8 +52,9 @@ class ConversaDeMensagensNoPrograma : public ProgramaReal, public ::testing::Wit
 // unread count, time and last message; Bia's opens beside the list, takes
 // her two from the rail's count, and reads each
 // bubble's text, time and, for ours, its mark; every composer control and
-// the header's menu are named; a text typed with real keys and sent with
-// Enter goes once, is stored once and reads as sent.
+// the header's menu are named; a suggestion's chip fills the field and the
+// menu's summary shows the service's; a text typed with real keys and sent
+// with Enter goes once, is stored once and reads as sent.
 TEST_P(ConversaDeMensagensNoPrograma, LeitorDeTelaLeACaixaEAConversaEResponde) {
   if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
@@ -104,6 +105,10 @@ TEST_P(ConversaDeMensagensNoPrograma, LeitorDeTelaLeACaixaEAConversaEResponde) {
   r = trilho(QStringLiteral("Mensagens (3)"));
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
 
+  const QString sugestao = QStringLiteral("Temos, sim: a azul está na loja."), resumo = QStringLiteral("Bia quer saber da mesa azul.");
+  servico.controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_ia")},
+                     {QStringLiteral("sugestoes"), QJsonArray{sugestao, QStringLiteral("Posso reservar para você?")}},
+                     {QStringLiteral("resumo"), resumo}});
   const QString texto = QStringLiteral("Temos sim, quer reservar?");
   const QString foto = QFileInfo(aoLadoDoTeste(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/mensagens_conversa_no_programa_") + tema +
                                  QStringLiteral(".png")).absoluteFilePath();
@@ -142,6 +147,10 @@ TEST_P(ConversaDeMensagensNoPrograma, LeitorDeTelaLeACaixaEAConversaEResponde) {
   // Not shared: the menu has the summary alone.
   EXPECT_EQ(textos(lido(leitura, QStringLiteral("menu"))), QStringList{QStringLiteral("Resumir conversa")});
   EXPECT_EQ(lido(leitura, QStringLiteral("principal")).toString(), QStringLiteral("Enviar"));
+  // A suggestion's chip fills the field; the summary is the service's.
+  EXPECT_EQ(textos(lido(leitura, QStringLiteral("sugestoes"))), (QStringList{sugestao, QStringLiteral("Posso reservar para você?")}));
+  EXPECT_EQ(lido(leitura, QStringLiteral("campo")).toString(), sugestao);
+  EXPECT_EQ(lido(leitura, QStringLiteral("resumo")).toString(), resumo);
 
   // Opening it sent her read mark: her count left the rail.
   r = trilho(QStringLiteral("Mensagens (1)"));

@@ -14,6 +14,8 @@
 //   {"op": "mensageiro_ler", "email"}: {"aparelhos": {id: {"chave_bytes",
 //       "chave_sha256", "fila", "polls"}}} (a digest, never the key itself)
 //   {"op": "mensageiro_enviados"}: {"enviados": [the bodies of "texto"]}
+//   {"op": "mensageiro_ia", "sugestoes": [...], "resumo"}: what "/ia/sugerir"
+//       and "/ia/resumir" answer from now on
 //   {"op": "mensageiro_membros", "conta", "membros": [{"id" | "email", "nome", "papel"}]}
 //   {"op": "mensageiro_equipe", "email", "equipe": [{"id" | "email", "nome"}]}
 //       the person's team on the service, where an inbox's candidates come from
@@ -139,6 +141,11 @@ QJsonObject controlar(ServicoDaConta &servico, const QJsonObject &c) {
   if (op == u"resposta_lenta") {
     servico.pedacosDaResposta = std::clamp(c.value(QStringLiteral("pedacos")).toInt(3), 1, 1000);
     servico.intervaloDosPedacosMs = std::clamp(c.value(QStringLiteral("intervalo_ms")).toInt(0), 0, 60000);
+    return {{QStringLiteral("ok"), true}};
+  }
+  if (op == u"mensageiro_ia") {
+    servico.mensageiro().sugestoes = c.value(QStringLiteral("sugestoes")).toArray();
+    servico.mensageiro().resumo = c.value(QStringLiteral("resumo")).toString();
     return {{QStringLiteral("ok"), true}};
   }
   if (op == u"mensageiro_enviados") {
