@@ -8,6 +8,7 @@
 #include "tela_de_mensagens.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <optional>
@@ -148,13 +149,19 @@ TEST_P(TelaDeMensagens, ConversaAoLadoEnviaCitaEPerguntaQuemResponde) {
   EXPECT_EQ(nomeAcessivel(QStringLiteral("mensagens-conversa-menu")), QStringLiteral("Mais"));
   EXPECT_FALSE(item(QStringLiteral("mensagens-enviar")));
 
-  // A text within the window: sent once, its echo stored once.
+  // A text within the window: sent once, its echo stored once; its bubble
+  // is added, the drawn ones kept (no reset of the list).
   digitar(QStringLiteral("mensagens-campo"), QStringLiteral("Tem sim!"));
   EXPECT_EQ(nomeAcessivel(QStringLiteral("mensagens-enviar")), QStringLiteral("Enviar"));
   EXPECT_FALSE(item(QStringLiteral("mensagens-microfone")));
+  ConversaDeMensagens *vm = item(aberta)->property("estado").value<ConversaDeMensagens *>();
+  ASSERT_TRUE(vm);
+  QSignalSpy refeita(vm->linhas(), &QAbstractItemModel::modelReset), entrou(vm->linhas(), &QAbstractItemModel::rowsInserted);
   QTest::keyClick(janela, Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return falso().enviados.size() == 1; }, 5000));
   ASSERT_TRUE(esperarItem(QStringLiteral("msg-wamid.1")));
+  EXPECT_EQ(refeita.count(), 0);
+  EXPECT_GE(entrou.count(), 1);
   EXPECT_EQ(texto(QStringLiteral("mensagens-campo")), QString());
   EXPECT_EQ(rodar(banco()->mensagens(kZap, kBia, 50)).size(), 3);
   EXPECT_TRUE(nomeAcessivel(QStringLiteral("msg-wamid.1")).endsWith(QStringLiteral(", Enviada")));
