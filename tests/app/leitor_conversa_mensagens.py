@@ -11,6 +11,13 @@
 #       into the emptied field, sends it with Enter, waits for
 #       its bubble, prints the list again and photographs the display into
 #       FOTO with vexora_captura ($VEXORA_CAPTURA)
+#   leitor_conversa_mensagens.py modelo PID NOME V1 V2 FOTO
+#       opens the conversation whose row starts with NOME, prints the panel
+#       of a closed window, presses "Enviar modelo aprovado", prints the
+#       sheet's templates, chooses "retomar_contato", fills {{1}} with V1 and
+#       sends (printing the bar that refuses it), fills {{2}} with V2, prints
+#       the preview, photographs the sheet into FOTO, sends, and prints the
+#       conversation once the bubble reads "Modelo"
 # Every reading is printed as "conversa: <what>: <json>". Prints what is
 # wrong and exits 1, or prints "conversa: ok".
 import json
@@ -61,7 +68,7 @@ def linhas(no):
 
 
 def achar_em(raiz, nome):
-    no = esperar(lambda: (todos(raiz, "push button", nome) or [None])[0], 10)
+    no = esperar(lambda: ([n for n in todos(raiz, "push button", nome) if n.name == nome] or [None])[0], 10)
     if not no:
         sair("sem o botão %r" % nome)
     return no
@@ -149,11 +156,74 @@ def ler(nome, texto, foto):
     subprocess.run([os.environ["VEXORA_CAPTURA"], foto], check=True)
 
 
+def abrir_conversa(nome):
+    botao = esperar(lambda: [n for n in todos(app, "push button", "Mensagens")
+                             if n.name == "Mensagens" or n.name.startswith("Mensagens (")], 20)
+    if not botao:
+        sair("sem o botão Mensagens do trilho")
+    apertar(botao[0])
+    linha = esperar(lambda: (todos(lista("Conversas"), "list item", nome + ", ") or [None])[0], 20)
+    if not linha:
+        sair("sem a conversa %r" % nome)
+    apertar(linha)
+    if not esperar(lambda: [n for n in mostrados(app) if n.name == nome and n.getRoleName() in ("heading", "label")], 20):
+        sair("a conversa %r não abriu" % nome)
+
+
+def digitar(campo, texto):
+    campo.queryComponent().grabFocus()
+    if not esperar(lambda: campo.getState().contains(pyatspi.STATE_FOCUSED), 5):
+        sair("o campo %r não recebeu o foco" % campo.name)
+    xdo("type", "--delay", "12", "--clearmodifiers", texto)
+    if not esperar(lambda: campo.queryText().getText(0, -1) == texto, 10):
+        sair("o campo %r lê %r" % (campo.name, campo.queryText().getText(0, -1)))
+
+
+def modelo(nome, v1, v2, foto):
+    abrir_conversa(nome)
+    painel = esperar(lambda: todos(app, None, "Já passaram 24 horas"), 20)
+    if not painel:
+        sair("sem o painel da janela fechada")
+    dizer("fora", painel[0].name)
+    dizer("campo", bool(no_chamado(app, "Mensagem", "text")))
+    apertar(achar_em(app, "Enviar modelo aprovado"))
+    folha = esperar(lambda: todos(app, "list item", "retomar_contato. ") and todos(app, "dialog", "Modelos aprovados"), 20)
+    if not folha:
+        sair("a folha dos modelos não listou")
+    dizer("modelos", [n.name for n in todos(folha[0]) if n.getRoleName() in ("list item", "push button") and ". " in n.name])
+    apertar(todos(app, "list item", "retomar_contato. ")[0])
+    um = esperar(lambda: no_chamado(app, "{{1}}", "text"), 10)
+    dois = no_chamado(app, "{{2}}", "text")
+    if not um or not dois:
+        sair("sem os campos {{1}} e {{2}}")
+    digitar(um, v1)
+    apertar(achar_em(app, "Enviar"))
+    aviso = esperar(lambda: todos(app, None, "Preencha todos os campos"), 10)
+    if not aviso:
+        sair("o envio com um campo vazio não foi recusado")
+    dizer("aviso", aviso[0].name)
+    digitar(dois, v2)
+    previa = esperar(lambda: [n.name for n in todos(app, "label", "Olá ") if v2 in n.name], 10)
+    if not previa:
+        sair("a prévia não seguiu os campos")
+    dizer("previa", previa[0])
+    subprocess.run([os.environ["VEXORA_CAPTURA"], foto], check=True)
+    apertar(achar_em(app, "Enviar"))
+    if not esperar(lambda: not todos(app, "dialog", "retomar_contato"), 20):
+        sair("a folha não fechou com o envio")
+    if not esperar(lambda: "Modelo" in linhas(lista("Mensagens")), 20):
+        sair("o balão do modelo não apareceu")
+    dizer("depois", linhas(lista("Mensagens")))
+
+
 def main():
-    if sys.argv[1] != "ler":
-        sair("modo desconhecido %r" % sys.argv[1])
     programa(sys.argv[2])
-    ler(sys.argv[3], sys.argv[4], sys.argv[5])
+    if sys.argv[1] == "ler":
+        ler(sys.argv[3], sys.argv[4], sys.argv[5])
+    elif sys.argv[1] == "modelo":
+        modelo(sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6])
+    else:
+        sair("modo desconhecido %r" % sys.argv[1])
     print("conversa: ok", flush=True)
 
 

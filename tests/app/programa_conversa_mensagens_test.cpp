@@ -45,7 +45,15 @@ bool algumCasa(const QStringList &lista, const QString &padrao) {
 
 } // namespace
 
-class ConversaDeMensagensNoPrograma : public ProgramaReal, public ::testing::WithParamInterface<const char *> {};
+class ConversaDeMensagensNoPrograma : public ProgramaReal, public ::testing::WithParamInterface<const char *> {
+protected:
+  QString banco() {
+    QDirIterator it(raiz.path(), {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+      if (const QString f = it.next(); f.contains(QStringLiteral("/mensagens/"))) return f;
+    return {};
+  }
+};
 
 // Two conversations wait, Bia's with two messages in and one of ours read
 // by her: the rail's "Mensagens" opens the page, whose rows read each name,
@@ -165,15 +173,73 @@ TEST_P(ConversaDeMensagensNoPrograma, LeitorDeTelaLeACaixaEAConversaEResponde) {
   ASSERT_EQ(enviados.size(), 1);
   EXPECT_EQ(enviados[0].toObject().value(QStringLiteral("texto")).toString(), texto);
   ASSERT_TRUE(filaVazia());
-  QString banco;
-  QDirIterator it(raiz.path(), {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext() && banco.isEmpty())
-    if (const QString f = it.next(); f.contains(QStringLiteral("/mensagens/"))) banco = f;
-  ASSERT_FALSE(banco.isEmpty());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return sqlite(banco, QStringLiteral("SELECT count(*) FROM mensagens WHERE minha = 1")) == u"2"; }, 10000));
-  EXPECT_EQ(sqlite(banco, QStringLiteral("SELECT count(*) FROM mensagens")), QStringLiteral("5"));
+  const QString db = banco();
+  ASSERT_FALSE(db.isEmpty());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sqlite(db, QStringLiteral("SELECT count(*) FROM mensagens WHERE minha = 1")) == u"2"; }, 10000));
+  EXPECT_EQ(sqlite(db, QStringLiteral("SELECT count(*) FROM mensagens")), QStringLiteral("5"));
   const QImage imagem(foto);
   EXPECT_FALSE(imagem.isNull());
+}
+
+// Dora wrote two days ago: her conversation offers no field, only an
+// approved template; the sheet lists the account's templates, refuses a
+// send with an empty variable, previews the values as typed and sends, and
+// the bubble reads "Modelo" and the filled text.
+TEST_P(ConversaDeMensagensNoPrograma, ForaDaJanelaSoUmModeloAprovado) {
+  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool, gnome-keyring ou sqlite3";
+  ServicoLocal servico(raiz.filePath(QStringLiteral("servico")), {kAna + u':' + kSenhaAna + QStringLiteral(":Ana")});
+  ASSERT_FALSE(servico.base.isEmpty()) << servico.saida.toStdString();
+  servico.contas(kAna, {QJsonObject{{QStringLiteral("id"), kZap}, {QStringLiteral("canal"), QStringLiteral("whatsapp")},
+                                    {QStringLiteral("apelido"), QStringLiteral("Loja")}, {QStringLiteral("papel"), QStringLiteral("dono")},
+                                    {QStringLiteral("compartilhada"), false}}});
+  const QString tema = QString::fromLatin1(GetParam());
+  {
+    Store store(raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade")), std::make_shared<CofreEmMemoria>());
+    rodar(store.init());
+    rodar(store.setThemeMode(tema == u"escuro" ? ThemeMode::dark : ThemeMode::light));
+    rodar(store.gravado());
+  }
+  BarramentoAcessivel a11y;
+  ASSERT_TRUE(a11y.pronto);
+  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
+  a11y.env.insert(QStringLiteral("VEXORA_CAPTURA"), QFileInfo(aoLadoDoTeste(VEXORA_CAPTURA)).absoluteFilePath());
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
+  a11y.ligar(p);
+  p.definir(QStringLiteral("VEXORA_SERVICO"), servico.base);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
+  const QString pid = QString::number(p.processo().processId());
+  QString r = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS), {QStringLiteral("entrar"), pid, kAna, kSenhaAna}, 60000);
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p.saida.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servico.aparelhos(kAna).size() == 1; }, 30000));
+  const QString dora = QStringLiteral("5511933330000");
+  servico.injetar(kAna, mensagem(dora, QStringLiteral("Dora Antiga"), QStringLiteral("wamid.d1"), QStringLiteral("Vocês abrem sábado?"),
+                                 QDateTime::currentSecsSinceEpoch() - 2 * 86400));
+  r = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS), {QStringLiteral("trilho"), QStringLiteral("Mensagens (1)")}, 60000);
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
+
+  const QString foto = QFileInfo(aoLadoDoTeste(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/mensagens_modelo_no_programa_") + tema +
+                                 QStringLiteral(".png")).absoluteFilePath();
+  const QString leitura = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONVERSA_MENSAGENS),
+                                           {QStringLiteral("modelo"), pid, QStringLiteral("Dora Antiga"), QStringLiteral("Dora"),
+                                            QStringLiteral("Loja Azul"), foto}, 120000);
+  ASSERT_TRUE(leitura.contains(QStringLiteral("conversa: ok"))) << leitura.toStdString() << p.saida.right(3000).toStdString();
+  EXPECT_TRUE(lido(leitura, QStringLiteral("fora")).toString().startsWith(QStringLiteral("Já passaram 24 horas desde a última mensagem")));
+  EXPECT_FALSE(lido(leitura, QStringLiteral("campo")).toBool());
+  const QStringList modelos = textos(lido(leitura, QStringLiteral("modelos")));
+  EXPECT_TRUE(modelos.contains(QStringLiteral("retomar_contato. Olá {{1}}, aqui é da {{2}}. Podemos continuar?")))
+      << modelos.join(u'\n').toStdString();
+  EXPECT_EQ(lido(leitura, QStringLiteral("aviso")).toString(), QStringLiteral("Preencha todos os campos do modelo."));
+  EXPECT_EQ(lido(leitura, QStringLiteral("previa")).toString(), QStringLiteral("Olá Dora, aqui é da Loja Azul. Podemos continuar?"));
+  const QStringList depois = textos(lido(leitura, QStringLiteral("depois")));
+  EXPECT_TRUE(algumCasa(depois, QStringLiteral("Você: Olá Dora, aqui é da Loja Azul\\. Podemos continuar\\?, \\d\\d:\\d\\d, .*")))
+      << depois.join(u'\n').toStdString();
+  // Sent once, and stored.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sqlite(banco(), QStringLiteral("SELECT count(*) FROM mensagens WHERE minha = 1")) == u"1"; }, 10000));
+  EXPECT_FALSE(QImage(foto).isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(, ConversaDeMensagensNoPrograma, ::testing::Values("claro", "escuro"),
