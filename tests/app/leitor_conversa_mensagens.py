@@ -18,6 +18,11 @@
 #       sends (printing the bar that refuses it), fills {{2}} with V2, prints
 #       the preview, photographs the sheet into FOTO, sends, and prints the
 #       conversation once the bubble reads "Modelo"
+#   leitor_conversa_mensagens.py midia PID NOME FOTO
+#       opens the conversation whose row starts with NOME, clicks its
+#       picture (read as "Foto") with the real pointer, prints the zoomed
+#       dialog's title, photographs it into FOTO and closes it with
+#       "Fechar"; presses the card of "nota.pdf.exe" and prints what it reads
 # Every reading is printed as "conversa: <what>: <json>". Prints what is
 # wrong and exits 1, or prints "conversa: ok".
 import json
@@ -216,10 +221,38 @@ def modelo(nome, v1, v2, foto):
     dizer("depois", linhas(lista("Mensagens")))
 
 
+def midia(nome, foto):
+    abrir_conversa(nome)
+    imagem = esperar(lambda: (todos(lista("Mensagens"), "image", "Foto") or [None])[0], 20)
+    if not imagem:
+        sair("a foto não apareceu na conversa")
+    x, y, w, h = imagem.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    dizer("foto", [w, h])
+    xdo("mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1")
+    dialogo = esperar(lambda: todos(app, "dialog", "Foto"), 15)
+    if not dialogo:
+        sair("a foto não abriu ampliada")
+    dizer("ampliada", dialogo[0].name)
+    subprocess.run([os.environ["VEXORA_CAPTURA"], foto], check=True)
+    apertar(achar_em(dialogo[0], "Fechar"))
+    if not esperar(lambda: not todos(app, "dialog", "Foto"), 10):
+        sair("a foto ampliada não fechou")
+    cartao = esperar(lambda: (todos(lista("Mensagens"), None, "nota.pdf.exe") or [None])[0], 10)
+    if not cartao:
+        sair("sem o cartão de nota.pdf.exe")
+    apertar(cartao)
+    lido = esperar(lambda: [n.name for n in todos(lista("Mensagens"), None, "nota.pdf.exe. ")], 10)
+    if not lido:
+        sair("o cartão não disse por que não abre")
+    dizer("bloqueado", lido[0])
+
+
 def main():
     programa(sys.argv[2])
     if sys.argv[1] == "ler":
         ler(sys.argv[3], sys.argv[4], sys.argv[5])
+    elif sys.argv[1] == "midia":
+        midia(sys.argv[3], sys.argv[4])
     elif sys.argv[1] == "modelo":
         modelo(sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6])
     else:

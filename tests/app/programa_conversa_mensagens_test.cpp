@@ -7,6 +7,7 @@
 #include "data/preferencias/store.h"
 #include "support/rodar.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -240,6 +241,76 @@ TEST_P(ConversaDeMensagensNoPrograma, ForaDaJanelaSoUmModeloAprovado) {
   // Sent once, and stored.
   EXPECT_TRUE(QTest::qWaitFor([&] { return sqlite(banco(), QStringLiteral("SELECT count(*) FROM mensagens WHERE minha = 1")) == u"1"; }, 10000));
   EXPECT_FALSE(QImage(foto).isNull());
+}
+
+// A photo and a contact's "nota.pdf.exe": the photo is drawn in its bubble
+// and opens zoomed under the real pointer; the file's card never opens and
+// says why.
+TEST_P(ConversaDeMensagensNoPrograma, FotoAmpliadaEArquivoQueExecutaNaoAbre) {
+  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool ou gnome-keyring";
+  ServicoLocal servico(raiz.filePath(QStringLiteral("servico")), {kAna + u':' + kSenhaAna + QStringLiteral(":Ana")});
+  ASSERT_FALSE(servico.base.isEmpty()) << servico.saida.toStdString();
+  servico.contas(kAna, {QJsonObject{{QStringLiteral("id"), kZap}, {QStringLiteral("canal"), QStringLiteral("whatsapp")},
+                                    {QStringLiteral("apelido"), QStringLiteral("Loja")}, {QStringLiteral("papel"), QStringLiteral("dono")},
+                                    {QStringLiteral("compartilhada"), false}}});
+  const QString tema = QString::fromLatin1(GetParam());
+  {
+    Store store(raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade")), std::make_shared<CofreEmMemoria>());
+    rodar(store.init());
+    rodar(store.setThemeMode(tema == u"escuro" ? ThemeMode::dark : ThemeMode::light));
+    rodar(store.gravado());
+  }
+  QImage cor(640, 480, QImage::Format_RGB32);
+  cor.fill(QColor(0x25, 0x63, 0xEB));
+  QByteArray png;
+  QBuffer saida(&png);
+  ASSERT_TRUE(saida.open(QIODevice::WriteOnly) && cor.save(&saida, "PNG"));
+  const auto midia = [&](const char *id, const QByteArray &bytes) {
+    servico.controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_midia")}, {QStringLiteral("conta"), kZap},
+                       {QStringLiteral("id"), QString::fromLatin1(id)}, {QStringLiteral("base64"), QString::fromLatin1(bytes.toBase64())}});
+  };
+  midia("m-foto", png);
+  midia("m-exe", QByteArrayLiteral("MZ\x90"));
+  BarramentoAcessivel a11y;
+  ASSERT_TRUE(a11y.pronto);
+  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
+  a11y.env.insert(QStringLiteral("VEXORA_CAPTURA"), QFileInfo(aoLadoDoTeste(VEXORA_CAPTURA)).absoluteFilePath());
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
+  a11y.ligar(p);
+  p.definir(QStringLiteral("VEXORA_SERVICO"), servico.base);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
+  const QString pid = QString::number(p.processo().processId());
+  QString r = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS), {QStringLiteral("entrar"), pid, kAna, kSenhaAna}, 60000);
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p.saida.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servico.aparelhos(kAna).size() == 1; }, 30000));
+  const qint64 agora = QDateTime::currentSecsSinceEpoch();
+  QJsonObject foto = mensagem(kBia, QStringLiteral("Bia Cliente"), QStringLiteral("wamid.f1"), QString(), agora - 60);
+  foto.insert(QStringLiteral("tipo"), QStringLiteral("image"));
+  foto.insert(QStringLiteral("midia"), QJsonObject{{QStringLiteral("id"), QStringLiteral("m-foto")}, {QStringLiteral("mime"), QStringLiteral("image/png")}});
+  servico.injetar(kAna, foto);
+  QJsonObject exe = mensagem(kBia, QStringLiteral("Bia Cliente"), QStringLiteral("wamid.e1"), QString(), agora - 30);
+  exe.insert(QStringLiteral("tipo"), QStringLiteral("document"));
+  exe.insert(QStringLiteral("midia"), QJsonObject{{QStringLiteral("id"), QStringLiteral("m-exe")},
+                                                  {QStringLiteral("mime"), QStringLiteral("application/x-msdownload")},
+                                                  {QStringLiteral("nome"), QStringLiteral("nota.pdf.exe")}});
+  servico.injetar(kAna, exe);
+  r = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS), {QStringLiteral("trilho"), QStringLiteral("Mensagens (2)")}, 60000);
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
+
+  const QString arquivo = QFileInfo(aoLadoDoTeste(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/mensagens_foto_ampliada_no_programa_") + tema +
+                                    QStringLiteral(".png")).absoluteFilePath();
+  const QString leitura = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONVERSA_MENSAGENS),
+                                           {QStringLiteral("midia"), pid, QStringLiteral("Bia Cliente"), arquivo}, 120000);
+  ASSERT_TRUE(leitura.contains(QStringLiteral("conversa: ok"))) << leitura.toStdString() << p.saida.right(3000).toStdString();
+  // Drawn 260 wide in its bubble, at the picture's shape.
+  EXPECT_EQ(lido(leitura, QStringLiteral("foto")).toArray(), (QJsonArray{260, 195}));
+  EXPECT_EQ(lido(leitura, QStringLiteral("ampliada")).toString(), QStringLiteral("Foto"));
+  EXPECT_EQ(lido(leitura, QStringLiteral("bloqueado")).toString(),
+            QStringLiteral("nota.pdf.exe. Este arquivo pode executar programas e não abre por aqui."));
+  EXPECT_FALSE(QImage(arquivo).isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(, ConversaDeMensagensNoPrograma, ::testing::Values("claro", "escuro"),

@@ -16,6 +16,7 @@
 //   {"op": "mensageiro_enviados"}: {"enviados": [the bodies of "texto"]}
 //   {"op": "mensageiro_ia", "sugestoes": [...], "resumo"}: what "/ia/sugerir"
 //       and "/ia/resumir" answer from now on
+//   {"op": "mensageiro_midia", "conta", "id", "base64"}: the bytes of a media id
 //   {"op": "mensageiro_membros", "conta", "membros": [{"id" | "email", "nome", "papel"}]}
 //   {"op": "mensageiro_equipe", "email", "equipe": [{"id" | "email", "nome"}]}
 //       the person's team on the service, where an inbox's candidates come from
@@ -146,6 +147,11 @@ QJsonObject controlar(ServicoDaConta &servico, const QJsonObject &c) {
   if (op == u"mensageiro_ia") {
     servico.mensageiro().sugestoes = c.value(QStringLiteral("sugestoes")).toArray();
     servico.mensageiro().resumo = c.value(QStringLiteral("resumo")).toString();
+    return {{QStringLiteral("ok"), true}};
+  }
+  if (op == u"mensageiro_midia") {
+    servico.mensageiro().definirMidia(c.value(QStringLiteral("conta")).toString(), c.value(QStringLiteral("id")).toString(),
+                                      QByteArray::fromBase64(c.value(QStringLiteral("base64")).toString().toLatin1()));
     return {{QStringLiteral("ok"), true}};
   }
   if (op == u"mensageiro_enviados") {
