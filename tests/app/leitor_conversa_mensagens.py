@@ -192,11 +192,11 @@ def modelo(nome, v1, v2, foto):
     dizer("fora", painel[0].name)
     dizer("campo", bool(no_chamado(app, "Mensagem", "text")))
     apertar(achar_em(app, "Enviar modelo aprovado"))
-    folha = esperar(lambda: todos(app, "list item", "retomar_contato. ") and todos(app, "dialog", "Modelos aprovados"), 20)
+    folha = esperar(lambda: todos(app, "push button", "retomar_contato. ") and todos(app, "dialog", "Modelos aprovados"), 20)
     if not folha:
         sair("a folha dos modelos não listou")
     dizer("modelos", [n.name for n in todos(folha[0]) if n.getRoleName() in ("list item", "push button") and ". " in n.name])
-    apertar(todos(app, "list item", "retomar_contato. ")[0])
+    apertar(todos(app, "push button", "retomar_contato. ")[0])
     um = esperar(lambda: no_chamado(app, "{{1}}", "text"), 10)
     dois = no_chamado(app, "{{2}}", "text")
     if not um or not dois:

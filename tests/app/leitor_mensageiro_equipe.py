@@ -83,7 +83,6 @@ def por_teclado(no, tecla="Return"):
     xdo("key", "--clearmodifiers", tecla)
 
 
-# Qt Quick's item delegates read as list items whatever role they were given.
 TOCAVEIS = ("push button", "list item", "menu item")
 
 

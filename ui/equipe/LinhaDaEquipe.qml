@@ -7,7 +7,7 @@ import Vexora.Equipe
 // One room of the chat list's team section: picture, name, preview, time
 // and unread pill. A click opens it; a right click, a long press or the
 // menu key opens its menu.
-LinhaVexora {
+LinhaDeBotao {
     id: linha
     property var sala: ({ id: "", equipeId: "", tipo: "", nome: "", titulo: "", previa: "", minha: false, leitura: "",
                           fixada: false, silenciada: false, quando: "", naoLidas: 0, destaque: false, negrito: false,
@@ -20,12 +20,9 @@ LinhaVexora {
     padding: 0
     leftPadding: 8
     rightPadding: 8
-    focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.Button
     Accessible.name: sala.titulo + (sala.previa !== "" ? ", " + sala.previa : "")
                      + (sala.quando !== "" ? ", " + sala.quando : "")
                      + (sala.naoLidas > 0 ? ", " + sala.naoLidas + " " + Idioma.t("não lidas") : "")
-    Accessible.onPressAction: linha.abrir()
     onClicked: linha.abrir()
     onPressAndHold: linha.menu(_ultimoToque.x, _ultimoToque.y)
     Keys.onMenuPressed: linha.menu(linha.width / 2, linha.height / 2)

@@ -64,7 +64,7 @@ PainelLateralDeDados {
         })
     }
 
-    component Linha: LinhaVexora {
+    component Linha: LinhaDeBotao {
         id: linha
         property string icone: ""
         property string titulo: ""
@@ -74,8 +74,6 @@ PainelLateralDeDados {
         leftPadding: 16
         background: Rectangle { color: linha.hovered || linha.visualFocus ? Tema.pairar : "transparent" }
         Accessible.name: subtitulo !== "" ? titulo + ", " + subtitulo : titulo
-        Accessible.role: Accessible.Button
-        Accessible.onPressAction: clicked()
         contentItem: RowLayout {
             spacing: 12
             Label { text: linha.icone; font.pixelSize: Tema.tamanho(16); color: Tema.sobreSuperficieVariante; Accessible.ignored: true }

@@ -229,14 +229,12 @@ Rectangle {
                         width: parent.width
                         Repeater {
                             model: painel.rodape
-                            delegate: LinhaVexora {
+                            delegate: LinhaDeBotao {
                                 id: linhaDoRodape
                                 required property var modelData
                                 objectName: modelData.chave
                                 width: colunaDoRodape.width
                                 Accessible.name: modelData.rotulo
-                                Accessible.role: Accessible.Button
-                                Accessible.onPressAction: clicked()
                                 onClicked: painel.rodapeTocado(modelData)
                                 contentItem: RowLayout {
                                     spacing: 14

@@ -165,17 +165,14 @@ Item {
                 Repeater {
                     id: repeticao
                     model: dEscolha.opcoes
-                    delegate: LinhaVexora {
+                    delegate: LinhaDeBotao {
                         id: opcao
                         required property var modelData
                         objectName: modelData.chave || ""
                         Layout.fillWidth: true
                         text: modelData.rotulo
                         font.family: Tema.familia
-                        focusPolicy: Qt.StrongFocus
                         Accessible.name: text
-                        Accessible.role: Accessible.Button
-                        Accessible.onPressAction: clicked()
                         Keys.onUpPressed: nextItemInFocusChain(false).forceActiveFocus()
                         Keys.onDownPressed: nextItemInFocusChain(true).forceActiveFocus()
                         contentItem: Label {

@@ -273,18 +273,17 @@ Popup {
                 clip: true
                 model: modelo.candidatos
                 activeFocusOnTab: true
-                delegate: LinhaVexora {
+                delegate: LinhaDeBotao {
                     id: candidato
                     required property var modelData
                     readonly property bool marcado: dSeletor.marcados.indexOf(modelData.id) >= 0
                     objectName: "pessoas-escolher-" + modelData.id
                     width: ListView.view.width
                     enabled: !dSeletor.varios || marcado || dSeletor.teto <= 0 || dSeletor.marcados.length < dSeletor.teto
-                    Accessible.role: dSeletor.varios ? Accessible.CheckBox : Accessible.Button
+                    // Heard as a button, checked or not while several are picked.
                     Accessible.checkable: dSeletor.varios
                     Accessible.checked: marcado
                     Accessible.name: modelData.nome
-                    Accessible.onPressAction: clicked()
                     contentItem: RowLayout {
                         spacing: 8
                         Label { visible: dSeletor.varios; text: candidato.marcado ? "\u2611" : "\u2610"; color: Tema.sobreSuperficie; font.pixelSize: Tema.tamanho(16); Accessible.ignored: true }

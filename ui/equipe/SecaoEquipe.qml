@@ -29,7 +29,7 @@ Item {
         width: secao.width
         spacing: 2
 
-        LinhaVexora {
+        LinhaDeBotao {
             id: cabecalho
             objectName: "secao-equipe-cabecalho"
             width: coluna.width
@@ -37,11 +37,8 @@ Item {
             padding: 0
             leftPadding: 8
             rightPadding: 8
-            focusPolicy: Qt.StrongFocus
-            Accessible.role: Accessible.Button
             Accessible.name: Idioma.t("Equipe") + (modelo.total > 0 ? ", " + modelo.total + " " + Idioma.t("não lidas") : "")
                              + ", " + (modelo.recolhida ? Idioma.t("recolhida") : Idioma.t("aberta"))
-            Accessible.onPressAction: modelo.alternarRecolhida()
             onClicked: modelo.alternarRecolhida()
             background: Rectangle { radius: 8; color: cabecalho.hovered || cabecalho.activeFocus ? Tema.pairar : "transparent" }
             contentItem: RowLayout { // qmllint disable deferred-property-id
@@ -106,7 +103,7 @@ Item {
                     Accessible.name: text
                     onClicked: modelo.alternarTodas()
                 }
-                LinhaVexora {
+                LinhaDeBotao {
                     id: arquivadas
                     objectName: "secao-equipe-arquivadas"
                     visible: modelo.quantasArquivadas > 0
@@ -114,10 +111,7 @@ Item {
                     height: visible ? 38 : 0
                     leftPadding: 8
                     rightPadding: 8
-                    focusPolicy: Qt.StrongFocus
-                    Accessible.role: Accessible.Button
                     Accessible.name: rotulo.text + ", " + (modelo.arquivadasAbertas ? Idioma.t("aberta") : Idioma.t("recolhida"))
-                    Accessible.onPressAction: modelo.alternarArquivadas()
                     onClicked: modelo.alternarArquivadas()
                     background: Rectangle { radius: 8; color: arquivadas.hovered || arquivadas.activeFocus ? Tema.pairar : "transparent" }
                     contentItem: RowLayout { // qmllint disable deferred-property-id

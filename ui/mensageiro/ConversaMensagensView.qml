@@ -635,16 +635,14 @@ Rectangle {
                 spacing: 4
                 Repeater {
                     model: vm.emojis
-                    delegate: LinhaVexora {
+                    delegate: LinhaDeBotao {
                         id: celula
                         required property var modelData
                         required property int index
                         objectName: "mensagens-emoji-" + index
                         width: 50
                         height: 50
-                        Accessible.role: Accessible.Button
                         Accessible.name: modelData.nome
-                        Accessible.onPressAction: clicked()
                         background: Rectangle { radius: 10; color: celula.hovered || celula.activeFocus ? Tema.pairar : "transparent" }
                         contentItem: Label {
                             text: celula.modelData.emoji
@@ -686,7 +684,7 @@ Rectangle {
                 model: escolha.opcoes.concat([{ id: "", rotulo: Idioma.t("Ninguém (tirar atribuição)") }])
                 Accessible.role: Accessible.List
                 Accessible.name: Idioma.t("Atribuir a alguém")
-                delegate: LinhaVexora {
+                delegate: LinhaDeBotao {
                     required property var modelData
                     objectName: modelData.id === "" ? "mensagens-atribuir-ninguem" : "mensagens-atribuir-" + modelData.id
                     width: ListView.view.width
@@ -694,9 +692,7 @@ Rectangle {
                     text: modelData.rotulo
                     palette.text: Tema.sobreSuperficie
                     palette.windowText: Tema.sobreSuperficie
-                    Accessible.role: Accessible.Button
                     Accessible.name: modelData.rotulo
-                    Accessible.onPressAction: clicked()
                     onClicked: { escolha.close(); vm.atribuirA(modelData.id) }
                 }
             }

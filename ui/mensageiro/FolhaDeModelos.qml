@@ -85,16 +85,14 @@ Popup {
             clip: true
             model: vm.modelos
             Accessible.role: Accessible.List
-            delegate: LinhaVexora {
+            delegate: LinhaDeBotao {
                 id: linhaDoModelo
                 required property var modelData
                 required property int index
                 objectName: "mensagens-modelo-" + modelData.nome
                 width: ListView.view.width
                 enabled: modelData.suportado
-                Accessible.role: Accessible.Button
                 Accessible.name: modelData.nome + ". " + modelData.texto
-                Accessible.onPressAction: clicked()
                 onClicked: {
                     // Choosing, even the same template again, starts empty.
                     for (let i = 0; i < campos.count; ++i) {

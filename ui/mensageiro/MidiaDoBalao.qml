@@ -118,16 +118,14 @@ Item {
     }
 
     // Audio, video and documents: tapped, handed to the system.
-    LinhaVexora {
+    LinhaDeBotao {
         id: cartao
         objectName: "midia-" + midia.midiaId
         visible: !vm.imagem
         width: 240
         enabled: !vm.baixando
         padding: 8
-        Accessible.role: Accessible.Button
         Accessible.name: vm.rotulo + (vm.erro !== "" ? ". " + vm.erro : "")
-        Accessible.onPressAction: vm.tocarOuAbrir()
         onClicked: vm.tocarOuAbrir()
         background: Rectangle { radius: 8; color: Qt.rgba(0, 0, 0, cartao.hovered ? 0.10 : 0.06) }
         contentItem: RowLayout {

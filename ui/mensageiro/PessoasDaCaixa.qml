@@ -190,7 +190,7 @@ Popup {
                     clip: true
                     model: vm.candidatos
                     Accessible.role: Accessible.List
-                    delegate: LinhaVexora {
+                    delegate: LinhaDeBotao {
                         required property var modelData
                         objectName: "mensagens-candidato-" + modelData.id
                         height: 44
@@ -198,9 +198,7 @@ Popup {
                         text: modelData.nome
                         palette.text: Tema.sobreSuperficie
                         palette.windowText: Tema.sobreSuperficie
-                        Accessible.role: Accessible.Button
                         Accessible.name: modelData.nome
-                        Accessible.onPressAction: clicked()
                         onClicked: { dialogo.close(); vm.dar(modelData.id, "responder") }
                     }
                 }

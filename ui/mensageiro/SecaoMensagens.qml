@@ -24,15 +24,13 @@ Column {
         vm.abrir(conta, conversa)
     }
 
-    LinhaVexora {
+    LinhaDeBotao {
         id: cabecalho
         objectName: "secao-mensagens-cabecalho"
         width: secao.width
         height: 32
-        Accessible.role: Accessible.Button
         Accessible.name: Idioma.t("Mensagens") + (vm.naoLidas > 0 ? ", " + vm.naoLidas + " " + Idioma.t("não lidas") : "")
                          + ", " + (vm.recolhida ? Idioma.t("recolhida") : Idioma.t("aberta"))
-        Accessible.onPressAction: clicked()
         onClicked: vm.alternar()
         background: Rectangle { radius: 6; color: cabecalho.hovered ? Tema.pairar : "transparent" }
         contentItem: RowLayout { // qmllint disable deferred-property-id
@@ -67,7 +65,7 @@ Column {
     // moves rows and rebinds the one that changed, never making a row.
     Repeater {
         model: vm.recolhida ? null : vm.filas
-        delegate: LinhaVexora {
+        delegate: LinhaDeBotao {
             id: fila
             required property string chave
             required property string contaId
@@ -85,10 +83,8 @@ Column {
             // Drawn once into a picture of its own: a row that only moves up
             // or down is that picture placed again, not its pieces drawn anew.
             layer.enabled: true
-            Accessible.role: Accessible.Button
             Accessible.name: nome + (naoLidas > 0 ? ", " + naoLidas + " " + Idioma.t("não lidas") : "")
                              + ", " + hora + ", " + previa
-            Accessible.onPressAction: clicked()
             onClicked: secao._abrir(contaId, conversaId)
             background: Rectangle { radius: 6; color: fila.hovered ? Tema.pairar : "transparent" }
             contentItem: RowLayout { // qmllint disable deferred-property-id
