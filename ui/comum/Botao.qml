@@ -26,15 +26,40 @@ Button {
     rightPadding: 16
     readonly property color _corDoTexto: botao.highlighted ? (botao.perigo ? Tema.sobreErro : Tema.sobrePrimaria)
                                       : botao.flat || botao.perigo ? botao._destaque : Tema.sobreSuperficie
-    contentItem: Text {
-        text: botao.text
+    // An icon of the program's set before the text, in the text's colour.
+    property string icone: ""
+    readonly property real _recuo: icone !== "" ? Tema.icone + 6 : 0
+    // The text's size, measured here: no id can sit inside the deferred
+    // content item.
+    TextMetrics {
+        id: medida
         font: botao.font
-        color: botao._corDoTexto
-        opacity: botao.enabled ? 1 : 0.5
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
-        Accessible.ignored: true
+        text: botao.text
+    }
+    contentItem: Item {
+        implicitWidth: botao._recuo + Math.ceil(medida.advanceWidth)
+        implicitHeight: Math.max(Math.ceil(medida.height), botao.icone !== "" ? Tema.icone : 0)
+        Icone {
+            visible: botao.icone !== ""
+            x: Math.max(0, (parent.width - parent.implicitWidth) / 2)
+            anchors.verticalCenter: parent.verticalCenter
+            nome: botao.icone
+            cor: botao._corDoTexto
+            opacity: botao.enabled ? 1 : 0.5
+        }
+        Text {
+            x: botao.icone !== "" ? Math.max(0, (parent.width - parent.implicitWidth) / 2) + botao._recuo : 0
+            width: parent.width - x
+            height: parent.height
+            text: botao.text
+            font: botao.font
+            color: botao._corDoTexto
+            opacity: botao.enabled ? 1 : 0.5
+            horizontalAlignment: botao.icone !== "" ? Text.AlignLeft : Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            Accessible.ignored: true
+        }
     }
     background: Rectangle {
         implicitWidth: 88
