@@ -38,10 +38,17 @@ Rectangle {
                 border.width: cabecalho.visualFocus ? 2 : 0
                 border.color: Tema.primaria
             }
+            Icone {
+                id: simbolo
+                anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                nome: "cracha"
+                cor: bloco.tinta
+                lado: 16
+            }
             Label {
                 id: rotulo
-                anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-                text: "\u2692  " + Idioma.t("Administração")
+                anchors { left: simbolo.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
+                text: Idioma.t("Administração")
                 color: bloco.tinta
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(13)
@@ -63,11 +70,11 @@ Rectangle {
                     Accessible.ignored: true
                 }
             }
-            Label {
+            Icone {
                 anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
-                text: bloco.estado?.blocoAberto ? "\u25B4" : "\u25BE"
-                color: bloco.tinta
-                Accessible.ignored: true
+                nome: bloco.estado?.blocoAberto ? "acima" : "abaixo"
+                cor: bloco.tinta
+                lado: 16
             }
         }
         Repeater {

@@ -21,7 +21,7 @@ Rectangle {
         spacing: 6
         RotuloDoAjuste {
             width: parent.width
-            text: "\u2442  " + Idioma.t("Git não está instalado")
+            text: Idioma.t("Git não está instalado")
             Accessible.name: Idioma.t("Git não está instalado")
             tamanho: 14
             negrito: true
@@ -35,7 +35,8 @@ Rectangle {
         }
         Botao {
             objectName: "cartao-git-instalar"
-            text: "\u21E9  " + Idioma.t("Instalar Git")
+            icone: "baixar"
+            text: Idioma.t("Instalar Git")
             Accessible.name: Idioma.t("Instalar Git")
             onClicked: cartao.acao()
         }

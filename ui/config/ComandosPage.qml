@@ -68,13 +68,13 @@ Rectangle {
             radius: 12
             color: Tema.superficie
             border.color: Tema.contornoVariante
-            Label {
+            Icone {
                 id: icone
                 x: 14
                 anchors.verticalCenter: parent.verticalCenter
-                text: cartao.modelData.doProjeto ? "\u{1F4C2}" : "\u26A1"
-                color: Tema.primaria
-                font.pixelSize: Tema.tamanho(17)
+                nome: cartao.modelData.doProjeto ? "pasta" : "raio"
+                cor: Tema.primaria
+                lado: 20
                 Accessible.ignored: true
             }
             Column {
@@ -119,7 +119,7 @@ Rectangle {
                 BotaoDeFerramenta {
                     objectName: "comando-editar-" + cartao.modelData.nome
                     visible: !cartao.modelData.doProjeto
-                    text: "\u270E"
+                    icone: "lapis"
                     dica: Idioma.t("Editar")
                     Accessible.name: Idioma.t("Editar") + " /" + cartao.modelData.nome
                     onClicked: pagina.editar(cartao.modelData.nome, cartao.modelData.descricao, cartao.modelData.texto, false)
@@ -127,7 +127,7 @@ Rectangle {
                 BotaoDeFerramenta {
                     objectName: "comando-excluir-" + cartao.modelData.nome
                     visible: !cartao.modelData.doProjeto
-                    text: "\u{1F5D1}"
+                    icone: "lixeira"
                     dica: Idioma.t("Excluir")
                     Accessible.name: Idioma.t("Excluir") + " /" + cartao.modelData.nome
                     onClicked: vm.remover(cartao.modelData.nome)

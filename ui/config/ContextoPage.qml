@@ -40,7 +40,7 @@ Rectangle {
                         RotuloDoAjuste {
                             id: tituloDoCartao
                             anchors { left: parent.left; right: ativo.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
-                            text: "\u2726  " + Idioma.t("Contexto automático")
+                            text: Idioma.t("Contexto automático")
                             Accessible.name: Idioma.t("Contexto automático")
                             titulo: true
                             tamanho: 14.5
@@ -121,7 +121,8 @@ Rectangle {
                 Botao {
                     objectName: "contexto-provedor"
                     visible: vm.paginaDoProvedor !== ""
-                    text: "\u2699  " + Idioma.t("Ajustes avançados deste provedor")
+                    icone: "ajustes"
+                    text: Idioma.t("Ajustes avançados deste provedor")
                     Accessible.name: Idioma.t("Ajustes avançados deste provedor")
                     onClicked: pagina.abrirDaLinha(vm.paginaDoProvedor)
                 }

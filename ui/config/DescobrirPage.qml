@@ -55,7 +55,7 @@ Rectangle {
                         RotuloDoAjuste { width: parent.width; text: cartao.modelData.descricao }
                         RotuloDoAjuste {
                             width: parent.width
-                            text: "\u21B3  " + cartao.modelData.caminho
+                            text: "→ " + cartao.modelData.caminho
                             Accessible.name: cartao.modelData.caminho
                             tamanho: 12
                             fraco: true

@@ -28,10 +28,10 @@ DialogoVexora {
     Column {
         width: 470
         spacing: 10
-        Label {
-            text: vm.trabalhando ? "\u21E9" : vm.sucesso ? "\u2713" : "\u26A0"
-            color: vm.trabalhando ? Tema.primaria : vm.sucesso ? "#16A34A" : Tema.erro
-            font.pixelSize: Tema.tamanho(26)
+        Icone {
+            nome: vm.trabalhando ? "baixar" : vm.sucesso ? "certo" : "aviso"
+            cor: vm.trabalhando ? Tema.primaria : vm.sucesso ? "#16A34A" : Tema.erro
+            lado: 30
             Accessible.ignored: true
         }
         RotuloDoAjuste {

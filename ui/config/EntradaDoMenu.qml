@@ -30,15 +30,27 @@ LinhaDeBotao {
         border.color: Tema.primaria
     }
     contentItem: Item {}
-    Label {
+    // An icon of the set; any other text (a mark such as "!") as text.
+    Item {
         id: glifo
         anchors { left: parent.left; leftMargin: entrada.movel ? 20 : 12; verticalCenter: parent.verticalCenter }
         width: 22
-        horizontalAlignment: Text.AlignHCenter
-        text: entrada.icone
-        color: entrada.corDoIcone
-        font.pixelSize: Tema.tamanho(entrada.movel ? 18 : 15)
-        Accessible.ignored: true
+        height: 22
+        Icone {
+            visible: ConjuntoDeIcones.tem(entrada.icone)
+            anchors.centerIn: parent
+            nome: entrada.icone
+            cor: entrada.corDoIcone
+            lado: entrada.movel ? 20 : 18
+        }
+        Label {
+            visible: !ConjuntoDeIcones.tem(entrada.icone)
+            anchors.centerIn: parent
+            text: entrada.icone
+            color: entrada.corDoIcone
+            font.pixelSize: Tema.tamanho(entrada.movel ? 18 : 15)
+            Accessible.ignored: true
+        }
     }
     Label {
         anchors { left: glifo.right; leftMargin: 12; right: seta.left; rightMargin: 8; verticalCenter: parent.verticalCenter }

@@ -51,7 +51,8 @@ Rectangle {
                         objectName: "ferramentas-conferir"
                         anchors.right: parent.right
                         enabled: !vm.ocupado
-                        text: "\u21BB  " + Idioma.t("Conferir de novo")
+                        icone: "atualizar"
+                        text: Idioma.t("Conferir de novo")
                         Accessible.name: Idioma.t("Conferir de novo")
                         onClicked: vm.sondar(true)
                     }
@@ -75,7 +76,7 @@ Rectangle {
                         x: 12
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 24
-                        text: "\u2139  " + vm.aviso
+                        text: vm.aviso
                         Accessible.name: vm.aviso
                     }
                 }
@@ -91,14 +92,13 @@ Rectangle {
                         radius: 12
                         color: Tema.superficie
                         border.color: instalado ? Tema.contornoVariante : Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.45)
-                        Label {
+                        Icone {
                             id: marca
                             x: 14
                             anchors.verticalCenter: parent.verticalCenter
-                            text: cartao.instalado ? "\u2713" : "\u2715"
-                            color: cartao.instalado ? "#16A34A" : Tema.erro
-                            font.pixelSize: Tema.tamanho(18)
-                            font.weight: Font.Bold
+                            nome: cartao.instalado ? "certo" : "fechar"
+                            cor: cartao.instalado ? "#16A34A" : Tema.erro
+                            lado: 21
                             Accessible.ignored: true
                         }
                         Column {

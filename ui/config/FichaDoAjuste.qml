@@ -26,15 +26,24 @@ AbstractButton {
         border.color: ficha.visualFocus ? Tema.primaria : ficha.checked ? Tema.primaria : Tema.contornoVariante
         border.width: ficha.visualFocus ? 2 : 1
     }
-    contentItem: Label {
-        text: (ficha.checked ? "\u2713 " : "") + ficha.rotulo
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        color: ficha.checked ? Tema.primaria : Tema.sobreSuperficie
-        font.family: Tema.familia
-        font.pixelSize: Tema.tamanho(12.5)
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        Accessible.ignored: true
+    contentItem: Row {
+        spacing: 4
+        Icone {
+            visible: ficha.checked
+            anchors.verticalCenter: parent.verticalCenter
+            nome: "certo"
+            cor: Tema.primaria
+            lado: 14
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: ficha.rotulo
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: ficha.checked ? Tema.primaria : Tema.sobreSuperficie
+            font.family: Tema.familia
+            font.pixelSize: Tema.tamanho(12.5)
+            Accessible.ignored: true
+        }
     }
 }

@@ -137,7 +137,7 @@ Item {
             Item {
                 id: fim
                 anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
-                width: Math.max(seloDaLinha.visible ? seloDaLinha.width : 0, marcador.visible ? marcador.implicitWidth : 0)
+                width: Math.max(seloDaLinha.visible ? seloDaLinha.width : 0, marcador.visible ? marcador.implicitWidth : linha.tipo === "link" ? 16 : 0)
                 height: 24
                 Rectangle {
                     id: seloDaLinha
@@ -159,12 +159,19 @@ Item {
                 }
                 Label {
                     id: marcador
-                    visible: linha.selo === "" && botao.enabled
+                    visible: linha.selo === "" && botao.enabled && linha.tipo !== "link"
                     anchors.centerIn: parent
-                    text: linha.tipo === "link" ? "\u2197" : "\u203A"
+                    text: "\u203A"
                     color: Tema.sobreSuperficieVariante
-                    font.pixelSize: Tema.tamanho(linha.tipo === "link" ? 15 : 20)
+                    font.pixelSize: Tema.tamanho(20)
                     Accessible.ignored: true
+                }
+                Icone {
+                    visible: linha.selo === "" && botao.enabled && linha.tipo === "link"
+                    anchors.centerIn: parent
+                    nome: "abrirFora"
+                    cor: Tema.sobreSuperficieVariante
+                    lado: 16
                 }
             }
         }
@@ -348,14 +355,12 @@ Item {
             radius: 12
             color: Tema.superficie
             border.color: Tema.contornoVariante
-            Label {
+            Icone {
                 id: certo
                 anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-                text: cartaoDaAtualizacao.nova ? "!" : "\u2713"
-                color: cartaoDaAtualizacao.cor
-                font.pixelSize: Tema.tamanho(18)
-                font.weight: Font.Bold
-                Accessible.ignored: true
+                nome: cartaoDaAtualizacao.nova ? "aviso" : "certo"
+                cor: cartaoDaAtualizacao.cor
+                lado: 20
             }
             Column {
                 anchors { left: certo.right; leftMargin: 14; right: procurar.left; rightMargin: 10; verticalCenter: parent.verticalCenter }

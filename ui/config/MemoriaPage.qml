@@ -43,7 +43,8 @@ Rectangle {
             objectName: "memoria-sincronizar"
             visible: vm.vinculada
             enabled: !vm.carregando
-            text: "\u21BB  " + Idioma.t("Sincronizar com a conta")
+            icone: "sync"
+            text: Idioma.t("Sincronizar com a conta")
             Accessible.name: Idioma.t("Sincronizar com a conta")
             onClicked: vm.sincronizar()
         }
@@ -127,11 +128,11 @@ Rectangle {
                 width: parent.width
                 spacing: 8
                 topPadding: 24
-                Label {
+                Icone {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "\u2727"
-                    color: Tema.primaria
-                    font.pixelSize: Tema.tamanho(40)
+                    nome: "brilho"
+                    cor: Tema.primaria
+                    lado: 46
                     Accessible.ignored: true
                 }
                 RotuloDoAjuste {
@@ -159,13 +160,13 @@ Rectangle {
                 hoverEnabled: true
                 onClicked: pagina.editar(linha.modelData.id)
             }
-            Label {
+            Icone {
                 id: icone
                 x: 14
                 anchors.verticalCenter: parent.verticalCenter
-                text: linha.modelData.automatica ? "\u2726" : "\u270E"
-                color: linha.modelData.ativa ? Tema.primaria : Tema.sobreSuperficieVariante
-                font.pixelSize: Tema.tamanho(18)
+                nome: linha.modelData.automatica ? "brilho" : "lapis"
+                cor: linha.modelData.ativa ? Tema.primaria : Tema.sobreSuperficieVariante
+                lado: 21
                 Accessible.ignored: true
             }
             Column {
@@ -212,7 +213,7 @@ Rectangle {
                 id: lixo
                 objectName: "memoria:apagar:" + linha.modelData.id
                 anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
-                text: "\u{1F5D1}"
+                icone: "lixeira"
                 dica: Idioma.t("Apagar esta lembrança")
                 Accessible.name: Idioma.t("Apagar esta lembrança")
                 onClicked: pagina.confirmar("uma", linha.modelData.id)

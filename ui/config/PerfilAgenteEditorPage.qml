@@ -177,14 +177,16 @@ Rectangle {
                     spacing: 8
                     Botao {
                         objectName: "perfil-escopo-usuario"
-                        text: "\u{1F464}  " + Idioma.t("Usuário")
+                        icone: "pessoa"
+                        text: Idioma.t("Usuário")
                         Accessible.name: Idioma.t("Usuário")
                         highlighted: !vm.escopoProjeto
                         onClicked: vm.escopoProjeto = false
                     }
                     Botao {
                         objectName: "perfil-escopo-projeto"
-                        text: "\u{1F4C1}  " + Idioma.t("Projeto")
+                        icone: "pasta"
+                        text: Idioma.t("Projeto")
                         Accessible.name: Idioma.t("Projeto")
                         enabled: vm.projetos.length > 0
                         highlighted: vm.escopoProjeto

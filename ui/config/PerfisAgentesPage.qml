@@ -62,11 +62,11 @@ Rectangle {
                     width: parent.width
                     spacing: 12
                     topPadding: 40
-                    Label {
+                    Icone {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: "\u2726"
-                        color: Tema.primaria
-                        font.pixelSize: Tema.tamanho(40)
+                        nome: "robo"
+                        cor: Tema.primaria
+                        lado: 46
                         Accessible.ignored: true
                     }
                     RotuloDoAjuste {
@@ -160,14 +160,14 @@ Rectangle {
                             spacing: 2
                             BotaoDeFerramenta {
                                 objectName: "perfil-editar-" + cartao.modelData.id
-                                text: "\u270E"
+                                icone: "lapis"
                                 dica: Idioma.t("Editar")
                                 Accessible.name: Idioma.t("Editar") + " " + cartao.modelData.nome
                                 onClicked: pagina.abrir(cartao.modelData.id)
                             }
                             BotaoDeFerramenta {
                                 objectName: "perfil-excluir-" + cartao.modelData.id
-                                text: "\u{1F5D1}"
+                                icone: "lixeira"
                                 dica: Idioma.t("Excluir")
                                 Accessible.name: Idioma.t("Excluir") + " " + cartao.modelData.nome
                                 onClicked: {

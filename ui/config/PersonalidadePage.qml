@@ -166,14 +166,12 @@ Rectangle {
                     height: aviso.implicitHeight + 24
                     radius: 12
                     color: Tema.superficieAlta
-                    Label {
+                    Icone {
                         id: escudo
                         x: 14
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "\u{1F6E1}"
-                        color: Tema.primaria
-                        font.pixelSize: Tema.tamanho(18)
-                        Accessible.ignored: true
+                        nome: "escudo"
+                        cor: Tema.primaria
                     }
                     RotuloDoAjuste {
                         id: aviso
@@ -187,8 +185,9 @@ Rectangle {
                     width: parent.width
                     highlighted: true
                     enabled: pagina.podeSalvar
+                    icone: vm.salvando ? "" : "certo"
                     text: vm.salvando ? Idioma.t("Salvando…")
-                          : vm.alterado ? "\u2713  " + Idioma.t("Salvar personalidade") : "\u2713  " + Idioma.t("Personalidade salva")
+                          : vm.alterado ? Idioma.t("Salvar personalidade") : Idioma.t("Personalidade salva")
                     Accessible.name: vm.alterado ? Idioma.t("Salvar personalidade") : Idioma.t("Personalidade salva")
                     onClicked: vm.salvar()
                 }

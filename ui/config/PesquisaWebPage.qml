@@ -89,7 +89,7 @@ Rectangle {
                         }
                     }
                 }
-                RotuloDoAjuste { text: "\u2315  " + Idioma.t("Servidor ativo"); negrito: true; Accessible.name: Idioma.t("Servidor ativo") }
+                RotuloDoAjuste { text: Idioma.t("Servidor ativo"); negrito: true; Accessible.name: Idioma.t("Servidor ativo") }
                 Escolha {
                     id: seletor
                     objectName: "pesquisa-servidor-ativo"
@@ -111,7 +111,7 @@ Rectangle {
                         x: 14
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 28
-                        text: "\u{1F6E1}  " + (vm.usaCasa
+                        text: (vm.usaCasa
                               ? Idioma.t("No automático, o Vexora pesquisa pelo SearXNG privado da Quimbo, usa fontes gratuitas e recorre ao DuckDuckGo se necessário. Nenhum servidor interno é exposto.")
                               : Idioma.t("A busca sai diretamente deste aparelho para o servidor escolhido. A chave fica no cofre local e nunca é enviada ao Vexora."))
                         fraco: true
@@ -136,7 +136,7 @@ Rectangle {
                         y: 12
                         width: parent.width - 28
                         spacing: 4
-                        RotuloDoAjuste { objectName: "pesquisa-vazio"; width: parent.width; text: "\u2630  " + Idioma.t("Nenhum servidor personalizado cadastrado."); Accessible.name: Idioma.t("Nenhum servidor personalizado cadastrado.") }
+                        RotuloDoAjuste { objectName: "pesquisa-vazio"; width: parent.width; text: Idioma.t("Nenhum servidor personalizado cadastrado."); Accessible.name: Idioma.t("Nenhum servidor personalizado cadastrado.") }
                         RotuloDoAjuste { width: parent.width; text: Idioma.t("Adicione SearXNG, OpenWebUI, Brave ou Tavily e escolha quando quiser usar sua própria pesquisa."); fraco: true; tamanho: 12 }
                     }
                 }
@@ -197,14 +197,14 @@ Rectangle {
                             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
                             BotaoDeFerramenta {
                                 objectName: "pesquisa-editar-" + cartao.modelData.id
-                                text: "\u270E"
+                                icone: "lapis"
                                 dica: Idioma.t("Editar")
                                 Accessible.name: Idioma.t("Editar") + " " + cartao.modelData.nome
                                 onClicked: vm.editar(cartao.modelData.id)
                             }
                             BotaoDeFerramenta {
                                 objectName: "pesquisa-remover-" + cartao.modelData.id
-                                text: "\u{1F5D1}"
+                                icone: "lixeira"
                                 dica: Idioma.t("Remover")
                                 Accessible.name: Idioma.t("Remover") + " " + cartao.modelData.nome
                                 onClicked: {

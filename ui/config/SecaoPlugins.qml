@@ -111,12 +111,11 @@ Item {
         topPadding: 32
         bottomPadding: 16
         spacing: 6
-        Label {
+        Icone {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "\u{1F9E9}\u0338"
-            color: Tema.sobreSuperficieVariante
-            font.pixelSize: 28
-            Accessible.ignored: true
+            nome: "peca"
+            cor: Tema.sobreSuperficieVariante
+            lado: 30
         }
         Texto {
             width: parent.width
@@ -142,7 +141,7 @@ Item {
             readonly property string idDoPlugin: d.id ?? ""
             objectName: "plugin-cartao-" + idDoPlugin
             width: parent ? parent.width : 0
-            icone: "\u{1F9E9}"
+            icone: "peca"
             titulo: d.titulo ?? ""
             descricao: d.descricao ?? ""
             chave: idDoPlugin
@@ -178,7 +177,7 @@ Item {
             readonly property string idDoPlugin: d.id ?? ""
             objectName: "plugin-meu-" + idDoPlugin
             width: parent ? parent.width : 0
-            icone: "\u{1F9E9}"
+            icone: "peca"
             titulo: d.titulo ?? ""
             descricao: d.descricao ?? ""
             chave: idDoPlugin
@@ -229,8 +228,8 @@ Item {
                 spacing: 0
                 Accessible.role: Accessible.PageTabList
                 Repeater {
-                    model: [["loja", "\u{1F3EA}", Idioma.t("Loja")],
-                            ["meus", "\u{1F4E6}", Idioma.t("Meus plugins") + " · " + vm.totalInstalados]]
+                    model: [["loja", "extensao", Idioma.t("Loja")],
+                            ["meus", "pilha", Idioma.t("Meus plugins") + " · " + vm.totalInstalados]]
                     Botao {
                         required property var modelData
                         required property int index
@@ -238,7 +237,8 @@ Item {
                         objectName: "plugins-aba-" + modelData[0]
                         height: 34
                         highlighted: escolhido
-                        text: modelData[1] + "  " + modelData[2]
+                        icone: modelData[1]
+                        text: modelData[2]
                         Accessible.role: Accessible.PageTab
                         Accessible.name: modelData[2]
                         Accessible.selectable: true
@@ -283,7 +283,7 @@ Item {
                     y: 12
                     width: parent.width - 28
                     spacing: 6
-                    Texto { text: "\u2601\u0338  " + Idioma.t("Não consegui abrir a loja"); negrito: true; Accessible.name: Idioma.t("Não consegui abrir a loja") }
+                    Texto { text: Idioma.t("Não consegui abrir a loja"); negrito: true; Accessible.name: Idioma.t("Não consegui abrir a loja") }
                     Texto {
                         width: parent.width
                         text: secao._acoes.erroDaLoja

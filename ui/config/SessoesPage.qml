@@ -18,7 +18,7 @@ Rectangle {
         objectName: "sessoes-atualizar"
         anchors { right: parent.right; top: parent.top; margins: 12 }
         enabled: !vm.carregando
-        text: "\u21BB"
+        icone: "atualizar"
         dica: Idioma.t("Atualizar")
         Accessible.name: Idioma.t("Atualizar")
         onClicked: vm.carregar()

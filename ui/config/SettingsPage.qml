@@ -115,7 +115,7 @@ Rectangle {
                     objectName: "ajustes-voltar-aplicativo"
                     width: parent.width
                     titulo: Idioma.t("Voltar ao aplicativo")
-                    icone: Icones.de("voltar")
+                    icone: "voltar"
                     rolagem: rolagemLateral
                     onClicked: hub.sair()
                 }
@@ -163,8 +163,8 @@ Rectangle {
                             objectName: visible ? "ajustes-desktop-" + itemDoMenu.chave : ""
                             width: parent.width
                             titulo: itemDoMenu.titulo
-                            icone: itemDoMenu.destino === "atualizacao" && !vm.versaoNova ? "\u2713"
-                                 : itemDoMenu.destino === "atualizacao" ? "!" : itemDoMenu.icone
+                            icone: itemDoMenu.destino === "atualizacao" && !vm.versaoNova ? "certo"
+                                 : itemDoMenu.destino === "atualizacao" ? "aviso" : itemDoMenu.icone
                             corDoIcone: itemDoMenu.destino !== "atualizacao" ? (atual ? "#FFFFFF" : Tema.sobreSuperficieVariante)
                                       : vm.versaoNova ? "#DC2626" : "#16A34A"
                             atual: itemDoMenu.valor === true

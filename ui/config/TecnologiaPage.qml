@@ -92,7 +92,7 @@ Rectangle {
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 24
-                    text: "\u2139  " + Idioma.t("macOS e iOS são canais opcionais e podem ficar em uma versão anterior sem builder Apple. Isso não bloqueia Android, Windows e Linux.")
+                    text: Idioma.t("macOS e iOS são canais opcionais e podem ficar em uma versão anterior sem builder Apple. Isso não bloqueia Android, Windows e Linux.")
                 }
             }
             RotuloDoAjuste { width: parent.width; text: Idioma.t("Plataformas e disponibilidade"); titulo: true; tamanho: 17; topPadding: 8 }

@@ -147,7 +147,7 @@ Rectangle {
                                         visible: vm.temEscolhaDePasta
                                         width: visible ? implicitWidth : 0
                                         enabled: !vm.salvando
-                                        text: "\u25AD"
+                                        icone: "pasta"
                                         font.pixelSize: Tema.tamanho(16)
                                         dica: Idioma.t("Escolher pasta")
                                         Accessible.name: Idioma.t("Escolher pasta")
@@ -157,7 +157,7 @@ Rectangle {
                                         id: restaurar
                                         objectName: "worktrees-restaurar"
                                         enabled: !vm.salvando
-                                        text: "\u21BA"
+                                        icone: "desfazer"
                                         font.pixelSize: Tema.tamanho(16)
                                         dica: Idioma.t("Restaurar padrão")
                                         Accessible.name: Idioma.t("Restaurar padrão")
@@ -243,7 +243,7 @@ Rectangle {
                         objectName: "worktrees-atualizar"
                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                         enabled: !vm.carregando
-                        text: "\u21BB"
+                        icone: "atualizar"
                         font.pixelSize: Tema.tamanho(16)
                         dica: Idioma.t("Atualizar")
                         Accessible.name: Idioma.t("Atualizar")
@@ -290,16 +290,15 @@ Rectangle {
                                     height: 1
                                     color: Tema.contornoVariante
                                 }
-                                Label {
+                                Icone {
                                     id: iconeDaArea
                                     objectName: "worktree-icone-" + linhaDaArea.modelData.nome
                                     x: 14
                                     width: 24
-                                    horizontalAlignment: Text.AlignHCenter
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: linhaDaArea.modelData.ehWorktree ? "\u2387" : "\u25A3"
-                                    color: linhaDaArea.modelData.preservada ? Tema.aviso : Tema.sobreSuperficieVariante
-                                    font.pixelSize: Tema.tamanho(20)
+                                    nome: linhaDaArea.modelData.ehWorktree ? "ramo" : "pasta"
+                                    cor: linhaDaArea.modelData.preservada ? Tema.aviso : Tema.sobreSuperficieVariante
+                                    lado: 23
                                     Accessible.ignored: true
                                 }
                                 Column {
@@ -341,7 +340,7 @@ Rectangle {
                                     }
                                     BotaoDeFerramenta {
                                         objectName: "worktree-abrir-" + linhaDaArea.modelData.nome
-                                        text: "\u2197"
+                                        icone: "abrirFora"
                                         font.pixelSize: Tema.tamanho(16)
                                         dica: Idioma.t("Abrir pasta")
                                         Accessible.name: Idioma.t("Abrir pasta") + " " + linhaDaArea.modelData.nome

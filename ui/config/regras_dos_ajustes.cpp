@@ -30,54 +30,54 @@ const QStringList &grupos() {
 
 QList<Destino> destinos(Presenca p) {
   QList<Destino> r;
-  r << secao(u"conta", u"Conta", u"Conta", u"\u2699", {u"idioma", u"sincronização", u"geral"})
-    << pagina(u"perfil", u"Conta", u"Meu perfil", u"\u263A", {u"nome", u"foto", u"conta", u"aparelhos"})
-    << pagina(u"uso", u"Conta", u"Uso e limites", u"\u2587", {u"uso", u"limite", u"tokens", u"respostas", u"custos"})
-    << pagina(u"importar", u"Conta", u"Importar histórico", u"\u21E9", {u"chats", u"codex", u"claude", u"gemini"})
-    << secao(u"assinatura", u"Conta", u"Conta e assinatura", u"\u2709", {u"fatura", u"avisos", u"pagamento"});
+  r << secao(u"conta", u"Conta", u"Conta", u"pessoa", {u"idioma", u"sincronização", u"geral"})
+    << pagina(u"perfil", u"Conta", u"Meu perfil", u"pessoa", {u"nome", u"foto", u"conta", u"aparelhos"})
+    << pagina(u"uso", u"Conta", u"Uso e limites", u"uso", {u"uso", u"limite", u"tokens", u"respostas", u"custos"})
+    << pagina(u"importar", u"Conta", u"Importar histórico", u"baixar", {u"chats", u"codex", u"claude", u"gemini"})
+    << secao(u"assinatura", u"Conta", u"Conta e assinatura", u"recibo", {u"fatura", u"avisos", u"pagamento"});
   if (p.comConta)
-    r << pagina(u"creditos", u"Conta", u"Créditos", u"\u25A3", {u"saldo", u"extrato"})
-      << pagina(u"faturas", u"Conta", u"Faturas", u"\u2630", {u"pagamento", u"pix", u"recibo"})
-      << pagina(u"avisos", u"Conta", u"Meus avisos", u"\u2709", {u"notícias", u"mensagens", u"presente"});
-  r << pagina(u"biblioteca", u"Conta", u"Biblioteca", u"\u25A8", {u"imagens", u"arquivos", u"documentos", u"downloads"})
-    << secao(u"provedores", u"IA", u"Provedores", u"\u2601",
+    r << pagina(u"creditos", u"Conta", u"Créditos", u"ingresso", {u"saldo", u"extrato"})
+      << pagina(u"faturas", u"Conta", u"Faturas", u"recibo", {u"pagamento", u"pix", u"recibo"})
+      << pagina(u"avisos", u"Conta", u"Meus avisos", u"sino", {u"notícias", u"mensagens", u"presente"});
+  r << pagina(u"biblioteca", u"Conta", u"Biblioteca", u"biblioteca", {u"imagens", u"arquivos", u"documentos", u"downloads"})
+    << secao(u"provedores", u"IA", u"Provedores", u"nuvem",
              {u"modelos", u"api", u"ollama", u"openai", u"claude", u"gemini"})
-    << pagina(u"ia-local", u"IA", u"IA local", u"\u25A6",
+    << pagina(u"ia-local", u"IA", u"IA local", u"iaLocal",
               {u"local", u"offline", u"hugging face", u"llama", u"gguf", u"placa de vídeo"})
-    << pagina(u"personalidade", u"IA", u"Personalidade", u"\u263B", {u"tom", u"resposta", u"amigável", u"profissional"})
-    << pagina(u"descobrir", u"IA", u"O que dá para fazer aqui", u"\u2609",
+    << pagina(u"personalidade", u"IA", u"Personalidade", u"personalizar", {u"tom", u"resposta", u"amigável", u"profissional"})
+    << pagina(u"descobrir", u"IA", u"O que dá para fazer aqui", u"estrela",
               {u"recursos", u"nuvem", u"loja", u"comandos", u"começar", u"ajuda"})
-    << pagina(u"comandos", u"IA", u"Comandos salvos", u"\u26A1", {u"atalho", u"barra", u"prompt", u"comando", u"/"})
-    << pagina(u"memoria", u"IA", u"Memória", u"\u2740", {u"lembranças", u"recordar", u"sincronizar"})
-    << pagina(u"contexto", u"IA", u"Contexto", u"\u2726", {u"resumo", u"tokens", u"janela"})
-    << secao(u"conversa", u"IA", u"Conversa", u"\u2637", {u"raciocínio", u"enter", u"títulos", u"ferramentas"})
-    << secao(u"codigo", u"Programação", u"Código e recuperação", u"\u2328", {u"fallback", u"créditos", u"code"})
-    << pagina(u"ssh", u"Programação", u"Conexões SSH", u"\u25A4",
+    << pagina(u"comandos", u"IA", u"Comandos salvos", u"terminal", {u"atalho", u"barra", u"prompt", u"comando", u"/"})
+    << pagina(u"memoria", u"IA", u"Memória", u"pilha", {u"lembranças", u"recordar", u"sincronizar"})
+    << pagina(u"contexto", u"IA", u"Contexto", u"painel", {u"resumo", u"tokens", u"janela"})
+    << secao(u"conversa", u"IA", u"Conversa", u"balao", {u"raciocínio", u"enter", u"títulos", u"ferramentas"})
+    << secao(u"codigo", u"Programação", u"Código e recuperação", u"codigo", {u"fallback", u"créditos", u"code"})
+    << pagina(u"ssh", u"Programação", u"Conexões SSH", u"servidor",
               {u"ssh", u"servidor", u"host", u"porta", u"chave", u"pem", u"remoto", u"vps"})
-    << pagina(u"worktrees", u"Programação", u"Worktrees", u"\u2387", {u"git", u"isolamento", u"tarefas"})
-    << pagina(u"tarefas-longas", u"Programação", u"Tarefas longas", u"\u21AF",
+    << pagina(u"worktrees", u"Programação", u"Worktrees", u"ramo", {u"git", u"isolamento", u"tarefas"})
+    << pagina(u"tarefas-longas", u"Programação", u"Tarefas longas", u"tarefas",
               {u"missões", u"checkpoint", u"orçamento", u"retomada"})
-    << pagina(u"automacoes", u"Programação", u"Automações do Vexora", u"\u26A1", {u"hooks", u"eventos", u"agendamento"})
-    << pagina(u"agentes", u"Programação", u"Perfis de agentes", u"\u263A", {u"especialistas", u"trabalhadores", u"delegar"})
-    << pagina(u"habilidades", u"Integrações", u"Habilidades", u"\u2726", {u"conexões", u"mcp", u"google", u"github"})
-    << pagina(u"pesquisa", u"Integrações", u"Servidores de pesquisa", u"\u2315",
+    << pagina(u"automacoes", u"Programação", u"Automações do Vexora", u"raio", {u"hooks", u"eventos", u"agendamento"})
+    << pagina(u"agentes", u"Programação", u"Perfis de agentes", u"robo", {u"especialistas", u"trabalhadores", u"delegar"})
+    << pagina(u"habilidades", u"Integrações", u"Habilidades", u"extensao", {u"conexões", u"mcp", u"google", u"github"})
+    << pagina(u"pesquisa", u"Integrações", u"Servidores de pesquisa", u"busca",
               {u"internet", u"searxng", u"brave", u"tavily"})
     // The singular as a search word: "permissao" is no part of "permissoes".
-    << pagina(u"permissoes", u"Integrações", u"Permissões", u"\u2298",
+    << pagina(u"permissoes", u"Integrações", u"Permissões", u"permissoes",
               {u"permissão", u"terminal", u"ssh", u"navegador", u"arquivos", u"histórico"})
-    << pagina(u"navegadores", u"Integrações", u"Navegadores conectados", u"\u25CE",
+    << pagina(u"navegadores", u"Integrações", u"Navegadores conectados", u"navegador",
               {u"chrome", u"edge", u"safari", u"extensão"})
-    << pagina(u"ferramentas-sistema", u"Integrações", u"Ferramentas do sistema", u"\u2692",
+    << pagina(u"ferramentas-sistema", u"Integrações", u"Ferramentas do sistema", u"maquina",
               {u"git", u"node", u"python", u"runtime", u"instalar"})
-    << pagina(u"diagnostico", u"Integrações", u"Segurança e diagnóstico", u"\u26E8",
+    << pagina(u"diagnostico", u"Integrações", u"Segurança e diagnóstico", u"escudo",
               {u"segredos", u"métricas", u"exportar", u"proteção"});
   if (p.janelaPrincipal)
-    r << secao(u"janela", u"Aplicativo", u"Janela", u"\u2750", {u"bandeja", u"fechar", u"segundo plano"});
-  r << pagina(u"novidades", u"Aplicativo", u"Novidades", u"\u2728", {u"o que há de novo", u"versão", u"mudanças", u"histórico"})
-    << secao(u"atualizacao", u"Aplicativo", u"Atualização", u"\u21BB", {u"versão", u"baixar", u"instalar"})
-    << secao(u"notificacoes", u"Aplicativo", u"Notificações", u"\u266A", {u"som", u"vibração", u"avisos"})
-    << secao(u"aparencia", u"Aplicativo", u"Aparência", u"\u25D0", {u"tema", u"claro", u"escuro", u"fonte", u"links", u"largura"})
-    << secao(u"sobre", u"Aplicativo", u"Sobre", u"\u2139", {u"versão", u"privacidade", u"termos", u"tecnologia"});
+    r << secao(u"janela", u"Aplicativo", u"Janela", u"janela", {u"bandeja", u"fechar", u"segundo plano"});
+  r << pagina(u"novidades", u"Aplicativo", u"Novidades", u"brilho", {u"o que há de novo", u"versão", u"mudanças", u"histórico"})
+    << secao(u"atualizacao", u"Aplicativo", u"Atualização", u"atualizar", {u"versão", u"baixar", u"instalar"})
+    << secao(u"notificacoes", u"Aplicativo", u"Notificações", u"sino", {u"som", u"vibração", u"avisos"})
+    << secao(u"aparencia", u"Aplicativo", u"Aparência", u"temaSistema", {u"tema", u"claro", u"escuro", u"fonte", u"links", u"largura"})
+    << secao(u"sobre", u"Aplicativo", u"Sobre", u"info", {u"versão", u"privacidade", u"termos", u"tecnologia"});
   return r;
 }
 

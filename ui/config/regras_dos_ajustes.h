@@ -22,7 +22,7 @@ struct Destino {
   QString secao;
   QString titulo;
   QString grupo;
-  QString icone;  // a glyph
+  QString icone;  // a name of the icon set
   QStringList termos;
   bool ehPagina() const { return secao.isEmpty(); }
   bool operator==(const Destino &) const = default;

@@ -966,8 +966,8 @@ TEST_P(TelaDosAjustes, WorktreesComAreasReais) {
   EXPECT_EQ(item(QStringLiteral("worktree-estado-") + nomeMexida)->property("texto").toString(), QStringLiteral("Preservada"));
   EXPECT_TRUE(item(QStringLiteral("worktree-remover-") + nomeLimpa));
   EXPECT_FALSE(item(QStringLiteral("worktree-remover-") + nomeMexida));
-  const QColor ambar = item(QStringLiteral("worktree-icone-") + nomeMexida)->property("color").value<QColor>();
-  EXPECT_NE(ambar, item(QStringLiteral("worktree-icone-") + nomeLimpa)->property("color").value<QColor>());
+  const QColor ambar = item(QStringLiteral("worktree-icone-") + nomeMexida)->property("cor").value<QColor>();
+  EXPECT_NE(ambar, item(QStringLiteral("worktree-icone-") + nomeLimpa)->property("cor").value<QColor>());
   EXPECT_EQ(ambar, modo() == u"escuro" ? QColor(QStringLiteral("#FBBF24")) : QColor(QStringLiteral("#B45309")));
   EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   EXPECT_EQ(nomeAcessivel(QStringLiteral("worktree-abrir-") + nomeLimpa), QStringLiteral("Abrir pasta ") + nomeLimpa);
