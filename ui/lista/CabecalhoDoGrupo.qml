@@ -67,17 +67,23 @@ T.ItemDelegate {
 
     component BotaoDaPasta: T.ToolButton {
         id: botaoDaPasta
-        property string glifo
+        property string icone
+        property string dica
+        Accessible.name: dica
+        ToolTip.visible: hovered
+        ToolTip.text: dica
+        ToolTip.delay: 600
         width: 24
         height: 24
         padding: 0
         focusPolicy: Qt.NoFocus
-        contentItem: Text {
-            text: botaoDaPasta.glifo
-            color: Tema.sobreSuperficieVariante
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            font.pixelSize: Tema.tamanho(14)
+        contentItem: Item {
+            Icone {
+                anchors.centerIn: parent
+                nome: botaoDaPasta.icone
+                cor: Tema.sobreSuperficieVariante
+                lado: 16
+            }
         }
         background: Rectangle { radius: 6; color: botaoDaPasta.hovered ? Tema.pairar : "transparent" }
         Accessible.onPressAction: botaoDaPasta.clicked()
@@ -154,14 +160,14 @@ T.ItemDelegate {
             anchors.verticalCenter: parent.verticalCenter
             BotaoDaPasta {
                 objectName: "nova-" + cabecalho.chave
-                glifo: Icones.de("somar")
-                Accessible.name: Idioma.t("Nova conversa na pasta")
+                icone: "somar"
+                dica: Idioma.t("Nova conversa na pasta")
                 onClicked: cabecalho.nova()
             }
             BotaoDaPasta {
                 objectName: "menu-" + cabecalho.chave
-                glifo: Icones.de("mais")
-                Accessible.name: Idioma.t("Opções da pasta")
+                icone: "mais"
+                dica: Idioma.t("Opções da pasta")
                 onClicked: cabecalho.menu(0, cabecalho.height, false)
             }
         }

@@ -112,7 +112,8 @@ Rectangle {
             objectName: "novoChat"
             width: parent.width
             flat: true
-            text: Icones.de("lapis") + "  " + Idioma.t("Novo chat")
+            icone: "lapis"
+            text: Idioma.t("Novo chat")
             Accessible.name: Idioma.t("Novo chat")
             palette.buttonText: Tema.primaria
             font.weight: Font.DemiBold
@@ -305,7 +306,8 @@ Rectangle {
                 visible: ListaDeConversas.paginacao
                 anchors.centerIn: parent
                 flat: true
-                text: Icones.de("expandir") + " " + Idioma.t("Carregar mais") + " 50"
+                icone: "expandir"
+                text: Idioma.t("Carregar mais") + " 50"
                 Accessible.name: Idioma.t("Carregar mais") + " 50"
                 onClicked: ListaDeConversas.carregarMais()
             }
@@ -648,28 +650,35 @@ Rectangle {
                     }
                     Repeater {
                         model: painelMover.opcoes
-                        delegate: LinhaVexora {
+                        delegate: LinhaDeBotao {
+                            id: linhaDaPasta
                             required property var modelData
                             objectName: "mover-" + modelData.nome
                             width: painelMover.availableWidth
                             highlighted: modelData.nome === painelMover.atual
-                            text: Icones.de(modelData.icone) + "   " + modelData.rotulo + (highlighted ? "   ✓" : "")
-                            font.family: Tema.familia
-                            font.pixelSize: Tema.tamanho(13)
+                            icone: modelData.icone
+                            text: modelData.rotulo
+                            rightPadding: 36
                             Accessible.name: modelData.rotulo
-                            Accessible.onPressAction: clicked()
+                            Accessible.selected: highlighted
                             onClicked: { painelMover.close(); ListaDeConversas.pedirMover(gaveta._alvo, modelData.nome) }
+                            // The folder the conversation is in now.
+                            Icone {
+                                visible: linhaDaPasta.highlighted
+                                anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+                                nome: "certo"
+                                cor: Tema.primaria
+                                lado: 16
+                            }
                         }
                     }
                     Rectangle { width: painelMover.availableWidth; height: 1; color: Tema.contornoVariante }
-                    LinhaVexora {
+                    LinhaDeBotao {
                         objectName: "mover-nova"
                         width: painelMover.availableWidth
-                        text: Icones.de("pastaNova") + "   " + Idioma.t("Nova pasta...")
-                        font.family: Tema.familia
-                        font.pixelSize: Tema.tamanho(13)
+                        icone: "pastaNova"
+                        text: Idioma.t("Nova pasta...")
                         Accessible.name: Idioma.t("Nova pasta...")
-                        Accessible.onPressAction: clicked()
                         onClicked: {
                             painelMover.close()
                             dialogoSob.popup().abrir("novaPasta", Idioma.t("Nova pasta"), "", true, "", Idioma.t("Nome da pasta"), [

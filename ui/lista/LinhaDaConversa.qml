@@ -120,13 +120,15 @@ T.ItemDelegate {
             active: linha.origem !== ""
             visible: active
             anchors.verticalCenter: parent.verticalCenter
-            sourceComponent: Label {
-                text: Icones.de("raio")
-                color: "#D97706"
-                font.pixelSize: Tema.tamanho(12)
+            sourceComponent: Icone {
+                nome: "raio"
+                cor: "#D97706"
+                lado: Tema.tamanho(13)
                 ToolTip.visible: origemHover.hovered
                 ToolTip.text: Idioma.t("Aberta por") + ": " + linha.origem
                 HoverHandler { id: origemHover }
+                Accessible.ignored: false
+                Accessible.role: Accessible.StaticText
                 Accessible.name: Idioma.t("Aberta por") + ": " + linha.origem
             }
         }
@@ -153,14 +155,16 @@ T.ItemDelegate {
             active: linha.fixada
             visible: active
             anchors.verticalCenter: parent.verticalCenter
-            sourceComponent: Label {
+            sourceComponent: Icone {
                 objectName: "pinoDaLinha"
-                text: Icones.de("pino")
-                color: Tema.primaria
-                font.pixelSize: Tema.tamanho(12)
+                nome: "pino"
+                cor: Tema.primaria
+                lado: Tema.tamanho(13)
                 ToolTip.visible: pinoHover.hovered
                 ToolTip.text: Idioma.t("Fixada")
                 HoverHandler { id: pinoHover }
+                Accessible.ignored: false
+                Accessible.role: Accessible.StaticText
                 Accessible.name: Idioma.t("Fixada")
             }
         }
@@ -183,15 +187,19 @@ T.ItemDelegate {
             padding: 0
             anchors.verticalCenter: parent.verticalCenter
             focusPolicy: Qt.NoFocus
-            contentItem: Text {
-                text: Icones.de("mais")
-                color: Tema.sobreSuperficieVariante
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                font.pixelSize: Tema.tamanho(14)
+            contentItem: Item {
+                Icone {
+                    anchors.centerIn: parent
+                    nome: "mais"
+                    cor: Tema.sobreSuperficieVariante
+                    lado: 16
+                }
             }
             background: Rectangle { radius: 6; color: botaoMenu.hovered ? Tema.pairar : "transparent" }
             Accessible.name: Idioma.t("Opções da conversa")
+            ToolTip.visible: hovered
+            ToolTip.text: Idioma.t("Opções da conversa")
+            ToolTip.delay: 600
             Accessible.onPressAction: botaoMenu.clicked()
             onClicked: {
                 const p = botaoMenu.mapToItem(linha, 0, botaoMenu.height)
