@@ -12,7 +12,7 @@ DialogoVexora {
     property bool respondido: false
     width: 440
     title: Idioma.t("Sair do Vexora?")
-    icone: "⚠"
+    icone: "aviso"
     focoInicial: continuar
     contentItem: Label {
         objectName: "textoDoAlertaSaida"

@@ -191,7 +191,7 @@ Rectangle {
         objectName: "fecharPagina"
         visible: !pagina.saidaPropria
         anchors { right: parent.right; top: parent.top; margins: 16 }
-        text: "✕"
+        icone: "fechar"
         dica: Idioma.t("Fechar página")
         Accessible.name: Idioma.t("Fechar página")
         onClicked: ControleDaTela.fecharPagina()
