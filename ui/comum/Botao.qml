@@ -28,7 +28,8 @@ Button {
                                       : botao.flat || botao.perigo ? botao._destaque : Tema.sobreSuperficie
     // An icon of the program's set before the text, in the text's colour.
     property string icone: ""
-    readonly property real _recuo: icone !== "" ? Tema.icone + 6 : 0
+    readonly property bool _comIcone: ConjuntoDeIcones.tem(icone)
+    readonly property real _recuo: _comIcone ? Tema.icone + 6 : 0
     // The text's size, measured here: no id can sit inside the deferred
     // content item.
     TextMetrics {
@@ -38,9 +39,9 @@ Button {
     }
     contentItem: Item {
         implicitWidth: botao._recuo + Math.ceil(medida.advanceWidth)
-        implicitHeight: Math.max(Math.ceil(medida.height), botao.icone !== "" ? Tema.icone : 0)
+        implicitHeight: Math.max(Math.ceil(medida.height), botao._comIcone ? Tema.icone : 0)
         Icone {
-            visible: botao.icone !== ""
+            visible: botao._comIcone
             x: Math.max(0, (parent.width - parent.implicitWidth) / 2)
             anchors.verticalCenter: parent.verticalCenter
             nome: botao.icone
@@ -48,14 +49,14 @@ Button {
             opacity: botao.enabled ? 1 : 0.5
         }
         Text {
-            x: botao.icone !== "" ? Math.max(0, (parent.width - parent.implicitWidth) / 2) + botao._recuo : 0
+            x: botao._comIcone ? Math.max(0, (parent.width - parent.implicitWidth) / 2) + botao._recuo : 0
             width: parent.width - x
             height: parent.height
             text: botao.text
             font: botao.font
             color: botao._corDoTexto
             opacity: botao.enabled ? 1 : 0.5
-            horizontalAlignment: botao.icone !== "" ? Text.AlignLeft : Text.AlignHCenter
+            horizontalAlignment: botao._comIcone ? Text.AlignLeft : Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
             Accessible.ignored: true
