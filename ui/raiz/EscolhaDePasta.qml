@@ -114,12 +114,12 @@ DialogoVexora {
                     onClicked: dialogo.ir(() => pastas.entrar(linha.index))
                     background: Rectangle { color: linha.hovered ? Tema.pairar : "transparent" }
                     contentItem: Item {}
-                    Label {
+                    Icone {
                         x: 12
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "\uD83D\uDCC1"
-                        font.pixelSize: Tema.tamanho(15)
-                        Accessible.ignored: true
+                        nome: "pasta"
+                        cor: Tema.primaria
+                        lado: 18
                     }
                     Label {
                         x: 40

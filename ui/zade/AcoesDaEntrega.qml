@@ -14,7 +14,6 @@ Flow {
     Accessible.name: Idioma.t("Entrega da tarefa")
 
     component BotaoDaEntrega: Botao {
-        property string icone
         property string rotulo
         flat: true
         padding: 4
@@ -25,35 +24,35 @@ Flow {
         font.family: Tema.familia
         font.pixelSize: Tema.tamanho(11.5)
         font.weight: Font.DemiBold
-        text: IconesDosCartoes.de(icone) + "  " + rotulo
+        text: rotulo
         Accessible.name: rotulo
     }
 
     BotaoDaEntrega {
         objectName: "conclusao-arquivos-projeto"
         visible: acoes._entrega.arquivosDoProjeto === true
-        icone: "folder_copy"
+        icone: "copiar"
         rotulo: Idioma.t("Arquivos do projeto")
         onClicked: acoes.trabalho.abrirArquivosDoProjeto()
     }
     BotaoDaEntrega {
         objectName: "conclusao-abrir-pasta"
         visible: acoes._entrega.abrirPasta === true
-        icone: "folder_open"
+        icone: "pasta"
         rotulo: Idioma.t("Abrir pasta")
         onClicked: acoes.trabalho.abrirPasta()
     }
     BotaoDaEntrega {
         objectName: "conclusao-abrir-vexora"
         visible: acoes._entrega.noVexora === true
-        icone: "preview"
+        icone: "janela"
         rotulo: Idioma.t("Abrir no Vexora")
         onClicked: acoes.trabalho.abrirPrevia(true)
     }
     BotaoDaEntrega {
         objectName: "conclusao-testar-navegador"
         visible: acoes._entrega.noNavegador === true
-        icone: "open_in_browser"
+        icone: "navegador"
         rotulo: Idioma.t("Testar no navegador")
         onClicked: acoes.trabalho.abrirPrevia(false)
     }

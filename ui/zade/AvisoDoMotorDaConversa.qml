@@ -28,7 +28,7 @@ Item {
             width: parent.width - 24
             anchors.verticalCenter: parent.verticalCenter
             spacing: 10
-            Label { text: "▣"; color: Tema.primaria; font.pixelSize: Tema.tamanho(15); anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+            Icone { nome: "computador"; cor: Tema.primaria; lado: 18; anchors.verticalCenter: parent.verticalCenter }
             Label {
                 objectName: "aviso-do-motor-texto"
                 width: parent.width - 70
@@ -42,7 +42,7 @@ Item {
             }
             BotaoDeFerramenta {
                 objectName: "aviso-do-motor-fechar"
-                text: "✕"
+                icone: "fechar"
                 dica: Idioma.t("Fechar")
                 Accessible.name: Idioma.t("Fechar")
                 anchors.verticalCenter: parent.verticalCenter

@@ -99,12 +99,12 @@ Row {
                 radius: width / 2
                 color: Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, (1 - botaoDitado._t) * 0.5)
             }
-            Label {
+            Icone {
                 visible: !vm.transcrevendo
                 anchors.centerIn: parent
-                text: vm.gravando ? "\u23F9" : "\uD83C\uDF99"
-                color: vm.gravando ? Tema.erro : Tema.sobreSuperficieVariante
-                font.pixelSize: vm.gravando || !botaoDitado.compacto ? 20 : 18
+                nome: vm.gravando ? "parar" : "microfone"
+                cor: vm.gravando ? Tema.erro : Tema.sobreSuperficieVariante
+                lado: vm.gravando || !botaoDitado.compacto ? 20 : 18
                 Accessible.ignored: true
             }
             IndicadorDeEspera {

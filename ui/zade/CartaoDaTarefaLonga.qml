@@ -58,11 +58,11 @@ Item {
                     height: 20
                     radius: 6
                     color: Qt.rgba(raiz.destaque.r, raiz.destaque.g, raiz.destaque.b, 0.10)
-                    Text {
+                    Icone {
                         anchors.centerIn: parent
-                        text: IconesDosCartoes.de(modelo.pausada ? "pause_circle_outline" : "route")
-                        color: raiz.destaque
-                        font.pixelSize: Tema.tamanho(12)
+                        nome: IconesDosCartoes.nome(modelo.pausada ? "pause_circle_outline" : "route")
+                        cor: raiz.destaque
+                        lado: 14
                         Accessible.ignored: true
                     }
                 }
@@ -137,7 +137,6 @@ Item {
                 topPadding: 4
                 spacing: 2
                 component BotaoDaTarefa: Botao {
-                    property string icone
                     property string rotulo
                     flat: true
                     leftPadding: 8
@@ -149,34 +148,34 @@ Item {
                     font.family: Tema.familia
                     font.pixelSize: Tema.tamanho(11.5)
                     font.weight: Font.DemiBold
-                    text: IconesDosCartoes.de(icone) + "  " + rotulo
+                    text: rotulo
                     Accessible.name: rotulo
                 }
                 BotaoDaTarefa {
                     objectName: "retomar-objetivo"
                     visible: modelo.pausada && modelo.podeRetomar
-                    icone: "play_arrow"
+                    icone: "reproduzir"
                     rotulo: Idioma.t("Retomar")
                     onClicked: modelo.retomar()
                 }
                 BotaoDaTarefa {
                     objectName: "pausar-objetivo"
                     visible: !modelo.pausada && modelo.podePausar
-                    icone: "pause"
+                    icone: "pausa"
                     rotulo: Idioma.t("Pausar")
                     onClicked: modelo.pausar()
                 }
                 BotaoDaTarefa {
                     objectName: "editar-objetivo"
                     visible: modelo.podeEditar
-                    icone: "edit"
+                    icone: "lapis"
                     rotulo: Idioma.t("Editar meta")
                     onClicked: (edicao.popup() as DialogoVexora).open()
                 }
                 BotaoDaTarefa {
                     objectName: "encerrar-objetivo"
                     visible: modelo.podeDescartar
-                    icone: "close"
+                    icone: "fechar"
                     rotulo: Idioma.t("Descartar")
                     palette.buttonText: Tema.sobreSuperficieVariante
                     onClicked: (descarte.popup() as DialogoVexora).open()

@@ -84,8 +84,8 @@ Column {
                 flat: true
                 padding: 4
                 font.pixelSize: Tema.tamanho(11)
-                text: IconesDosCartoes.de(cartao._todosVisiveis ? "expand_less" : "expand_more") + "  "
-                      + (cartao._todosVisiveis ? Idioma.t("Recolher arquivos")
+                icone: IconesDosCartoes.nome(cartao._todosVisiveis ? "expand_less" : "expand_more")
+                text: (cartao._todosVisiveis ? Idioma.t("Recolher arquivos")
                          : Idioma.t("Mostrar mais") + " " + Idioma.contagem(cartao._edicoes.length - 4, "arquivo", "arquivos"))
                 Accessible.name: cartao._todosVisiveis ? Idioma.t("Recolher arquivos")
                     : Idioma.t("Mostrar mais") + " " + Idioma.contagem(cartao._edicoes.length - 4, "arquivo", "arquivos")

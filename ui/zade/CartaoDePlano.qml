@@ -26,7 +26,7 @@ Rectangle {
             Row {
                 spacing: 6
                 anchors.verticalCenter: parent.verticalCenter
-                Text { text: IconesDosCartoes.de("checklist"); color: Tema.primaria; font.pixelSize: Tema.tamanho(14) }
+                Icone { nome: IconesDosCartoes.nome("checklist"); cor: Tema.primaria; lado: 16; anchors.verticalCenter: parent.verticalCenter }
                 Label {
                     text: Idioma.t("Plano")
                     color: Tema.sobreSuperficie
@@ -52,12 +52,12 @@ Rectangle {
                 width: coluna.width
                 spacing: 8
                 readonly property string estado: modelData.estado
-                Text {
+                Icone {
                     width: 16
-                    text: IconesDosCartoes.de(passo.estado === "feito" ? "check_circle" : passo.estado === "fazendo" ? "play_circle_outline" : "radio_button_off")
-                    color: passo.estado === "feito" ? Tema.primaria : passo.estado === "fazendo" ? Tema.aviso
+                    nome: IconesDosCartoes.nome(passo.estado === "feito" ? "check_circle" : passo.estado === "fazendo" ? "play_circle_outline" : "radio_button_off")
+                    cor: passo.estado === "feito" ? Tema.primaria : passo.estado === "fazendo" ? Tema.aviso
                          : Qt.rgba(Tema.sobreSuperficieVariante.r, Tema.sobreSuperficieVariante.g, Tema.sobreSuperficieVariante.b, 0.45)
-                    font.pixelSize: Tema.tamanho(13)
+                    lado: 15
                 }
                 Label {
                     width: coluna.width - 24

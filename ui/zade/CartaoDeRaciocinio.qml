@@ -49,10 +49,10 @@ Rectangle {
                 id: topo
                 spacing: 8
                 width: parent.width - restaurar.width - 8
-                Label {
-                    text: "\u26A1"
-                    color: cartao.destaque
-                    font.pixelSize: Tema.tamanho(15)
+                Icone {
+                    nome: "raio"
+                    cor: cartao.destaque
+                    lado: 17
                     anchors.verticalCenter: parent.verticalCenter
                     Accessible.ignored: true
                 }
@@ -96,7 +96,7 @@ Rectangle {
                 id: restaurar
                 objectName: "restaurar-esforco-padrao"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                text: "\u21BA"
+                icone: "desfazer"
                 enabled: cartao.nivelAtual !== cartao.nivelPadrao
                 dica: Idioma.t("Restaurar padrão")
                 Accessible.name: Idioma.t("Restaurar padrão")

@@ -43,7 +43,7 @@ Column {
                 flat: true
                 padding: 2
                 implicitHeight: 22
-                text: IconesDosCartoes.de("checklist")
+                icone: IconesDosCartoes.nome("checklist")
                 ToolTip.visible: hovered
                 ToolTip.text: Idioma.t("Abrir tarefas")
                 Accessible.name: Idioma.t("Abrir tarefas")
@@ -78,7 +78,8 @@ Column {
                 palette.buttonText: Tema.primaria
                 visible: cartao.trabalho !== null && cartao.trabalho.podeAbrirAreaIsolada
                 flat: true
-                text: IconesDosCartoes.de("folder_open") + "  " + Idioma.t("Abrir área isolada")
+                icone: IconesDosCartoes.nome("folder_open")
+                text: Idioma.t("Abrir área isolada")
                 Accessible.name: Idioma.t("Abrir área isolada")
                 onClicked: cartao.trabalho.abrirAreaIsolada()
             }
@@ -87,7 +88,8 @@ Column {
                 palette.button: Tema.superficieAlta
                 palette.buttonText: Tema.sobreSuperficie
                 visible: cartao.trabalho !== null && cartao.trabalho.podeDesfazer
-                text: IconesDosCartoes.de("undo") + "  " + Idioma.t("Desfazer alterações deste turno")
+                icone: IconesDosCartoes.nome("undo")
+                text: Idioma.t("Desfazer alterações deste turno")
                 Accessible.name: Idioma.t("Desfazer alterações deste turno")
                 enabled: !(cartao.trabalho && cartao.trabalho.perguntaDoDesfazer.ocupada)
                 onClicked: cartao.trabalho.perguntarDesfazer()
@@ -102,7 +104,8 @@ Column {
                     palette.buttonText: Tema.sobrePrimaria
                     visible: cartao.trabalho !== null && cartao.trabalho.podeRetomar
                     highlighted: true
-                    text: IconesDosCartoes.de("play_arrow") + "  " + Idioma.t("Continuar com segurança")
+                    icone: IconesDosCartoes.nome("play_arrow")
+                    text: Idioma.t("Continuar com segurança")
                     Accessible.name: Idioma.t("Continuar com segurança")
                     onClicked: cartao.trabalho.retomar()
                 }
@@ -110,7 +113,8 @@ Column {
                     objectName: "revisarDiario"
                     palette.button: Tema.superficieAlta
                     palette.buttonText: Tema.sobreSuperficie
-                    text: IconesDosCartoes.de("fact_check") + "  " + Idioma.t("Revisar diário")
+                    icone: IconesDosCartoes.nome("fact_check")
+                    text: Idioma.t("Revisar diário")
                     Accessible.name: Idioma.t("Revisar diário")
                     onClicked: (diario.popup() as Dialog).open()
                 }
@@ -119,7 +123,8 @@ Column {
                     palette.buttonText: Tema.primaria
                     visible: cartao.trabalho !== null && cartao.trabalho.podeCancelarRetomada
                     flat: true
-                    text: IconesDosCartoes.de("close") + "  " + Idioma.t("Cancelar retomada")
+                    icone: IconesDosCartoes.nome("close")
+                    text: Idioma.t("Cancelar retomada")
                     Accessible.name: Idioma.t("Cancelar retomada")
                     onClicked: (confirmarCancelamento.popup() as Dialog).open()
                 }
@@ -208,12 +213,12 @@ Column {
                         Rectangle { visible: entrada.index > 0; width: parent.width; height: 1; color: Tema.contornoVariante }
                         Row {
                             spacing: 8
-                            Text {
-                                text: IconesDosCartoes.de(entrada.modelData.estado === "concluida" ? "check_circle_outline"
+                            Icone {
+                                nome: IconesDosCartoes.nome(entrada.modelData.estado === "concluida" ? "check_circle_outline"
                                       : entrada.modelData.estado === "incerta" ? "help_outline"
                                       : entrada.modelData.estado === "falhou" ? "error_outline" : "pending")
-                                color: Tema.sobreSuperficieVariante
-                                font.pixelSize: Tema.tamanho(13)
+                                cor: Tema.sobreSuperficieVariante
+                                lado: 15
                             }
                             Label {
                                 width: 480

@@ -11,8 +11,8 @@ AbstractButton {
     property ZadePageState estado
     property bool compacto: false
     readonly property string politica: estado ? estado.politica : ""
-    readonly property string icone: politica === "solicitar" ? "\u2611" : politica === "aprovarPorMim" ? "\u2713"
-                                  : politica === "acessoCompleto" ? "\u26A0" : "\u2630"
+    readonly property string icone: politica === "solicitar" ? "caixaMarcada" : politica === "aprovarPorMim" ? "certo"
+                                  : politica === "acessoCompleto" ? "aviso" : "organizar"
     readonly property string rotulo: politica === "solicitar" ? Idioma.t("Solicitar")
                                    : politica === "aprovarPorMim" ? Idioma.t("Aprovar")
                                    : politica === "acessoCompleto" ? Idioma.t("Acesso completo") : Idioma.t("Personalizado")
@@ -40,12 +40,11 @@ AbstractButton {
         id: conteudo
         anchors.centerIn: parent
         spacing: 6
-        Label {
-            text: chip.icone
-            color: chip.cor
-            font.pixelSize: Tema.tamanho(13)
+        Icone {
+            nome: chip.icone
+            cor: chip.cor
+            lado: 15
             anchors.verticalCenter: parent.verticalCenter
-            Accessible.ignored: true
         }
         Label {
             objectName: "rotulo-politica"
@@ -135,7 +134,7 @@ AbstractButton {
                             contentItem: Row {
                                 spacing: 10
                                 Label {
-                                    text: linha.marcada ? "\u25C9" : "\u25CB"
+                                    text: linha.marcada ? "\u25CF" : "\u25CB"
                                     color: linha.marcada || linha.modelData.id === "acessoCompleto" ? linha.corDaMarca : Tema.sobreSuperficieVariante
                                     font.pixelSize: Tema.tamanho(15)
                                     anchors.verticalCenter: parent.verticalCenter
@@ -217,7 +216,7 @@ AbstractButton {
                         contentItem: Column {
                             Label {
                                 width: ajuste.availableWidth
-                                text: "\u2630  " + Idioma.t("Ajuste fino") + "  \u203A"
+                                text: Idioma.t("Ajuste fino") + "  \u203A"
                                 color: Tema.sobreSuperficie
                                 font.family: Tema.familia
                                 font.pixelSize: Tema.tamanho(13.5)

@@ -114,7 +114,7 @@ Column {
                     color: Tema.superficieAlta
                     Accessible.role: Accessible.StaticText
                     Accessible.name: (imagem ? Idioma.t("Imagem") : Idioma.t("Arquivo")) + ": " + modelData.nome
-                    Label { visible: !pastilhaDoAnexo.imagem; x: 12; anchors.verticalCenter: parent.verticalCenter; text: "📄"; Accessible.ignored: true }
+                    Icone { visible: !pastilhaDoAnexo.imagem; x: 12; anchors.verticalCenter: parent.verticalCenter; nome: "arquivo"; lado: 16 }
                     // The stored image itself, drawn small.
                     Image {
                         objectName: "miniatura-" + pastilhaDoAnexo.index
@@ -145,7 +145,8 @@ Column {
                     }
                     BotaoDeFerramenta {
                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                        text: "✕"
+                        icone: "fechar"
+                        ladoDoIcone: 14
                         dica: Idioma.t("Remover anexo")
                         Accessible.name: Idioma.t("Remover anexo")
                         onClicked: compositor.estado.removerAnexo(pastilhaDoAnexo.index)
@@ -156,22 +157,29 @@ Column {
             Rectangle {
                 objectName: "colagemGrande"
                 visible: (compositor.estado ? compositor.estado.rotuloDaColagem : "") !== ""
-                width: Math.min(parent.width, rotuloDaColagem.implicitWidth + 60)
+                width: Math.min(parent.width, rotuloDaColagem.implicitWidth + 84)
                 height: visible ? 34 : 0
                 radius: 10
                 color: Tema.superficieAlta
-                Label {
-                    id: rotuloDaColagem
+                Icone {
+                    id: simboloDaColagem
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "📋  " + (compositor.estado ? compositor.estado.rotuloDaColagem : "")
+                    nome: "colar"
+                    lado: 16
+                }
+                Label {
+                    id: rotuloDaColagem
+                    anchors { left: simboloDaColagem.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
+                    text: compositor.estado ? compositor.estado.rotuloDaColagem : ""
                     color: Tema.sobreSuperficie
                     font.family: Tema.familia
                     font.pixelSize: Tema.tamanho(12.5)
                 }
                 BotaoDeFerramenta {
                     anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                    text: "✕"
+                    icone: "fechar"
+                    ladoDoIcone: 14
                     dica: Idioma.t("Remover texto colado")
                     Accessible.name: Idioma.t("Remover texto colado")
                     onClicked: compositor.estado.descartarColagem()
@@ -268,10 +276,17 @@ Column {
                     // The reasoning mark shows beside the "+" only when compact.
                     readonly property bool marcado: compositor.estado !== null
                                                     && compositor.estado.nivelDeRaciocinio !== compositor.estado.nivelPadrao
-                    text: compositor.compacto && marcado ? "+\u2600" : "+"
-                    font.pixelSize: Tema.tamanho(20)
+                    icone: "somar"
+                    ladoDoIcone: 20
                     // Highlighted while the reasoning level is not the model's default.
-                    palette.buttonText: marcado ? Tema.primaria : Tema.sobreSuperficie
+                    corDoIcone: marcado ? Tema.primaria : Tema.sobreSuperficie
+                    Icone {
+                        visible: compositor.compacto && controles.marcado
+                        anchors { right: parent.right; top: parent.top; margins: 1 }
+                        nome: "brilho"
+                        cor: Tema.primaria
+                        lado: 11
+                    }
                     dica: Idioma.t("Anexar e ajustar")
                     Accessible.name: Idioma.t("Anexar e ajustar")
                     onClicked: (folhaDeControles.popup() as Popup).open()
@@ -320,12 +335,11 @@ Column {
                                         }
                                         contentItem: Row {
                                             spacing: 10
-                                            Label {
-                                                text: "\u25A4"
-                                                color: Tema.primaria
-                                                font.pixelSize: Tema.tamanho(15)
+                                            Icone {
+                                                nome: "arquivo"
+                                                cor: Tema.primaria
+                                                lado: 18
                                                 anchors.verticalCenter: parent.verticalCenter
-                                                Accessible.ignored: true
                                             }
                                             Column {
                                                 anchors.verticalCenter: parent.verticalCenter
@@ -373,12 +387,11 @@ Column {
                                         }
                                         contentItem: Row {
                                             spacing: 10
-                                            Label {
-                                                text: "\u2600"
-                                                color: pensar.ligado ? Tema.primaria : Tema.sobreSuperficieVariante
-                                                font.pixelSize: Tema.tamanho(15)
+                                            Icone {
+                                                nome: "brilho"
+                                                cor: pensar.ligado ? Tema.primaria : Tema.sobreSuperficieVariante
+                                                lado: 18
                                                 anchors.verticalCenter: parent.verticalCenter
-                                                Accessible.ignored: true
                                             }
                                             Label {
                                                 anchors.verticalCenter: parent.verticalCenter
@@ -427,12 +440,11 @@ Column {
                                         }
                                         contentItem: Row {
                                             spacing: 10
-                                            Label {
-                                                text: "\uD83D\uDD0C"
-                                                color: linhaMcp.mcp.ligado ? Tema.primaria : Tema.sobreSuperficieVariante
-                                                font.pixelSize: Tema.tamanho(15)
+                                            Icone {
+                                                nome: "tomada"
+                                                cor: linhaMcp.mcp.ligado ? Tema.primaria : Tema.sobreSuperficieVariante
+                                                lado: 18
                                                 anchors.verticalCenter: parent.verticalCenter
-                                                Accessible.ignored: true
                                             }
                                             Label {
                                                 anchors.verticalCenter: parent.verticalCenter
@@ -500,12 +512,12 @@ Column {
                                     Item {
                                         width: parent.width
                                         height: 36
-                                        Label {
+                                        Icone {
                                             id: raio
                                             anchors.verticalCenter: parent.verticalCenter
-                                            text: "\u26A1"
-                                            color: nivel.escolhido === "off" ? Tema.sobreSuperficieVariante : Tema.primaria
-                                            Accessible.ignored: true
+                                            nome: "raio"
+                                            cor: nivel.escolhido === "off" ? Tema.sobreSuperficieVariante : Tema.primaria
+                                            lado: 16
                                         }
                                         Column {
                                             anchors { left: raio.right; leftMargin: 8; right: restaurar.left; verticalCenter: parent.verticalCenter }
@@ -533,7 +545,7 @@ Column {
                                             id: restaurar
                                             objectName: "restaurar-esforco-padrao"
                                             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                                            text: "\u21BA"
+                                            icone: "desfazer"
                                             dica: Idioma.t("Restaurar padrão")
                                             Accessible.name: Idioma.t("Restaurar padrão")
                                             onClicked: nivel.escolher(compositor.estado.nivelPadrao)
@@ -668,7 +680,7 @@ Column {
                                 font.weight: Font.Medium
                                 anchors.verticalCenter: parent.verticalCenter
                             }
-                            Label { text: "▾"; color: Tema.sobreSuperficieVariante; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+                            Icone { nome: "abaixo"; cor: Tema.sobreSuperficieVariante; lado: 14; anchors.verticalCenter: parent.verticalCenter }
                         }
                     }
                     BotaoDitado {

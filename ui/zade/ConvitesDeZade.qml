@@ -63,7 +63,7 @@ Column {
                         id: cabeca
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 6
-                        Label { text: "↗"; color: Tema.primaria; font.pixelSize: Tema.tamanho(13); Accessible.ignored: true }
+                        Icone { nome: "abrirFora"; cor: Tema.primaria; lado: 14; anchors.verticalCenter: parent.verticalCenter }
                         Label {
                             text: Idioma.t("Abrir em outro chat")
                             color: Tema.primaria
@@ -78,8 +78,8 @@ Column {
                         objectName: "convite-fechar-" + cartao.modelData.id
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "✕"
-                        palette.buttonText: Tema.sobreSuperficieVariante
+                        icone: "fechar"
+                        corDoIcone: Tema.sobreSuperficieVariante
                         dica: Idioma.t("Dispensar")
                         Accessible.name: Idioma.t("Dispensar") + ": " + cartao.modelData.titulo
                         onClicked: convites.dispensar(cartao.modelData.id)
@@ -117,7 +117,7 @@ Column {
                     visible: cartao.modelData.projeto !== ""
                     width: parent.width
                     spacing: 6
-                    Label { text: "📁"; font.pixelSize: Tema.tamanho(11); Accessible.ignored: true }
+                    Icone { nome: "pasta"; lado: 14; cor: Tema.sobreSuperficieVariante; anchors.verticalCenter: parent.verticalCenter }
                     Label {
                         objectName: "convite-projeto"
                         width: parent.width - 24

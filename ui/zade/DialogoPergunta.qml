@@ -157,7 +157,7 @@ DialogoVexora {
                             id: enviarOutra
                             objectName: "pergunta:enviar"
                             anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
-                            text: "\u27A4"
+                            icone: "enviar"
                             dica: Idioma.t("Enviar resposta")
                             Accessible.name: Idioma.t("Enviar resposta")
                             onClicked: dialogo.responder(outra.text)

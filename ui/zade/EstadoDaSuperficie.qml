@@ -22,7 +22,7 @@ Rectangle {
                                     : tom === "erro" ? Tema.erro
                                     : Tema.sobreSuperficieVariante
     readonly property string marca: icone !== "" ? icone
-                                  : tom === "informativo" ? "ℹ" : tom === "atencao" ? "⚠" : tom === "erro" ? "⊘" : "▢"
+                                  : tom === "informativo" ? "info" : tom === "atencao" || tom === "erro" ? "aviso" : "info"
     readonly property bool temBotao: rotuloDaAcao !== ""
     readonly property bool emLinha: width >= 430
     readonly property real folga: compacto ? 10 : 13
@@ -54,13 +54,12 @@ Rectangle {
                     running: visible
                     cor: cartao.corDoTom
                 }
-                Label {
+                Icone {
                     anchors.centerIn: parent
                     visible: !cartao.ocupado
-                    text: cartao.marca
-                    color: cartao.corDoTom
-                    font.pixelSize: Tema.tamanho(cartao.compacto ? 15 : 18)
-                    Accessible.ignored: true
+                    nome: cartao.marca
+                    cor: cartao.corDoTom
+                    lado: cartao.compacto ? 18 : 21
                 }
             }
             Column {

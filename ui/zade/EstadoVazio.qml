@@ -115,7 +115,8 @@ AreaDeRolagem {
                 objectName: "adicionarChaveDeApi"
                 visible: vazio.v.corpo === "chave"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "🔑  " + Idioma.t("Adicionar chave de API")
+                icone: "chave"
+                text: Idioma.t("Adicionar chave de API")
                 Accessible.name: Idioma.t("Adicionar chave de API")
                 highlighted: true
                 palette.button: Tema.primaria
@@ -181,7 +182,7 @@ AreaDeRolagem {
                 width: Math.min(parent.width, 560)
                 anchors.horizontalCenter: parent.horizontalCenter
                 tom: "informativo"
-                icone: "📁"
+                icone: "pasta"
                 titulo: Idioma.t("Escolha a pasta do projeto.")
                 detalhe: Idioma.t("No modo código a IA mexe em arquivos — ela precisa saber onde. Pode ser uma pasta deste aparelho, de um servidor por SSH ou de outro aparelho seu.")
                 rotuloDaAcao: Idioma.t("Escolher pasta")

@@ -73,17 +73,24 @@ Rectangle {
             anchors.centerIn: parent
             spacing: 4
             // A small turning mark: the step runs.
-            Label {
+            Icone {
                 visible: p.ocupada
-                text: "\u25D0"
-                color: p.cor
-                font.pixelSize: p.estreita ? 10 : 11
+                nome: "atualizar"
+                cor: p.cor
+                lado: p.estreita ? 10 : 12
                 anchors.verticalCenter: parent.verticalCenter
-                Accessible.ignored: true
                 RotationAnimation on rotation { running: p.ocupada; from: 0; to: 360; duration: 1100; loops: Animation.Infinite }
             }
+            Icone {
+                visible: !p.ocupada && ConjuntoDeIcones.tem(p.icone)
+                nome: p.icone
+                cor: p.cor
+                lado: p.estreita ? 12 : 14
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            // A mark outside the set (the state's dot) as text.
             Label {
-                visible: !p.ocupada && p.icone !== ""
+                visible: !p.ocupada && p.icone !== "" && !ConjuntoDeIcones.tem(p.icone)
                 text: p.icone
                 color: p.cor
                 font.pixelSize: p.icone === "\u25CF" ? 7 : (p.estreita ? 11 : 12)
@@ -104,22 +111,21 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.ignored: true
             }
-            Label {
+            Icone {
                 objectName: "pastilha-mcp-cadeado"
                 visible: !p.semTexto && p.trancada
-                text: "\uD83D\uDD12"
+                nome: "cadeado"
+                cor: p.cor
                 opacity: 0.8
-                font.pixelSize: p.estreita ? 10 : 11
+                lado: p.estreita ? 11 : 12
                 anchors.verticalCenter: parent.verticalCenter
-                Accessible.ignored: true
             }
-            Label {
+            Icone {
                 visible: !p.semTexto && p.temAcao
-                text: "\u25BE"
-                color: p.cor
-                font.pixelSize: 13
+                nome: "abaixo"
+                cor: p.cor
+                lado: 13
                 anchors.verticalCenter: parent.verticalCenter
-                Accessible.ignored: true
             }
         }
     }
@@ -138,7 +144,7 @@ Rectangle {
             objectName: "faixa-lugar"
             visible: faixa.comLugar
             width: faixa.estreita ? Math.min(implicitWidth, Math.max(30, (conteudo.width - 90) / 3)) : implicitWidth
-            icone: "\uD83D\uDCC1"
+            icone: "pasta"
             texto: faixa.lugar
             estreita: faixa.estreita || faixa.compacto
             temAcao: faixa.acaoNoLugar
@@ -149,7 +155,7 @@ Rectangle {
             objectName: "faixa-mcp"
             visible: faixa.mcp !== ""
             width: faixa.estreita ? Math.min(implicitWidth, Math.max(30, (conteudo.width - 90) / 3)) : implicitWidth
-            icone: "\uD83D\uDD0C"
+            icone: "tomada"
             texto: faixa.mcp
             cor: "#0F766E"
             estreita: faixa.estreita || faixa.compacto

@@ -77,15 +77,15 @@ Popup {
                 BotaoDeFerramenta {
                     id: botaoFiltro
                     objectName: "seletor-buscar-modelo"
-                    text: folha.vm && folha.vm.filtroVisivel ? "\u2298" : "\u2315"
-                    palette.buttonText: folha.vm && folha.vm.filtroVisivel ? Tema.primaria : Tema.sobreSuperficie
+                    icone: folha.vm && folha.vm.filtroVisivel ? "buscaFechar" : "busca"
+                    corDoIcone: folha.vm && folha.vm.filtroVisivel ? Tema.primaria : Tema.sobreSuperficie
                     dica: Idioma.t("Filtrar modelo")
                     Accessible.name: Idioma.t("Filtrar modelo")
                     onClicked: folha.vm.alternarFiltro()
                 }
                 BotaoDeFerramenta {
                     objectName: "seletor-fechar"
-                    text: "\u2715"
+                    icone: "fechar"
                     dica: Idioma.t("Fechar")
                     Accessible.name: Idioma.t("Fechar")
                     onClicked: folha.close()
@@ -115,7 +115,7 @@ Popup {
             Accessible.name: Idioma.t("Filtrar modelo")
             onVisibleChanged: if (visible) { text = ""; forceActiveFocus() }
             onTextChanged: if (folha.vm) folha.vm.filtro = text
-            Label { x: 10; anchors.verticalCenter: parent.verticalCenter; text: "\u2315"; color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+            Icone { x: 10; anchors.verticalCenter: parent.verticalCenter; nome: "busca"; cor: Tema.sobreSuperficieVariante; lado: 16 }
         }
         Label {
             objectName: "seletor-erro"
@@ -234,16 +234,16 @@ Popup {
                         BotaoDeFerramenta {
                             objectName: "atualizar-" + linha.provedor
                             visible: !linha.carregando
-                            text: "\u27F3"
+                            icone: "atualizar"
                             dica: Idioma.t("Atualizar lista")
                             Accessible.name: Idioma.t("Atualizar lista")
                             onClicked: folha.vm.atualizar(linha.provedor)
                         }
-                        Label {
-                            text: linha.aberto ? "\u25B4" : "\u25BE"
-                            color: Tema.sobreSuperficieVariante
+                        Icone {
+                            nome: linha.aberto ? "acima" : "abaixo"
+                            cor: Tema.sobreSuperficieVariante
+                            lado: 16
                             anchors.verticalCenter: parent.verticalCenter
-                            Accessible.ignored: true
                         }
                     }
                     // A model.
@@ -315,20 +315,19 @@ Popup {
                             font.pixelSize: Tema.tamanho(11.5)
                         }
                     }
-                    Label {
+                    Icone {
                         visible: linha.tipo === "modelo" && linha.selecionado
                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                        text: "\u2713"
-                        color: Tema.primaria
-                        font.pixelSize: Tema.tamanho(15)
-                        Accessible.ignored: true
+                        nome: "certo"
+                        cor: Tema.primaria
+                        lado: 17
                     }
                     // No models yet, and the show-all toggle.
                     Label {
                         visible: linha.tipo === "vazio" || linha.tipo === "mostrarTodos"
                         x: linha.tipo === "vazio" ? 20 : 30
                         anchors.verticalCenter: parent.verticalCenter
-                        text: (linha.tipo === "mostrarTodos" ? (linha.aberto ? "\u29E9  " : "\u2298  ") : "") + linha.titulo
+                        text: (linha.tipo === "mostrarTodos" ? (linha.aberto ? "\u25B2  " : "\u25BC  ") : "") + linha.titulo
                         color: linha.tipo === "vazio" ? Tema.sobreSuperficieVariante : Tema.primaria
                         font.family: Tema.familia
                         font.pixelSize: Tema.tamanho(12)
@@ -351,7 +350,8 @@ Popup {
             Botao {
                 objectName: "seletor-gerenciar-provedores"
                 flat: true
-                text: "\u2699  " + Idioma.t("Gerenciar provedores")
+                icone: "ajustes"
+                text: Idioma.t("Gerenciar provedores")
                 Accessible.name: Idioma.t("Gerenciar provedores")
                 onClicked: folha.vm.gerenciarProvedores()
             }

@@ -131,9 +131,9 @@ Popup {
                         onClicked: sanfona.aberta = !sanfona.aberta
                         background: Rectangle { radius: 8; color: cabecaDaSanfona.visualFocus ? Tema.foco : cabecaDaSanfona.hovered ? Tema.pairar : "transparent" }
                         contentItem: Item {
-                            Label { anchors.verticalCenter: parent.verticalCenter; text: sanfona.modelData.icone === "ferramenta" ? "\u2692" : sanfona.modelData.icone === "clipe" ? "\uD83D\uDCCE" : "\u21F2"; color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+                            Icone { anchors.verticalCenter: parent.verticalCenter; nome: sanfona.modelData.icone === "ferramenta" ? "maquina" : sanfona.modelData.icone === "clipe" ? "arquivo" : "baixar"; cor: Tema.sobreSuperficieVariante; lado: 15 }
                             Label { x: 24; anchors.verticalCenter: parent.verticalCenter; text: sanfona.modelData.titulo; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(11.5); Accessible.ignored: true }
-                            Label { anchors { right: parent.right; verticalCenter: parent.verticalCenter } text: sanfona.modelData.contagem + (sanfona.aberta ? "  \u25B4" : "  \u25BE"); color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(11); Accessible.ignored: true }
+                            Label { anchors { right: parent.right; verticalCenter: parent.verticalCenter } text: sanfona.modelData.contagem + (sanfona.aberta ? "  \u25B2" : "  \u25BC"); color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(11); Accessible.ignored: true }
                         }
                     }
                     Texto {
@@ -174,7 +174,7 @@ Popup {
                 width: parent.width
                 wrapMode: Text.Wrap
                 readonly property string corpoDoUso: folha.vm ? folha.vm.corpo : ""
-                text: corpoDoUso === "admin" ? "\uD83D\uDEE1  " + Idioma.t("Acesso administrativo sem contador ativo.")
+                text: corpoDoUso === "admin" ? Idioma.t("Acesso administrativo sem contador ativo.")
                     : corpoDoUso === "ilimitado" ? "\u221E  " + Idioma.t("Seu plano não tem teto diário.")
                     : corpoDoUso === "semResposta" ? Idioma.t("Entre na sua conta para acompanhar a cota do plano.") : ""
                 color: corpoDoUso === "semResposta" ? Tema.sobreSuperficieVariante : "#16A34A"
@@ -234,7 +234,7 @@ Popup {
                     Item {
                         width: parent.width
                         height: 22
-                        Label { anchors.verticalCenter: parent.verticalCenter; text: "\uD83D\uDC5B"; color: credito.dados.negativo ? Tema.erro : Tema.sobreSuperficieVariante; Accessible.ignored: true }
+                        Icone { anchors.verticalCenter: parent.verticalCenter; nome: "ingresso"; cor: credito.dados.negativo ? Tema.erro : Tema.sobreSuperficieVariante; lado: 16 }
                         Label { x: 26; anchors.verticalCenter: parent.verticalCenter; text: Idioma.t("Créditos"); color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12.5); font.weight: Font.DemiBold; Accessible.ignored: true }
                         Label { objectName: "uso-saldo"; anchors { right: parent.right; rightMargin: 18; verticalCenter: parent.verticalCenter } text: credito.dados.valor || ""; color: credito.dados.negativo ? Tema.erro : Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12.5); font.bold: true; Accessible.ignored: true }
                         Label { anchors { right: parent.right; verticalCenter: parent.verticalCenter } text: "\u203A"; color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
@@ -258,7 +258,8 @@ Popup {
                 visible: folha.vm !== null && folha.vm.peloVexora
                 enabled: folha.vm !== null && folha.vm.podeDetalhar
                 flat: true
-                text: Idioma.t("Ver detalhamento") + "  \u2197"
+                icone: "abrirFora"
+                text: Idioma.t("Ver detalhamento")
                 Accessible.name: Idioma.t("Ver detalhamento")
                 onClicked: folha.vm.detalhar()
             }

@@ -24,13 +24,12 @@ Rectangle {
     color: Qt.rgba(tinta.r, tinta.g, tinta.b, 0.09)
     Accessible.ignored: true
 
-    Text {
+    Icone {
         anchors.centerIn: parent
         visible: !(icone.rodando && !icone.falhou)
-        text: IconesDosCartoes.de(icone.falhou ? "error_outline" : (icone.iconeDado !== "" ? icone.iconeDado : icone._base.nome))
-        color: icone.tinta
-        font.pixelSize: Math.round(icone.tamanho * 0.66)
-        font.bold: icone.falhou
+        nome: IconesDosCartoes.nome(icone.falhou ? "error_outline" : (icone.iconeDado !== "" ? icone.iconeDado : icone._base.nome))
+        cor: icone.tinta
+        lado: Math.round(icone.tamanho * 0.62)
     }
     // A circular spinner: an arc drawn once and turned.
     Canvas {

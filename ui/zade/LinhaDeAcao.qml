@@ -60,15 +60,14 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     Diferenca { id: chip; x: 8; texto: linha.acao.diferenca || "" }
                 }
-                Text {
+                Icone {
                     id: seta
                     visible: linha._info.expansivel
                     width: visible ? 19 : 0
                     anchors.verticalCenter: parent.verticalCenter
-                    horizontalAlignment: Text.AlignRight
-                    text: IconesDosCartoes.de(linha._aberta ? "expand_less" : "expand_more")
-                    color: Tema.sobreSuperficieVariante
-                    font.pixelSize: Tema.tamanho(13)
+                    nome: IconesDosCartoes.nome(linha._aberta ? "expand_less" : "expand_more")
+                    cor: Tema.sobreSuperficieVariante
+                    lado: 15
                 }
             }
         }
@@ -139,7 +138,8 @@ Column {
                             objectName: "testarNoVexora"
                             visible: linha._info.noVexora
                             palette.buttonText: Tema.primaria
-                            text: IconesDosCartoes.de("auto_awesome") + "  " + Idioma.t("Testar no Vexora")
+                            icone: IconesDosCartoes.nome("auto_awesome")
+                            text: Idioma.t("Testar no Vexora")
                             Accessible.name: Idioma.t("Testar no Vexora")
                             onClicked: RegrasDosCartoes.testar(linha.acao.detalhe || "", true, linha)
                         }
@@ -147,7 +147,8 @@ Column {
                             objectName: "testarNoNavegador"
                             visible: linha._info.noNavegador
                             palette.buttonText: Tema.primaria
-                            text: IconesDosCartoes.de("open_in_new") + "  " + Idioma.t("Testar no navegador")
+                            icone: IconesDosCartoes.nome("open_in_new")
+                            text: Idioma.t("Testar no navegador")
                             Accessible.name: Idioma.t("Testar no navegador")
                             onClicked: RegrasDosCartoes.testar(linha.acao.detalhe || "", false, linha)
                         }

@@ -65,13 +65,12 @@ AbstractButton {
                 font.pixelSize: Tema.tamanho(11)
             }
             Row { id: lugarDosExtras; anchors.verticalCenter: parent.verticalCenter }
-            Text {
+            Icone {
                 width: 16
                 anchors.verticalCenter: parent.verticalCenter
-                horizontalAlignment: Text.AlignHCenter
-                text: IconesDosCartoes.de(linha.aberto ? "keyboard_arrow_up" : "keyboard_arrow_down")
-                color: Tema.sobreSuperficieVariante
-                font.pixelSize: Tema.tamanho(13)
+                nome: IconesDosCartoes.nome(linha.aberto ? "keyboard_arrow_up" : "keyboard_arrow_down")
+                cor: Tema.sobreSuperficieVariante
+                lado: 15
                 Accessible.ignored: true
             }
         }

@@ -33,12 +33,11 @@ AbstractButton {
         id: linha
         anchors.centerIn: parent
         spacing: 4
-        Label {
-            text: medidor.dados.icone === "chave" ? "\uD83D\uDD11" : medidor.dados.icone === "arvore" ? "\uD83C\uDF3F" : "\u2754"
-            color: medidor.dados.icone === "arvore" ? medidor.tom : Tema.sobreSuperficieVariante
-            font.pixelSize: Tema.tamanho(13)
+        Icone {
+            nome: medidor.dados.icone === "chave" ? "chave" : medidor.dados.icone === "arvore" ? "ramo" : "ajuda"
+            cor: medidor.dados.icone === "arvore" ? medidor.tom : Tema.sobreSuperficieVariante
+            lado: 15
             anchors.verticalCenter: parent.verticalCenter
-            Accessible.ignored: true
         }
         Label {
             objectName: "medidor-rotulo"

@@ -89,14 +89,12 @@ Rectangle {
             }
             contentItem: Row {
                 spacing: 8
-                Label {
+                Icone {
                     width: 18
                     anchors.verticalCenter: parent.verticalCenter
-                    horizontalAlignment: Text.AlignHCenter
-                    text: linha.tipo === "comando" ? "\u26A1" : linha.tipo === "arquivo" ? "\u25A4" : "{}"
-                    color: Tema.primaria
-                    font.family: Tema.familia
-                    font.pixelSize: Tema.tamanho(13)
+                    nome: linha.tipo === "comando" ? "raio" : linha.tipo === "arquivo" ? "arquivo" : "codigo"
+                    cor: Tema.primaria
+                    lado: 15
                     Accessible.ignored: true
                 }
                 Column {

@@ -44,11 +44,11 @@ Item {
                 id: fila
                 anchors.centerIn: parent
                 spacing: 5
-                Text {
+                Icone {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: IconesDosCartoes.de(modelo.pausada ? "pause_circle_outline" : "route")
-                    color: barra.destaque
-                    font.pixelSize: Tema.tamanho(12)
+                    nome: IconesDosCartoes.nome(modelo.pausada ? "pause_circle_outline" : "route")
+                    cor: barra.destaque
+                    lado: 14
                 }
                 Label {
                     objectName: "estadoDoObjetivo"

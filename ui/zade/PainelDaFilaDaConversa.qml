@@ -34,14 +34,13 @@ Item {
             Item {
                 width: parent.width
                 height: 36
-                Label {
+                Icone {
                     id: marca
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    text: (painel.fila ? painel.fila.pausada : false) ? "❚❚" : "≡"
-                    color: (painel.fila ? painel.fila.pausada : false) ? Tema.erro : Tema.primaria
-                    font.pixelSize: Tema.tamanho(12)
-                    Accessible.ignored: true
+                    nome: (painel.fila ? painel.fila.pausada : false) ? "parar" : "fila"
+                    cor: (painel.fila ? painel.fila.pausada : false) ? Tema.erro : Tema.primaria
+                    lado: 15
                 }
                 Label {
                     objectName: "cabecalhoDaFila"
@@ -77,13 +76,13 @@ Item {
                     width: coluna.width
                     height: Math.max(42, textoDaLinha.implicitHeight + 14)
                     Rectangle { width: parent.width; height: 1; color: Tema.contornoVariante; opacity: 0.6 }
-                    Label {
+                    Icone {
                         id: alca
                         x: 10
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "⠿"
-                        color: Tema.sobreSuperficieVariante
-                        Accessible.ignored: true
+                        nome: "arrastar"
+                        cor: Tema.sobreSuperficieVariante
+                        lado: 15
                     }
                     Label {
                         id: textoDaLinha
@@ -116,13 +115,13 @@ Item {
                         }
                         BotaoDeFerramenta {
                             objectName: "orientar-" + etiqueta.mensagemId
-                            text: "➜ " + Idioma.t("Orientar")
+                            text: "\u2192 " + Idioma.t("Orientar")
                             Accessible.name: Idioma.t("Orientar")
                             onClicked: painel.estado.orientar(etiqueta.mensagemId)
                         }
                         BotaoDeFerramenta {
                             objectName: "cancelar-" + etiqueta.mensagemId
-                            text: "🗑"
+                            icone: "lixeira"
                             dica: Idioma.t("Cancelar mensagem")
                             Accessible.name: Idioma.t("Cancelar mensagem")
                             onClicked: confirmar.abrir(etiqueta.mensagemId)
@@ -130,7 +129,7 @@ Item {
                         BotaoDeFerramenta {
                             id: opcoes
                             objectName: "opcoes-" + etiqueta.mensagemId
-                            text: "⋯"
+                            icone: "mais"
                             dica: Idioma.t("Opções da fila")
                             Accessible.name: Idioma.t("Opções da fila")
                             onClicked: menu.abrir(etiqueta.mensagemId, etiqueta.textoCompleto, opcoes)

@@ -50,8 +50,8 @@ DialogoVexora {
             objectName: "quem-pode-ler"
             width: parent.width
             wrapMode: Text.Wrap
-            text: (painel.exigeConta ? "\uD83D\uDD12  " + Idioma.t("Quem abrir precisa ter conta no Vexora.")
-                                     : "\uD83C\uDF10  " + Idioma.t("Qualquer pessoa com o link consegue ler."))
+            text: (painel.exigeConta ? Idioma.t("Quem abrir precisa ter conta no Vexora.")
+                                     : Idioma.t("Qualquer pessoa com o link consegue ler."))
             color: Tema.sobreSuperficie
             font.family: Tema.familia
             font.pixelSize: Tema.tamanho(12.5)
@@ -74,7 +74,8 @@ DialogoVexora {
             Botao {
                 objectName: "parar-de-compartilhar"
                 width: painel.largo ? implicitWidth : parent.width
-                text: "\u26D3  " + Idioma.t("Parar de compartilhar")
+                icone: "elo"
+                text: Idioma.t("Parar de compartilhar")
                 Accessible.name: Idioma.t("Parar de compartilhar")
                 onClicked: painel.estado.pararDeCompartilhar()
             }
@@ -83,7 +84,8 @@ DialogoVexora {
                 objectName: "copiar-link"
                 width: painel.largo ? implicitWidth : parent.width
                 highlighted: true
-                text: "\uD83D\uDCCB  " + Idioma.t("Copiar link")
+                icone: "copiar"
+                text: Idioma.t("Copiar link")
                 Accessible.name: Idioma.t("Copiar link")
                 onClicked: painel.estado.copiarLink(painel.link)
             }

@@ -61,10 +61,10 @@ Rectangle {
             }
             BotaoDeFerramenta {
                 objectName: "fechar-painel"
-                text: "\u2715"
+                icone: "fechar"
                 dica: Idioma.t("Fechar painel")
                 Accessible.name: Idioma.t("Fechar painel")
-                palette.buttonText: Tema.sobreSuperficieVariante
+                corDoIcone: Tema.sobreSuperficieVariante
                 onClicked: painel.sair()
             }
         }

@@ -43,7 +43,16 @@ AbstractButton {
         id: conteudo
         anchors.centerIn: parent
         spacing: 5
+        Icone {
+            visible: ConjuntoDeIcones.tem(pastilha.icone)
+            nome: pastilha.icone
+            cor: pastilha.frente
+            lado: 15
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        // A mark outside the set (a letter, a number) as text.
         Label {
+            visible: pastilha.icone !== "" && !ConjuntoDeIcones.tem(pastilha.icone)
             text: pastilha.icone
             color: pastilha.frente
             font.pixelSize: Tema.tamanho(13)
@@ -61,14 +70,13 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             Accessible.ignored: true
         }
-        Label {
+        Icone {
             objectName: "pastilha-compositor-cadeado"
             visible: pastilha.cravada
-            text: "\u26BF"
-            color: Qt.rgba(pastilha.frente.r, pastilha.frente.g, pastilha.frente.b, 0.85)
-            font.pixelSize: Tema.tamanho(11)
+            nome: "chave"
+            cor: Qt.rgba(pastilha.frente.r, pastilha.frente.g, pastilha.frente.b, 0.85)
+            lado: 12
             anchors.verticalCenter: parent.verticalCenter
-            Accessible.ignored: true
         }
     }
 }

@@ -10,11 +10,11 @@ PastilhaDoCompositor {
     property bool compacto: false
     objectName: "pastilha-tipo-" + tipo
     readonly property var _estilo: ({
-        "zade": { cor: Tema.sobreSuperficieVariante, icone: "\u{1F5E8}", rotulo: "Zade", dica: Idioma.t("Conversa de chat: perguntas, textos e ideias.") },
-        "code": { cor: "#2563EB", icone: ">_", rotulo: "Code", dica: Idioma.t("Esta conversa é de código: a IA mexe em arquivo e roda comando.") },
-        "qb": { cor: "#16A34A", icone: "\u272A", rotulo: "QB", dica: Idioma.t("Esta conversa é do modo QB e continua nele.") },
-        "grupo": { cor: "#0D9488", icone: "\u263A", rotulo: Idioma.t("Grupo"), dica: Idioma.t("Conversa com outras pessoas: todos veem e a IA responde para todos.") },
-        "equipe": { cor: "#7C3AED", icone: "\u2637", rotulo: Idioma.t("Equipe"), dica: Idioma.t("Conversa da sua equipe: todos da equipe veem e a IA responde na fila.") }
+        "zade": { cor: Tema.sobreSuperficieVariante, icone: "balao", rotulo: "Zade", dica: Idioma.t("Conversa de chat: perguntas, textos e ideias.") },
+        "code": { cor: "#2563EB", icone: "codigo", rotulo: "Code", dica: Idioma.t("Esta conversa é de código: a IA mexe em arquivo e roda comando.") },
+        "qb": { cor: "#16A34A", icone: "estrela", rotulo: "QB", dica: Idioma.t("Esta conversa é do modo QB e continua nele.") },
+        "grupo": { cor: "#0D9488", icone: "pessoa", rotulo: Idioma.t("Grupo"), dica: Idioma.t("Conversa com outras pessoas: todos veem e a IA responde para todos.") },
+        "equipe": { cor: "#7C3AED", icone: "equipe", rotulo: Idioma.t("Equipe"), dica: Idioma.t("Conversa da sua equipe: todos da equipe veem e a IA responde na fila.") }
     })
     readonly property var _deste: _estilo[tipo] || _estilo["zade"]
     cor: _deste.cor

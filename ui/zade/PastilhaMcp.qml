@@ -11,7 +11,7 @@ PastilhaDoCompositor {
     property bool compacto: false
     readonly property var mcp: estado ? estado.mcp : ({})
     visible: mcp.mostrar === true
-    icone: "\uD83D\uDD0C"
+    icone: "tomada"
     cor: "#0F766E"
     ligada: mcp.ligado === true
     cravada: mcp.cravado === true

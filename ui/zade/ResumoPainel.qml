@@ -85,7 +85,7 @@ Rectangle {
                     background: Rectangle { radius: 8; color: fonte.hovered ? Tema.pairar : "transparent" }
                     contentItem: Row {
                         spacing: 8
-                        Label { text: "\uD83D\uDD17"; Accessible.ignored: true }
+                        Icone { nome: "elo"; lado: 16; cor: Tema.sobreSuperficieVariante }
                         Column {
                             width: coluna.width - 40
                             Label { width: parent.width; text: fonte.modelData.titulo; maximumLineCount: 2; wrapMode: Text.Wrap; elide: Text.ElideRight; textFormat: Text.PlainText; font.family: Tema.familia; font.weight: Font.DemiBold; color: Tema.sobreSuperficie; Accessible.ignored: true }
@@ -126,7 +126,7 @@ Rectangle {
                             anchors.fill: parent
                             clip: true
                             Image { id: foto; objectName: "resumo-foto-" + miniatura.index; anchors.fill: parent; anchors.margins: 2; visible: !miniatura.sensivel; source: miniatura.sensivel ? "" : "file://" + miniatura.modelData; fillMode: Image.PreserveAspectCrop; sourceSize.width: 124; sourceSize.height: 124; asynchronous: true }
-                            Label { anchors.centerIn: parent; visible: miniatura.sensivel || foto.status === Image.Error; text: miniatura.sensivel ? "\uD83D\uDC41" : "\u2716"; color: "white"; Accessible.ignored: true }
+                            Icone { anchors.centerIn: parent; visible: miniatura.sensivel || foto.status === Image.Error; nome: miniatura.sensivel ? "ocultar" : "fechar"; cor: "white"; lado: 18 }
                         }
                     }
                 }

@@ -67,11 +67,11 @@ Column {
                 font.pixelSize: Tema.tamanho(11.5)
                 font.weight: Font.DemiBold
             }
-            Text {
+            Icone {
                 anchors.verticalCenter: parent.verticalCenter
-                text: IconesDosCartoes.de(secao._aberta ? "keyboard_arrow_up" : "keyboard_arrow_down")
-                color: Tema.sobreSuperficieVariante
-                font.pixelSize: Tema.tamanho(12)
+                nome: IconesDosCartoes.nome(secao._aberta ? "keyboard_arrow_up" : "keyboard_arrow_down")
+                cor: Tema.sobreSuperficieVariante
+                lado: 14
             }
         }
     }
@@ -82,11 +82,11 @@ Column {
             required property var modelData
             width: secao.width
             spacing: 6
-            Text {
+            Icone {
                 width: 14
-                text: IconesDosCartoes.de(fila.modelData.icone ? fila.modelData.icone : secao.iconeDoTom(fila.modelData.tom))
-                color: secao.corDaLinha(fila.modelData)
-                font.pixelSize: Tema.tamanho(12)
+                nome: IconesDosCartoes.nome(fila.modelData.icone ? fila.modelData.icone : secao.iconeDoTom(fila.modelData.tom))
+                cor: secao.corDaLinha(fila.modelData)
+                lado: 14
                 ToolTip.visible: fila.modelData.dica !== "" && dica.hovered
                 ToolTip.text: fila.modelData.dica
                 HoverHandler { id: dica }

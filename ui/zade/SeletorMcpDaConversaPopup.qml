@@ -72,7 +72,7 @@ Popup {
             Row {
                 spacing: 8
                 width: parent.width
-                Label { text: "\uD83D\uDD0C"; color: Tema.primaria; font.pixelSize: Tema.tamanho(15); Accessible.ignored: true }
+                Icone { nome: "tomada"; cor: Tema.primaria; lado: 18 }
                 Text {
                     text: Idioma.t("MCPs desta conversa")
                     color: Tema.sobreSuperficie
@@ -109,7 +109,7 @@ Popup {
                 width: parent.width
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
-                text: "\uD83D\uDD12 " + Idioma.t("Esta conversa está ligada a") + " " + (seletor.vm ? seletor.vm.sistemaFixo : "")
+                text: Idioma.t("Esta conversa está ligada a") + " " + (seletor.vm ? seletor.vm.sistemaFixo : "")
                       + ". " + Idioma.t("Para trocar de MCP, abra uma nova conversa com outro MCP.")
                 color: Tema.sobreSuperficie
                 font.family: Tema.familia
@@ -159,14 +159,12 @@ Popup {
                         contentItem: Item {}
                         Item {
                             anchors { fill: parent; leftMargin: linha.leftPadding; rightMargin: linha.rightPadding }
-                            Label {
+                            Icone {
                                 id: icone
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: linha.modelData.processo ? ">_" : "\uD83D\uDD0C"
-                                color: Tema.sobreSuperficieVariante
-                                font.family: Tema.mono
-                                font.pixelSize: Tema.tamanho(12)
-                                Accessible.ignored: true
+                                nome: linha.modelData.processo ? "terminal" : "tomada"
+                                cor: Tema.sobreSuperficieVariante
+                                lado: 16
                             }
                             Column {
                                 id: textos
@@ -200,10 +198,13 @@ Popup {
                                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                                 width: linha.tipo === "outro" ? nova.implicitWidth : linha.tipo === "fixo" ? 24 : chave.implicitWidth
                                 height: 32
-                                Label {
+                                Icone {
                                     visible: linha.tipo === "fixo"
                                     anchors.centerIn: parent
-                                    text: "\uD83D\uDD12"
+                                    nome: "cadeado"
+                                    cor: Tema.sobreSuperficieVariante
+                                    lado: 16
+                                    Accessible.ignored: false
                                     ToolTip.visible: area.containsMouse
                                     ToolTip.text: Idioma.t("Fixo nesta conversa. Para usar outro MCP, abra uma nova conversa.")
                                     MouseArea { id: area; anchors.fill: parent; hoverEnabled: true }
@@ -242,7 +243,8 @@ Popup {
                 visible: seletor.vm !== null && seletor.vm.sistemaFixo !== ""
                 anchors.right: parent.right
                 flat: true
-                text: "\u270E  " + Idioma.t("Abrir nova conversa com outro MCP")
+                icone: "lapis"
+                text: Idioma.t("Abrir nova conversa com outro MCP")
                 Accessible.name: Idioma.t("Abrir nova conversa com outro MCP")
                 onClicked: seletor.vm.trocar()
             }

@@ -23,7 +23,7 @@ Item {
         detalhe: faixa.temMotivo ? faixa.motivo.detalhe : ""
         tom: faixa.temMotivo ? faixa.motivo.tom : "neutro"
         ocupado: faixa.temMotivo && faixa.motivo.ocupado
-        icone: ocupado ? "⟳" : ""
+        icone: ocupado ? "atualizar" : ""
         rotuloDaAcao: faixa.temMotivo ? faixa.motivo.acao : ""
         onAcao: faixa.resolver()
         opacity: visible ? 1 : 0

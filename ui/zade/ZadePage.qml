@@ -33,7 +33,7 @@ Rectangle {
         id: estado
         janelaFlutuante: pagina.janelaFlutuante
         onAviso: (texto, erro, curto) => barra.mostrar(texto, erro, curto ? 2000 : 4000)
-        onBoasVindas: (texto) => barra.mostrar("👋  " + texto, false, 4000)
+        onBoasVindas: (texto) => barra.mostrar(texto, false, 4000)
         onPedirEdicao: (id, texto) => edicao.abrir(id, texto)
         onPainelDeCompartilhamento: (link, exigeConta) => {
             const p = painelDeCompartilhamento.popup() as PainelDeCompartilhamento
@@ -86,7 +86,7 @@ Rectangle {
             Row {
                 anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
                 spacing: 10
-                Label { text: "💬"; font.pixelSize: Tema.tamanho(15); anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+                Icone { nome: "balao"; lado: 18; anchors.verticalCenter: parent.verticalCenter }
                 Text {
                     objectName: "tituloDaConversa"
                     anchors.verticalCenter: parent.verticalCenter

@@ -95,7 +95,7 @@ TEST_P(TelaDoCabecalho, MenuAbreJuntoAoBotaoERenomeiaPeloDialogo) {
   const bool escuro = GetParam();
   carregar(escuro, kCabecalho);
   ASSERT_TRUE(item(QStringLiteral("ConversationHeader")));
-  EXPECT_EQ(item(QStringLiteral("iconeDoCabecalho"))->property("text").toString(), QStringLiteral("\u25AD"));
+  EXPECT_EQ(item(QStringLiteral("iconeDoCabecalho"))->property("nome").toString(), QStringLiteral("pasta"));
   EXPECT_TRUE(item(QStringLiteral("menu-conversa-nao-lido")));
   QQuickItem *botao = item(QStringLiteral("menu-conversa-c1"));
   ASSERT_TRUE(botao);

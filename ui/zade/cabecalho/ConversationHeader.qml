@@ -38,17 +38,14 @@ Rectangle {
         x: 6
         anchors.verticalCenter: parent.verticalCenter
     }
-    Label {
+    Icone {
         id: icone
         objectName: "iconeDoCabecalho"
         x: lugarDoInicio.active ? lugarDoInicio.x + lugarDoInicio.width + 4 : 6
-        width: 17
         anchors.verticalCenter: parent.verticalCenter
-        horizontalAlignment: Text.AlignHCenter
-        text: cabecalho.temProjeto ? "\u25AD" : "\u2709"
-        color: Tema.sobreSuperficieVariante
-        font.pixelSize: 15
-        Accessible.ignored: true
+        nome: cabecalho.temProjeto ? "pasta" : "balao"
+        cor: Tema.sobreSuperficieVariante
+        lado: 17
     }
     Text {
         id: rotulo

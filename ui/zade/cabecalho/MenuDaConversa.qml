@@ -24,11 +24,6 @@ Item {
     implicitWidth: 34
     implicitHeight: 34
 
-    readonly property var glifos: ({
-        "lapis": "\u270E", "pino": "\u2691", "maisCirculo": "\u2295", "compartilhar": "\u21EA",
-        "pessoas": "\u263B", "equipe": "\u2689", "copiar": "\u2750", "abrirFora": "\u2197"
-    })
-
     ModeloDoMenuDaConversa {
         id: modelo
         conversaId: popupDoMenu.conversaId
@@ -48,10 +43,8 @@ Item {
         id: botao
         objectName: modelo.chave
         anchors.fill: parent
-        text: "\u22EF"
-        font.pixelSize: 18
-        palette.buttonText: Tema.sobreSuperficieVariante
-        palette.windowText: Tema.sobreSuperficieVariante
+        icone: "mais"
+        corDoIcone: Tema.sobreSuperficieVariante
         dica: modelo.dica
         Accessible.name: modelo.dica
         onClicked: modelo.pedirAbertura()
@@ -155,13 +148,12 @@ Item {
                                     Item {
                                         width: 17; height: 17
                                         anchors.verticalCenter: parent.verticalCenter
-                                        Label {
+                                        Icone {
                                             anchors.centerIn: parent
                                             visible: !entrada.comSino
-                                            text: popupDoMenu.glifos[entrada.modelData.icone] || ""
-                                            color: Tema.sobreSuperficieVariante
-                                            font.pixelSize: 15
-                                            Accessible.ignored: true
+                                            nome: entrada.modelData.icone || ""
+                                            cor: Tema.sobreSuperficieVariante
+                                            lado: 17
                                         }
                                         SinoDoMenu {
                                             anchors.fill: parent

@@ -124,11 +124,11 @@ void ModeloDoMenuDaConversa::_montar() {
       << divisor();
     // Beside the main one only where the workspace shows conversations side by side.
     if (h.area.abrirNoMosaico && h.estado.novoChatLateral)
-      r << item(QStringLiteral("lado"), t(QStringLiteral("Novo chat lateral")), QStringLiteral("maisCirculo"));
+      r << item(QStringLiteral("lado"), t(QStringLiteral("Novo chat lateral")), QStringLiteral("somar"));
     if (_comCompartilhar)
       r << item(QStringLiteral("share"), t(QStringLiteral("Compartilhar")), QStringLiteral("compartilhar"));
     if (h.equipe.podeAdicionarPessoas && h.equipe.podeAdicionarPessoas() && h.equipe.compartilharConversa)
-      r << item(QStringLiteral("pessoas"), t(QStringLiteral("Adicionar pessoas")), QStringLiteral("pessoas"));
+      r << item(QStringLiteral("pessoas"), t(QStringLiteral("Adicionar pessoas")), QStringLiteral("pessoaMais"));
     if (h.equipe.podeCompartilharComEquipe && h.equipe.podeCompartilharComEquipe() && h.equipe.compartilharComEquipe)
       r << item(QStringLiteral("equipe"), t(QStringLiteral("Compartilhar com a equipe")), QStringLiteral("equipe"));
     r << item(QStringLiteral("copiar"), t(QStringLiteral("Copiar conversa")), QStringLiteral("copiar"));
