@@ -56,7 +56,8 @@ Column {
             objectName: "provedor-atualizar-cli-" + bloco.runtimeId
             visible: !bloco.e.atualizando && bloco.e.disponivel
             flat: true
-            text: "\u21BB " + Idioma.t("Atualizar provedor")
+            icone: "atualizar"
+            text: Idioma.t("Atualizar provedor")
             Accessible.name: Idioma.t("Atualizar provedor")
             onClicked: AtualizacaoDosProvedores.atualizar(bloco.runtimeId)
         }

@@ -16,8 +16,8 @@ LinhaDeBotao {
     readonly property CartaoDeProvedorState vm: CartaoDeProvedorState { perfilId: cartao.perfilId }
     readonly property var cores: ({ "conectado": "#16A34A", "contaOficial": "#2563EB",
                                     "chavePropria": "#D97706", "local": "#64748B" })
-    readonly property var icones: ({ "conectado": "\u2714", "contaOficial": "\u{1F6E1}",
-                                     "chavePropria": "\u{1F511}", "local": "\u2302" })
+    readonly property var icones: ({ "conectado": "certo", "contaOficial": "escudo",
+                                     "chavePropria": "chave", "local": "computador" })
     objectName: "cartao-provedor-" + perfilId
     implicitHeight: corpo.implicitHeight + 28
     focusPolicy: tocavel ? Qt.StrongFocus : Qt.NoFocus
@@ -78,7 +78,7 @@ LinhaDeBotao {
                         objectName: "provedor-em-uso-" + cartao.perfilId
                         visible: cartao.vm.emUso
                         rotulo: Idioma.t("em uso")
-                        icone: "\u25C9"
+                        icone: "certo"
                         cor: Tema.primaria
                     }
                 }
@@ -126,7 +126,7 @@ LinhaDeBotao {
                         id: rotulo
                         anchors.centerIn: parent
                         width: Math.min(implicitWidth, corpo.width - 18)
-                        text: (modelData.padrao ? "\u2713 " : "") + modelData.rotulo
+                        text: (modelData.padrao ? "\u2022 " : "") + modelData.rotulo
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: modelData.padrao ? Tema.primaria : Tema.sobreSuperficie

@@ -31,7 +31,7 @@ Item {
                 Rectangle {
                     width: 44; height: 44; radius: 14
                     color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.14)
-                    Label { anchors.centerIn: parent; text: "🛡"; font.pixelSize: 22; Accessible.ignored: true }
+                    Icone { anchors.centerIn: parent; nome: "escudo"; cor: Tema.primaria; lado: 24 }
                 }
                 Column {
                     width: corpo.width - 56
@@ -77,11 +77,10 @@ Item {
                     x: 14; y: 14
                     width: parent.width - 28 - acao.width
                     spacing: 12
-                    Label {
-                        text: caixa.face === "conectado" ? "✔" : caixa.face === "desk" ? "💻" : "🛡"
-                        color: caixa.face === "conectado" ? "#15803D" : Tema.sobreSuperficieVariante
-                        font.pixelSize: 20
-                        Accessible.ignored: true
+                    Icone {
+                        nome: caixa.face === "conectado" ? "certo" : caixa.face === "desk" ? "computador" : "escudo"
+                        cor: caixa.face === "conectado" ? "#15803D" : Tema.sobreSuperficieVariante
+                        lado: 22
                     }
                     Column {
                         width: parent.width - 40

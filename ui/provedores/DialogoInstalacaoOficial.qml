@@ -15,7 +15,7 @@ DialogoVexora {
     width: Math.min(520, larguraMaxima)
     closePolicy: Popup.NoAutoClose
     title: Idioma.t("Instalar") + " " + nome
-    icone: !vm.terminou ? "⇩" : vm.pronto ? "✔" : "⚠"
+    icone: !vm.terminou ? "baixar" : vm.pronto ? "certo" : "aviso"
     corDoIcone: !vm.terminou ? Tema.primaria : vm.pronto ? "#15803D" : Tema.erro
     focoInicial: vm.instalando ? cancelar : vm.pronto ? continuar : fechar
     InstalacaoOficialState { id: vm }
@@ -57,13 +57,13 @@ DialogoVexora {
             height: 52
             readonly property real curso: Math.max(20, Math.min(320, width - 84))
             Label { x: 0; anchors.verticalCenter: parent.verticalCenter; text: "• • •"; color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
-            Label { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: "☁"; font.pixelSize: 26; color: Tema.primaria; Accessible.ignored: true }
-            Label {
+            Icone { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; nome: "nuvem"; lado: 28; cor: Tema.primaria }
+            Icone {
                 id: cerebro
-                y: 10
-                text: "🧠"
-                font.pixelSize: 24
-                Accessible.ignored: true
+                y: 12
+                nome: "iaLocal"
+                cor: Tema.primaria
+                lado: 26
                 SequentialAnimation on x {
                     running: vm.instalando && dialogo.visible
                     loops: Animation.Infinite

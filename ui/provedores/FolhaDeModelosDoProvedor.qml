@@ -50,7 +50,7 @@ DialogoVexora {
             id: filtro
             objectName: "filtroDeModelos"
             width: parent.width
-            placeholderText: "🔍 " + Idioma.t("Filtrar modelos")
+            placeholderText: Idioma.t("Filtrar modelos")
             color: Tema.sobreSuperficie
             placeholderTextColor: Tema.sobreSuperficieVariante
             font.family: Tema.familia
@@ -114,13 +114,12 @@ DialogoVexora {
                 Accessible.onToggleAction: linha.clicked()
                 contentItem: Row {
                     spacing: 10
-                    Label {
+                    Icone {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: folhaDialogo.comSelecao ? (linha.marcado ? "☑" : "☐")
-                                                      : (linha.idDoModelo === folhaDialogo.folha.atual ? "◉" : "○")
-                        color: Tema.primaria
-                        font.pixelSize: Tema.tamanho(15)
-                        Accessible.ignored: true
+                        nome: folhaDialogo.comSelecao ? (linha.marcado ? "caixaMarcada" : "caixaVazia")
+                                                      : (linha.idDoModelo === folhaDialogo.folha.atual ? "certo" : "circulo")
+                        cor: Tema.primaria
+                        lado: 18
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter

@@ -27,12 +27,12 @@ Rectangle {
         Item {
             width: parent.width
             height: Math.max(titulo.implicitHeight, 36)
-            Label {
+            Icone {
                 id: icone
                 anchors.verticalCenter: parent.verticalCenter
-                text: "\u21BB"
-                color: linha.n > 0 ? "#D97706" : Tema.sobreSuperficieVariante
-                font.pixelSize: Tema.tamanho(18)
+                nome: "atualizar"
+                cor: linha.n > 0 ? "#D97706" : Tema.sobreSuperficieVariante
+                lado: 21
                 Accessible.ignored: true
             }
             Label {

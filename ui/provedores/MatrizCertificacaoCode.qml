@@ -28,10 +28,10 @@ Rectangle {
         Row {
             spacing: 8
             width: parent.width
-            Label {
-                text: "☑"
-                color: Tema.sobreSuperficie
-                font.pixelSize: Tema.tamanho(15)
+            Icone {
+                nome: "caixaMarcada"
+                cor: Tema.sobreSuperficie
+                lado: 17
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.ignored: true
             }
@@ -122,10 +122,10 @@ Rectangle {
                         x: 10; y: 7
                         width: parent.width - 20
                         spacing: 8
-                        Label {
-                            text: celula.modelData.aprovado ? "✔" : "✘"
-                            color: celula.cor
-                            font.pixelSize: Tema.tamanho(13)
+                        Icone {
+                            nome: celula.modelData.aprovado ? "certo" : "fechar"
+                            cor: celula.cor
+                            lado: 15
                             Accessible.ignored: true
                         }
                         Label {

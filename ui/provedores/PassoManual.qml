@@ -44,7 +44,7 @@ Rectangle {
         id: copiar
         objectName: "passo-manual-copiar"
         anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
-        text: "\u2750"
+        icone: "copiar"
         dica: Idioma.t("Copiar")
         Accessible.name: Idioma.t("Copiar")
         onClicked: AtualizacaoDosProvedores.copiar(passo.comando)

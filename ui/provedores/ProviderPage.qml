@@ -68,7 +68,7 @@ Rectangle {
             enabled: estado.podeAgir
             // Clear of the layout page's own close button at the corner.
             anchors { right: parent.right; rightMargin: 56; verticalCenter: parent.verticalCenter }
-            text: "🗑"
+            icone: "lixeira"
             dica: Idioma.t("Remover")
             Accessible.name: Idioma.t("Remover")
             onClicked: confirmarRemocao.open()
@@ -237,7 +237,7 @@ Rectangle {
                 visible: estado.daCasa
                 width: parent.width
                 wrapMode: Text.Wrap
-                text: "✔ " + Idioma.t("Este é o Vexora que vem no app. Endereço e chave são nossos: ao entrar na sua conta, a chave troca sozinha e suas conversas passam a sincronizar. Para apontar para outro lugar, adicione um provedor seu.")
+                text: Idioma.t("Este é o Vexora que vem no app. Endereço e chave são nossos: ao entrar na sua conta, a chave troca sozinha e suas conversas passam a sincronizar. Para apontar para outro lugar, adicione um provedor seu.")
                 color: Tema.sobreSuperficie
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(13)
@@ -289,7 +289,7 @@ Rectangle {
                         id: olho
                         objectName: "mostrarChave"
                         y: 22
-                        text: estado.chaveOculta ? "👁" : "🙈"
+                        icone: estado.chaveOculta ? "olho" : "olhoFechado"
                         dica: estado.chaveOculta ? Idioma.t("Mostrar chave") : Idioma.t("Ocultar chave")
                         Accessible.name: dica
                         onClicked: estado.chaveOculta = !estado.chaveOculta
@@ -324,7 +324,7 @@ Rectangle {
                             objectName: "buscarModelos"
                             y: 22
                             enabled: estado.podeAgir
-                            text: "🔍"
+                            icone: "busca"
                             dica: Idioma.t("Buscar modelos")
                             Accessible.name: Idioma.t("Buscar modelos")
                             onClicked: estado.buscarModelos()
@@ -337,7 +337,8 @@ Rectangle {
                             objectName: "modelosQueAparecem"
                             width: parent.width
                             enabled: estado.podeAgir
-                            text: "⚙  " + estado.rotuloDosModelos
+                            icone: "ajustes"
+                            text: estado.rotuloDosModelos
                             Accessible.name: Idioma.t("Modelos que aparecem") + ": " + estado.rotuloDosModelos
                             onClicked: estado.escolherVisiveis()
                         }
@@ -476,7 +477,7 @@ Rectangle {
                     x: 14; y: 12
                     width: parent.width - 28
                     spacing: 10
-                    Label { text: estado.mensagemDeSucesso ? "✔" : "⊘"; color: caixaDaMensagem.cor; font.pixelSize: Tema.tamanho(15); Accessible.ignored: true }
+                    Icone { nome: estado.mensagemDeSucesso ? "certo" : "aviso"; cor: caixaDaMensagem.cor; lado: 18 }
                     Text {
                         id: textoDaMensagem
                         objectName: "textoDaMensagemDoProvedor"

@@ -126,7 +126,7 @@ Rectangle {
                             anchors.fill: parent
                             clip: true
                             Image { id: foto; objectName: "resumo-foto-" + miniatura.index; anchors.fill: parent; anchors.margins: 2; visible: !miniatura.sensivel; source: miniatura.sensivel ? "" : "file://" + miniatura.modelData; fillMode: Image.PreserveAspectCrop; sourceSize.width: 124; sourceSize.height: 124; asynchronous: true }
-                            Icone { anchors.centerIn: parent; visible: miniatura.sensivel || foto.status === Image.Error; nome: miniatura.sensivel ? "ocultar" : "fechar"; cor: "white"; lado: 18 }
+                            Icone { anchors.centerIn: parent; visible: miniatura.sensivel || foto.status === Image.Error; nome: miniatura.sensivel ? "olhoFechado" : "fechar"; cor: "white"; lado: 18 }
                         }
                     }
                 }

@@ -276,7 +276,8 @@ TEST_P(TelasDaRaiz, ProvedorAdicionadoPelaChaveDeApiEDepoisEditado) {
   EXPECT_EQ(campoNome->property("texto").toString(), QStringLiteral("Meu servidor"));
   EXPECT_EQ(item("campoUrlBase")->property("texto").toString(), servidor.urlV1());
   ASSERT_TRUE(QTest::qWaitFor([&] { return item("campoChave")->property("texto").toString() == u"sk-local"; }, 3000));
-  EXPECT_EQ(item("modelosQueAparecem")->property("text").toString(), QStringLiteral("⚙  Todos (2)"));
+  EXPECT_EQ(item("modelosQueAparecem")->property("text").toString(), QStringLiteral("Todos (2)"));
+  EXPECT_EQ(item("modelosQueAparecem")->property("icone").toString(), QStringLiteral("ajustes"));
   escolherNaFolha(QStringLiteral("modelo-b"));
   tela::assentar(janela);
   foto(QStringLiteral("editar_provedor"));
