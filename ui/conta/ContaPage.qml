@@ -117,7 +117,7 @@ Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     color: Tema.superficieAlta
                     Accessible.ignored: true
-                    Label { anchors.centerIn: parent; text: "✦"; color: Tema.primaria; font.pixelSize: Tema.tamanho(24); Accessible.ignored: true }
+                    Icone { anchors.centerIn: parent; nome: "estrela"; cor: Tema.primaria; lado: 26 }
                 }
                 Label {
                     width: parent.width
@@ -157,7 +157,7 @@ Rectangle {
                         objectName: "conta-ver-senha"
                         parent: senha.entrada
                         anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
-                        text: senha.oculta ? "👁" : "⊘"
+                        icone: senha.oculta ? "olho" : "olhoFechado"
                         dica: senha.oculta ? Idioma.t("Mostrar senha") : Idioma.t("Ocultar senha")
                         Accessible.name: dica
                         onClicked: senha.oculta = !senha.oculta
@@ -183,7 +183,7 @@ Rectangle {
                     Row {
                         x: 10; y: 10
                         spacing: 8
-                        Label { text: "⚠"; color: Tema.erro; font.pixelSize: Tema.tamanho(14); Accessible.ignored: true }
+                        Icone { nome: "aviso"; cor: Tema.erro; lado: 16 }
                         Label {
                             id: textoDoErro
                             objectName: "conta-erro-texto"

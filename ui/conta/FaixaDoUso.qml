@@ -6,7 +6,7 @@ import Vexora.Comum
 // A tinted band with an icon and a text that wraps.
 Rectangle {
     id: faixa
-    property string icone: Icones.de("info")
+    property string icone: "info"
     property color cor: Tema.primaria
     property string texto: ""
     Layout.fillWidth: true
@@ -19,7 +19,7 @@ Rectangle {
         id: linhaDaFaixa
         anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 12 }
         spacing: 10
-        Label { text: faixa.icone; color: faixa.cor; font.pixelSize: Tema.tamanho(16); Accessible.ignored: true }
+        Icone { nome: faixa.icone; cor: faixa.cor; lado: 18 }
         Label {
             Layout.fillWidth: true
             text: faixa.texto

@@ -215,7 +215,7 @@ Rectangle {
                 RowLayout {
                     anchors { fill: parent; leftMargin: 12; rightMargin: 4 }
                     spacing: 10
-                    Label { text: linha.modelData.pix ? "\u2756" : "\u25AD"; color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+                    Icone { nome: linha.modelData.pix ? "raio" : "recibo"; cor: Tema.sobreSuperficieVariante; lado: 18 }
                     Column {
                         Layout.fillWidth: true
                         Label {
@@ -270,7 +270,7 @@ Rectangle {
                             objectName: "verComprovante" + linha.index
                             anchors.fill: parent
                             visible: linha.modelData.paga
-                            text: "\u{1F9FE}"
+                            icone: "recibo"
                             dica: Idioma.t("Ver comprovante")
                             Accessible.name: Idioma.t("Ver comprovante")
                             onClicked: vm.verComprovante(linha.modelData.id)
@@ -313,7 +313,7 @@ Rectangle {
                 width: largo ? 460 : parent.width
                 margemDaJanela: largo ? 16 : 0
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-                icone: "\u2714"
+                icone: "certo"
                 corDoIcone: "#16A34A"
                 title: Idioma.t("Comprovante de pagamento")
                 focoInicial: copiar

@@ -8,7 +8,7 @@ Rectangle {
     id: grade
     // [{icone, valor, rotulo}]
     property var itens: []
-    readonly property var glifos: ({ "plano": "\u2605", "carteira": "\u25A4", "api": "\u2328" })
+    readonly property var icones: ({ "plano": "estrela", "carteira": "ingresso", "api": "codigo" })
     Layout.fillWidth: true
     implicitHeight: colunaDaGrade.implicitHeight
     radius: 12
@@ -31,7 +31,7 @@ Rectangle {
                 RowLayout {
                     anchors { fill: parent; leftMargin: 14; rightMargin: 14 }
                     spacing: 10
-                    Label { text: grade.glifos[linhaDaGrade.modelData.icone] || ""; color: Tema.primaria; Accessible.ignored: true }
+                    Icone { nome: grade.icones[linhaDaGrade.modelData.icone] || ""; cor: Tema.primaria; lado: 18 }
                     Label {
                         text: linhaDaGrade.modelData.rotulo
                         color: Tema.sobreSuperficie

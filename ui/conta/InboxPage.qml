@@ -18,7 +18,7 @@ Rectangle {
         return tipo === "presente" ? "#16A34A" : tipo === "quimbo" ? "#2563EB" : Tema.sobreSuperficieVariante
     }
     function iconeDe(tipo: string): string {
-        return tipo === "presente" ? "\u{1F381}" : tipo === "quimbo" ? "\u{1F3A7}" : "\u{1F4E3}"
+        return tipo === "presente" ? "estrela" : tipo === "quimbo" ? "ajuda" : "sino"
     }
     function abrir(aviso: var) {
         const f = folha.popup() as DialogoVexora
@@ -44,7 +44,7 @@ Rectangle {
         BotaoDeFerramenta {
             objectName: "soNaoLidas"
             visible: vm.algumaNaoLida
-            text: "\u2709"
+            icone: "balao"
             checkable: true
             checked: vm.soNaoLidas
             dica: vm.soNaoLidas ? Idioma.t("Ver todas") : Idioma.t("Só as não lidas")
@@ -99,7 +99,7 @@ Rectangle {
             visible: !vm.carregando && vm.erro === "" && vm.vazio
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 24 }
             spacing: 8
-            Label { anchors.horizontalCenter: parent.horizontalCenter; text: "\u{1F4E5}"; font.pixelSize: 36; color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+            Icone { anchors.horizontalCenter: parent.horizontalCenter; nome: "mensagens"; lado: 40; cor: Tema.sobreSuperficieVariante }
             Label {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -178,12 +178,11 @@ Rectangle {
                     y: linha.topo + (72 - height) / 2
                     width: 38; height: 38; radius: 19
                     color: linha.lida ? Tema.superficieAlta : Qt.rgba(0.145, 0.388, 0.922, 0.18)
-                    Text {
+                    Icone {
                         anchors.centerIn: parent
-                        text: pagina.iconeDe(linha.tipo)
-                        color: linha.lida ? Tema.sobreSuperficieVariante : pagina.corDe(linha.tipo)
-                        font.pixelSize: 16
-                        Accessible.ignored: true
+                        nome: pagina.iconeDe(linha.tipo)
+                        cor: linha.lida ? Tema.sobreSuperficieVariante : pagina.corDe(linha.tipo)
+                        lado: 18
                     }
                 }
                 Column {

@@ -13,9 +13,17 @@ Rectangle {
     height: tamanho
     radius: tamanho * 0.28
     color: Qt.rgba(m.cor.r, m.cor.g, m.cor.b, 0.16)
-    Label {
+    Icone {
+        visible: marca.m.brilho === true
         anchors.centerIn: parent
-        text: marca.m.brilho ? "\u2728" : marca.m.letras
+        nome: "brilho"
+        cor: marca.m.cor
+        lado: Math.round(marca.tamanho / 2)
+    }
+    Label {
+        visible: marca.m.brilho !== true
+        anchors.centerIn: parent
+        text: marca.m.letras
         color: marca.m.cor
         font.family: Tema.familia
         font.pixelSize: marca.m.brilho ? marca.tamanho / 2 : marca.tamanho * 0.34

@@ -104,9 +104,9 @@ Rectangle {
                     Item { width: 1; height: 4 }
                     Repeater {
                         model: [
-                            { icone: "⚡", titulo: Idioma.t("Começa funcionando"), texto: Idioma.t("O provedor da casa já vem pronto. É só falar.") },
-                            { icone: "🔒", titulo: Idioma.t("Sem conta, tudo fica no aparelho"), texto: Idioma.t("As conversas não saem daqui. Nada é enviado para lugar nenhum além do modelo.") },
-                            { icone: "☁", titulo: Idioma.t("Com conta, acompanha você"), texto: Idioma.t("O histórico sincroniza e você continua a conversa em outro aparelho ou no site.") }
+                            { icone: "raio", titulo: Idioma.t("Começa funcionando"), texto: Idioma.t("O provedor da casa já vem pronto. É só falar.") },
+                            { icone: "cadeado", titulo: Idioma.t("Sem conta, tudo fica no aparelho"), texto: Idioma.t("As conversas não saem daqui. Nada é enviado para lugar nenhum além do modelo.") },
+                            { icone: "nuvem", titulo: Idioma.t("Com conta, acompanha você"), texto: Idioma.t("O histórico sincroniza e você continua a conversa em outro aparelho ou no site.") }
                         ]
                         delegate: Row {
                             id: itemDasBoasVindas
@@ -116,7 +116,7 @@ Rectangle {
                             Rectangle {
                                 width: 38; height: 38; radius: 11
                                 color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.12)
-                                Label { anchors.centerIn: parent; text: itemDasBoasVindas.modelData.icone; color: Tema.primaria; font.pixelSize: Tema.tamanho(16); Accessible.ignored: true }
+                                Icone { anchors.centerIn: parent; nome: itemDasBoasVindas.modelData.icone; cor: Tema.primaria; lado: 18 }
                             }
                             Column {
                                 width: parent.width - 50
@@ -146,7 +146,8 @@ Rectangle {
                         width: parent.width
                         height: 46
                         enabled: !estado.preparando
-                        text: estado.preparando ? Idioma.t("Preparando...") : "💬  " + Idioma.t("Começar a conversar")
+                        icone: estado.preparando ? "" : "balao"
+                        text: estado.preparando ? Idioma.t("Preparando...") : Idioma.t("Começar a conversar")
                         Accessible.name: estado.preparando ? Idioma.t("Preparando...") : Idioma.t("Começar a conversar")
                         highlighted: true
                         palette.button: Tema.primaria

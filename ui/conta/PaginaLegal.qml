@@ -91,7 +91,8 @@ Popup {
                 objectName: "legal-abrir-fora"
                 anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
                 flat: true
-                text: "\u2197 " + Idioma.t("Abrir no navegador")
+                icone: "abrirFora"
+                text: Idioma.t("Abrir no navegador")
                 Accessible.name: Idioma.t("Abrir no navegador")
                 onClicked: vm.abrirDocumentoFora()
             }
@@ -144,7 +145,7 @@ Popup {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, 420)
                 spacing: 14
-                Label { anchors.horizontalCenter: parent.horizontalCenter; text: "\u{1F4C4}"; font.pixelSize: Tema.tamanho(36); color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+                Icone { anchors.horizontalCenter: parent.horizontalCenter; nome: "arquivo"; lado: 40; cor: Tema.sobreSuperficieVariante }
                 Label {
                     objectName: "legal-reserva-texto"
                     width: parent.width
@@ -162,7 +163,8 @@ Popup {
                     objectName: "legal-reserva-abrir"
                     anchors.horizontalCenter: parent.horizontalCenter
                     highlighted: true
-                    text: "\u2197 " + Idioma.t("Abrir no navegador")
+                    icone: "abrirFora"
+                text: Idioma.t("Abrir no navegador")
                     Accessible.name: Idioma.t("Abrir no navegador")
                     onClicked: vm.abrirDocumentoFora()
                 }

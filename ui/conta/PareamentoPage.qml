@@ -27,7 +27,7 @@ Rectangle {
     // A notice box of the page: a glyph and a text on a tint of its colour.
     component Aviso: Rectangle {
         id: aviso
-        property string icone: "\u2139"
+        property string icone: "info"
         property string texto: ""
         property color cor: Tema.sobreSuperficieVariante
         width: parent ? parent.width : 0
@@ -41,7 +41,7 @@ Rectangle {
             x: 10; y: 10
             width: parent.width - 20
             spacing: 8
-            Label { text: aviso.icone; color: aviso.cor; font.pixelSize: Tema.tamanho(14); Accessible.ignored: true }
+            Icone { nome: aviso.icone; cor: aviso.cor; lado: 16 }
             Label {
                 width: parent.width - 30
                 wrapMode: Text.Wrap
@@ -141,7 +141,7 @@ Rectangle {
                 Aviso {
                     objectName: "pareamento-sem-chave"
                     visible: env.semChave
-                    icone: "\u26A0"
+                    icone: "aviso"
                     cor: Tema.erro
                     texto: Idioma.t("Este provedor não tem chave salva neste aparelho. Vai passar só a configuração — no celular será preciso colar a chave.")
                 }
@@ -156,7 +156,7 @@ Rectangle {
                     width: parent.width
                     spacing: 12
                     visible: env.aba === 0
-                    Aviso { objectName: "pareamento-erro-codigo"; visible: env.erroDoCodigo !== ""; icone: "\u26A0"; cor: Tema.erro; texto: env.erroDoCodigo }
+                    Aviso { objectName: "pareamento-erro-codigo"; visible: env.erroDoCodigo !== ""; icone: "aviso"; cor: Tema.erro; texto: env.erroDoCodigo }
                     Botao {
                         objectName: "pareamento-tentar"
                         visible: env.erroDoCodigo !== ""
@@ -212,7 +212,7 @@ Rectangle {
                                 Accessible.name: text
                             }
                         }
-                        Aviso { icone: "\u{1F512}"; texto: Idioma.t("A chave sobe cifrada com este código, e o código não sai daqui. O servidor guarda um bloco que ele mesmo não consegue abrir, e apaga assim que o outro aparelho recebe.") }
+                        Aviso { icone: "cadeado"; texto: Idioma.t("A chave sobe cifrada com este código, e o código não sai daqui. O servidor guarda um bloco que ele mesmo não consegue abrir, e apaga assim que o outro aparelho recebe.") }
                     }
                 }
                 // The QR tab.
@@ -220,7 +220,7 @@ Rectangle {
                     width: parent.width
                     spacing: 12
                     visible: env.aba === 1
-                    Aviso { objectName: "pareamento-erro-qr"; visible: env.erroDoQr !== ""; icone: "\u26A0"; cor: Tema.erro; texto: env.erroDoQr }
+                    Aviso { objectName: "pareamento-erro-qr"; visible: env.erroDoQr !== ""; icone: "aviso"; cor: Tema.erro; texto: env.erroDoQr }
                     IndicadorDeEspera { visible: env.erroDoQr === "" && env.textoDoQr === ""; running: visible; anchors.horizontalCenter: parent.horizontalCenter; Accessible.name: Idioma.t("Carregando") }
                     Column {
                         width: parent.width
@@ -255,7 +255,7 @@ Rectangle {
                             color: Tema.sobreSuperficieVariante
                             text: Idioma.t("Vale por mais") + " " + env.restanteDoQr + "s"
                         }
-                        Aviso { icone: "\u2298"; texto: Idioma.t("O QR não passa por servidor nenhum: a chave vai do desenho para a câmera. Ele vence sozinho — QR de chave que vale para sempre é senha colada no monitor.") }
+                        Aviso { icone: "bloqueio"; texto: Idioma.t("O QR não passa por servidor nenhum: a chave vai do desenho para a câmera. Ele vence sozinho — QR de chave que vale para sempre é senha colada no monitor.") }
                     }
                 }
             }
@@ -314,9 +314,9 @@ Rectangle {
                 }
                 IndicadorDeEspera { anchors.centerIn: parent; width: 28; height: 28; running: rec.recebendo; visible: running; Accessible.name: Idioma.t("Carregando") }
             }
-            Aviso { objectName: "pareamento-erro"; visible: rec.erro !== ""; icone: "\u26A0"; cor: Tema.erro; texto: rec.erro }
-            Aviso { objectName: "pareamento-sucesso"; visible: rec.sucesso !== ""; icone: "\u2713"; cor: "#2E7D32"; texto: rec.sucesso }
-            Aviso { icone: "\u{1F512}"; texto: Idioma.t("O código vale 30 segundos e serve uma vez só. Se der errado, gere outro no computador em vez de repetir o mesmo.") }
+            Aviso { objectName: "pareamento-erro"; visible: rec.erro !== ""; icone: "aviso"; cor: Tema.erro; texto: rec.erro }
+            Aviso { objectName: "pareamento-sucesso"; visible: rec.sucesso !== ""; icone: "certo"; cor: "#2E7D32"; texto: rec.sucesso }
+            Aviso { icone: "cadeado"; texto: Idioma.t("O código vale 30 segundos e serve uma vez só. Se der errado, gere outro no computador em vez de repetir o mesmo.") }
             SobDemanda {
                 id: substituir
                 sourceComponent: Component {

@@ -162,7 +162,6 @@ Rectangle {
         id: entrada
         property string titulo: ""
         property string subtitulo: ""
-        property string icone: ""
         width: parent ? parent.width : 0
         height: 60
         Accessible.name: titulo
@@ -170,7 +169,7 @@ Rectangle {
         background: Rectangle { radius: 12; color: entrada.down ? Tema.foco : entrada.hovered ? Tema.pairar : Tema.superficie; border.color: Tema.contornoVariante }
         contentItem: Row {
             spacing: 12
-            Label { anchors.verticalCenter: parent.verticalCenter; text: entrada.icone; width: 22; color: Tema.primaria; font.pixelSize: Tema.tamanho(16); Accessible.ignored: true }
+            Item { anchors.verticalCenter: parent.verticalCenter; width: 22; height: 22; Icone { anchors.centerIn: parent; nome: entrada.icone; cor: Tema.primaria } }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: entrada.width - 80
@@ -255,7 +254,7 @@ Rectangle {
                                 anchors { right: parent.right; bottom: parent.bottom }
                                 color: Tema.superficie
                                 border.color: Tema.contornoVariante
-                                Label { anchors.centerIn: parent; text: "\u{1F4F7}"; font.pixelSize: Tema.tamanho(11); Accessible.ignored: true }
+                                Icone { anchors.centerIn: parent; nome: "imagem"; cor: Tema.sobreSuperficieVariante; lado: 12 }
                             }
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: vm.trocarFoto() }
                             ToolTip.visible: fotoHover.hovered
@@ -280,7 +279,8 @@ Rectangle {
                             objectName: "perfil-editar-nome"
                             width: pagina.largo ? implicitWidth : 44
                             anchors { right: parent.right; verticalCenter: avatar.verticalCenter }
-                            text: pagina.largo ? "\u270E " + Idioma.t("Editar nome") : "\u270E"
+                            icone: "lapis"
+                            text: pagina.largo ? Idioma.t("Editar nome") : ""
                             Accessible.name: Idioma.t("Editar nome")
                             ToolTip.visible: !pagina.largo && hovered
                             ToolTip.text: Idioma.t("Editar nome")
@@ -312,20 +312,20 @@ Rectangle {
                                 visible: !vm.entrou
                                 tinta: Qt.rgba(0.145, 0.388, 0.922, 0.10)
                                 border.color: Qt.rgba(0.145, 0.388, 0.922, 0.40)
-                                Titulo { text: "\u{1F512} " + Idioma.t("Modo local") }
+                                Titulo { text: Idioma.t("Modo local") }
                                 Texto { text: Idioma.t("Você está usando o app sem conta: tudo fica só neste aparelho. Conectando uma chave do Vexora, o app passa a baixar e enviar seu histórico do Vexora na web.") }
                                 Flow {
                                     width: parent.width
                                     spacing: 8
                                     Botao { objectName: "perfil-criar-conta"; highlighted: true; text: Idioma.t("Criar conta"); onClicked: pagina.abrirConta(true) }
                                     Botao { objectName: "perfil-entrar"; text: Idioma.t("Entrar"); onClicked: pagina.abrirConta(false) }
-                                    Botao { objectName: "perfil-usar-chave"; flat: true; text: "\u{1F511} " + Idioma.t("Usar minha chave"); Accessible.name: Idioma.t("Usar minha chave"); onClicked: pagina.abrirProvedor("vexora") }
+                                    Botao { objectName: "perfil-usar-chave"; flat: true; icone: "chave"; text: Idioma.t("Usar minha chave"); Accessible.name: Idioma.t("Usar minha chave"); onClicked: pagina.abrirProvedor("vexora") }
                                 }
                             }
                             Cartao {
                                 objectName: "perfil-cartao-sync"
                                 visible: vm.entrou
-                                Titulo { width: parent.width; elide: Text.ElideRight; text: "\u21BB " + vm.syncTitulo }
+                                Titulo { width: parent.width; elide: Text.ElideRight; text: vm.syncTitulo }
                                 Texto { text: Idioma.t("Traz para cá as conversas que você tem no Vexora na web. O que você conversar aqui também aparece lá.") }
                                 Texto { objectName: "perfil-ultima-sinc"; text: vm.syncUltima }
                                 Row {
@@ -338,7 +338,7 @@ Rectangle {
                                 Flow {
                                     width: parent.width
                                     spacing: 8
-                                    Botao { objectName: "perfil-sair"; flat: true; text: "\u21A9 " + Idioma.t("Sair da conta"); Accessible.name: Idioma.t("Sair da conta"); onClicked: (perguntaDeSair.popup() as DialogoVexora).open() }
+                                    Botao { objectName: "perfil-sair"; flat: true; icone: "sair"; text: Idioma.t("Sair da conta"); Accessible.name: Idioma.t("Sair da conta"); onClicked: (perguntaDeSair.popup() as DialogoVexora).open() }
                                     Botao { objectName: "perfil-excluir"; flat: true; perigo: true; text: Idioma.t("Excluir minha conta"); onClicked: pagina.abrirExclusao() }
                                 }
                             }
@@ -376,12 +376,12 @@ Rectangle {
                             }
                             Entrada {
                                 objectName: "perfil-memoria"
-                                titulo: Idioma.t("Memória"); subtitulo: vm.subtituloDaMemoria; icone: "\u2726"
+                                titulo: Idioma.t("Memória"); subtitulo: vm.subtituloDaMemoria; icone: "pilha"
                                 onClicked: pagina.abrir(Idioma.t("Memória"), "qrc:/qt/qml/Vexora/Config/MemoriaPage.qml")
                             }
                             Entrada {
                                 objectName: "perfil-provedores"
-                                titulo: Idioma.t("Provedores"); subtitulo: vm.subtituloDosProvedores; icone: "\u2699"
+                                titulo: Idioma.t("Provedores"); subtitulo: vm.subtituloDosProvedores; icone: "nuvem"
                                 onClicked: pagina.abrirProvedor("")
                             }
                         }
@@ -394,12 +394,12 @@ Rectangle {
                                 Item {
                                     width: parent.width
                                     height: 24
-                                    Titulo { text: "\u23F1 " + Idioma.t("Seu uso") }
+                                    Titulo { text: Idioma.t("Seu uso") }
                                     BotaoDeFerramenta {
                                         id: verUso
                                         objectName: "perfil-ver-uso"
                                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                                        text: "\u2197"
+                                        icone: "abrirFora"
                                         dica: Idioma.t("Ver detalhe")
                                         Accessible.name: Idioma.t("Ver detalhe")
                                         onClicked: pagina.abrir(Idioma.t("Uso e limites"), "qrc:/qt/qml/Vexora/Conta/UsoPage.qml")
@@ -433,7 +433,7 @@ Rectangle {
                             }
                             Entrada {
                                 objectName: "perfil-creditos"
-                                titulo: Idioma.t("Créditos"); subtitulo: Idioma.t("Saldo para continuar quando a cota do plano acabar"); icone: "\u25A3"
+                                titulo: Idioma.t("Créditos"); subtitulo: Idioma.t("Saldo para continuar quando a cota do plano acabar"); icone: "ingresso"
                                 onClicked: pagina.abrir(Idioma.t("Créditos"), "qrc:/qt/qml/Vexora/Conta/CreditosPage.qml")
                             }
                         }
@@ -443,7 +443,7 @@ Rectangle {
                             Cartao {
                                 objectName: "perfil-cartao-chave"
                                 visible: vm.entrou && vm.temChave
-                                Titulo { text: "\u{1F511} " + Idioma.t("Sua chave de acesso") }
+                                Titulo { text: Idioma.t("Sua chave de acesso") }
                                 Texto { text: Idioma.t("A mesma chave vale em qualquer app compatível com OpenAI. Não precisa entrar no Vexora na web para pegar.") }
                                 Item {
                                     width: parent.width
@@ -467,7 +467,7 @@ Rectangle {
                                         id: mostrar
                                         objectName: "perfil-chave-mostrar"
                                         anchors { right: copiar.left; verticalCenter: parent.verticalCenter }
-                                        text: vm.chaveMostrada ? "\u2298" : "\u{1F441}"
+                                        icone: vm.chaveMostrada ? "olhoFechado" : "olho"
                                         dica: vm.chaveMostrada ? Idioma.t("Esconder") : Idioma.t("Mostrar")
                                         Accessible.name: dica
                                         onClicked: vm.alternarChave()
@@ -529,13 +529,13 @@ Rectangle {
                             Entrada {
                                 objectName: "perfil-recuperacao"
                                 visible: vm.entrou && vm.contaCarregada
-                                titulo: Idioma.t("E-mail de recuperação"); subtitulo: Idioma.t("Como voltar para a sua conta se perder a senha"); icone: "\u2709"
+                                titulo: Idioma.t("E-mail de recuperação"); subtitulo: Idioma.t("Como voltar para a sua conta se perder a senha"); icone: "mensagens"
                                 onClicked: pagina.abrir(Idioma.t("E-mail de recuperação"), "qrc:/qt/qml/Vexora/Conta/RecuperacaoPage.qml")
                             }
                             Entrada {
                                 objectName: "perfil-aparelhos"
                                 visible: vm.entrou && vm.contaCarregada
-                                titulo: Idioma.t("Aparelhos"); subtitulo: vm.subtituloDosAparelhos; icone: "\u{1F4BB}"
+                                titulo: Idioma.t("Aparelhos"); subtitulo: vm.subtituloDosAparelhos; icone: "aparelhos"
                                 onClicked: pagina.abrir(Idioma.t("Aparelhos"), "qrc:/qt/qml/Vexora/Config/SessoesPage.qml")
                             }
                             Cartao {

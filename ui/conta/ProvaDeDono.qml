@@ -116,7 +116,8 @@ DialogoVexora {
             objectName: "conta-prova-mandar"
             visible: !dialogo.estado.provaCodigoEnviado
             enabled: !dialogo.estado.provaEnviando
-            text: (dialogo.estado.provaEnviando ? "" : "\u2709  ") + (dialogo.estado.provaTemSenha ? Idioma.t("Prefiro receber um código no e-mail") : Idioma.t("Mandar código para o e-mail"))
+            icone: dialogo.estado.provaEnviando ? "" : "balao"
+            text: (dialogo.estado.provaTemSenha ? Idioma.t("Prefiro receber um código no e-mail") : Idioma.t("Mandar código para o e-mail"))
             Accessible.name: dialogo.estado.provaTemSenha ? Idioma.t("Prefiro receber um código no e-mail") : Idioma.t("Mandar código para o e-mail")
             onClicked: dialogo.estado.mandarCodigo()
             IndicadorDeEspera { anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter } width: 20; height: 20; running: dialogo.estado.provaEnviando; visible: running; Accessible.ignored: true }

@@ -63,7 +63,7 @@ Rectangle {
                     Row {
                         x: 14; anchors.verticalCenter: parent.verticalCenter
                         spacing: 12
-                        Label { text: "✓"; color: Tema.primaria; font.pixelSize: Tema.tamanho(20); anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+                        Icone { nome: "certo"; cor: Tema.primaria; lado: 22; anchors.verticalCenter: parent.verticalCenter }
                         Column {
                             Label { objectName: "recuperacao-endereco"; text: vm.endereco; textFormat: Text.PlainText; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(14); font.weight: Font.Bold; Accessible.ignored: true }
                             Label { text: Idioma.t("confirmado"); color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }

@@ -43,7 +43,7 @@ Rectangle {
         objectName: "fecharDialogoDoRelato"
         visible: pagina.noDialogo
         anchors { right: parent.right; top: parent.top; margins: 14 }
-        text: "✕"
+        icone: "fechar"
         dica: Idioma.t("Fechar")
         Accessible.name: Idioma.t("Fechar")
         onClicked: pagina.fechar()
@@ -125,9 +125,9 @@ Rectangle {
                 objectName: "printAnexado"
                 visible: vm.temAnexo
                 spacing: 8
-                Label {
-                    text: "▣"
-                    color: Tema.primaria
+                Icone {
+                    nome: "imagem"
+                    cor: Tema.primaria
                     Accessible.ignored: true
                 }
                 Label {
@@ -139,7 +139,7 @@ Rectangle {
                 }
                 BotaoDeFerramenta {
                     objectName: "removerPrint"
-                    text: "✕"
+                    icone: "fechar"
                     dica: Idioma.t("Remover o print")
                     Accessible.name: Idioma.t("Remover o print")
                     onClicked: vm.removerAnexo()
@@ -152,7 +152,8 @@ Rectangle {
                 visible: vm.temTicket
                 enabled: !vm.ocupado
                 highlighted: true
-                text: "➤  " + Idioma.t("Registrar este relato")
+                icone: "enviar"
+                text: Idioma.t("Registrar este relato")
                 Accessible.name: Idioma.t("Registrar este relato")
                 onClicked: vm.criar()
             }
@@ -163,8 +164,7 @@ Rectangle {
                 BotaoDeFerramenta {
                     objectName: "anexarPrint"
                     Layout.alignment: Qt.AlignBottom
-                    text: "📎"
-                    font.pixelSize: Tema.tamanho(18)
+                    icone: "arquivo"
                     enabled: !vm.ocupado
                     dica: Idioma.t("Anexar print")
                     Accessible.name: Idioma.t("Anexar print")
@@ -219,11 +219,11 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
         spacing: 16
-        Label {
+        Icone {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "✔"
-            color: "#16A34A"
-            font.pixelSize: 44
+            nome: "certo"
+            cor: "#16A34A"
+            lado: 48
             Accessible.ignored: true
         }
         Label {

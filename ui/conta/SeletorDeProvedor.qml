@@ -53,7 +53,8 @@ Drawer {
             Botao {
                 objectName: "encontrarServidor"
                 enabled: !estado.buscando
-                text: estado.buscando ? Idioma.t("Procurando…") : "📡  " + Idioma.t("Encontrar servidor neste computador")
+                icone: estado.buscando ? "" : "busca"
+                text: estado.buscando ? Idioma.t("Procurando…") : Idioma.t("Encontrar servidor neste computador")
                 Accessible.name: estado.buscando ? Idioma.t("Procurando…") : Idioma.t("Encontrar servidor neste computador")
                 onClicked: estado.detectar()
             }
@@ -108,15 +109,14 @@ Drawer {
                                     onClicked: rolagem.escolheu(linha.modelData.id) // qmllint disable unqualified
                                     background: Rectangle { radius: 14; color: linha.hovered ? Tema.pairar : "transparent" }
                                     contentItem: Item {}
-                                    Label {
+                                    Icone {
                                         id: marca
                                         objectName: "marca-" + linha.modelData.id
                                         x: 4
                                         anchors.verticalCenter: parent.verticalCenter
-                                        text: linha.modelData.detectado ? "✔" : grupo.modelData.icone
-                                        color: linha.modelData.detectado ? "#16A34A" : Tema.sobreSuperficieVariante
-                                        font.pixelSize: Tema.tamanho(15)
-                                        Accessible.ignored: true
+                                        nome: linha.modelData.detectado ? "certo" : grupo.modelData.icone
+                                        cor: linha.modelData.detectado ? "#16A34A" : Tema.sobreSuperficieVariante
+                                        lado: 18
                                     }
                                     Column {
                                         x: 34

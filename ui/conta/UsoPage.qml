@@ -120,7 +120,8 @@ Rectangle {
                 }
                 Botao {
                     objectName: "janelaPersonalizada"
-                    text: "\u{1F4C5} " + vm.rotuloPersonalizado
+                    icone: "agenda"
+                    text: vm.rotuloPersonalizado
                     checked: vm.janela === 3
                     highlighted: checked
                     Accessible.name: vm.rotuloPersonalizado
@@ -239,7 +240,7 @@ Rectangle {
                 SecaoDoUso { visible: vm.resumo.api.tem; text: Idioma.t("USO DA API") }
                 FaixaDoUso {
                     visible: vm.resumo.api.tem && vm.resumo.api.isento
-                    icone: "\u2617"
+                    icone: "escudo"
                     texto: Idioma.t("Uso administrativo sem limite para a API externa.")
                 }
                 Rectangle {
@@ -307,7 +308,7 @@ Rectangle {
                 readonly property color corCobrada: "#B3261E"
                 FaixaDoUso {
                     objectName: "faixaDaCobranca"
-                    icone: vm.custos.icone === "escudo" ? "\u2617" : vm.custos.icone === "pagamento" ? "\u25A4" : "\u2605"
+                    icone: vm.custos.icone === "escudo" ? "escudo" : vm.custos.icone === "pagamento" ? "recibo" : "estrela"
                     cor: vm.custos.cobradoDeVerdade ? "#B3261E" : Tema.sobreSuperficieVariante
                     texto: vm.custos.faixa || ""
                 }

@@ -107,18 +107,18 @@ QCoro::Task<void> OnboardingPageState::_abrirConta(bool criando) {
 QVariantList SeletorDeProvedorState::grupos() const {
   static const QStringList locais{QStringLiteral("ollama"), QStringLiteral("lmstudio"), QStringLiteral("llamacpp")};
   struct Grupo {
-    const char *titulo, *icone;
+    const char *titulo, *icone;  // icone: a name of the icon set
     std::function<bool(const Preset &)> regra;
   };
   const QList<Grupo> tabela{
-      {"Da casa", "✦", [](const Preset &p) { return p.featured; }},
-      {"Assinaturas oficiais", "🛡", [](const Preset &p) { return p.access == ProviderAccess::contaOficial; }},
-      {"Neste computador", "🖥", [&](const Preset &p) { return locais.contains(p.id); }},
-      {"Na nuvem", "☁",
+      {"Da casa", "estrela", [](const Preset &p) { return p.featured; }},
+      {"Assinaturas oficiais", "escudo", [](const Preset &p) { return p.access == ProviderAccess::contaOficial; }},
+      {"Neste computador", "computador", [&](const Preset &p) { return locais.contains(p.id); }},
+      {"Na nuvem", "nuvem",
        [&](const Preset &p) {
          return !p.featured && p.access != ProviderAccess::contaOficial && p.id != u"custom" && !locais.contains(p.id);
        }},
-      {"Personalizado", "⚙", [](const Preset &p) { return p.id == u"custom"; }},
+      {"Personalizado", "ajustes", [](const Preset &p) { return p.id == u"custom"; }},
   };
   QVariantList grupos;
   for (const Grupo &g : tabela) {
