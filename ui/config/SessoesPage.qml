@@ -74,13 +74,13 @@ Rectangle {
             radius: 12
             color: Tema.superficie
             border.color: modelData.este ? Tema.primaria : Tema.contornoVariante
-            Label {
+            Icone {
                 id: icone
                 x: 14
                 anchors.verticalCenter: parent.verticalCenter
-                text: cartao.modelData.icone
-                color: cartao.modelData.este ? Tema.primaria : Tema.sobreSuperficieVariante
-                font.pixelSize: Tema.tamanho(20)
+                nome: cartao.modelData.icone
+                cor: cartao.modelData.este ? Tema.primaria : Tema.sobreSuperficieVariante
+                lado: 23
                 Accessible.ignored: true
             }
             Column {

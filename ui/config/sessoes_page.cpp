@@ -70,10 +70,10 @@ QString quando(qint64 agoraS, double vistaEm, const std::function<QString(const 
 }
 
 QString icone(const QString &plataforma) {
-  if (plataforma == u"android" || plataforma == u"ios") return QStringLiteral("\u25AF");
-  if (plataforma == u"windows" || plataforma == u"linux" || plataforma == u"macos") return QStringLiteral("\u25A3");
-  if (plataforma == u"web") return QStringLiteral("\u25CE");
-  return QStringLiteral("\u2302");
+  if (plataforma == u"android" || plataforma == u"ios") return QStringLiteral("celular");
+  if (plataforma == u"windows" || plataforma == u"linux" || plataforma == u"macos") return QStringLiteral("computador");
+  if (plataforma == u"web") return QStringLiteral("navegador");
+  return QStringLiteral("aparelhos");
 }
 
 std::optional<QString> caminhoDeEsquecer(const QString &id) {

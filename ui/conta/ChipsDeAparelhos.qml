@@ -38,7 +38,7 @@ Flow {
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, chip.width - 12)
                 spacing: 4
-                Label { text: chip.modelData.icone; color: chip.cor; font.pixelSize: 12; Accessible.ignored: true }
+                Icone { anchors.verticalCenter: parent.verticalCenter; nome: chip.modelData.icone; cor: chip.cor; lado: 14 }
                 Label {
                     objectName: "rotuloDoChip"
                     text: chip.modelData.rotulo

@@ -98,7 +98,7 @@ Rectangle {
                 spacing: 6
                 RowLayout {
                     spacing: 8
-                    Label { text: vm.cartao.icone || ""; color: cartaoVisivel.cor; font.pixelSize: Tema.tamanho(18); Accessible.ignored: true }
+                    Icone { nome: vm.cartao.icone || ""; cor: cartaoVisivel.cor; lado: 20 }
                     Label {
                         objectName: "tituloDoCartao"
                         text: vm.cartao.titulo || ""

@@ -246,13 +246,12 @@ Rectangle {
                 // The title is the service's text: drawn as plain text.
                 header: RowLayout {
                     spacing: 10
-                    Label {
+                    Icone {
                         Layout.leftMargin: 20
                         Layout.topMargin: 20
-                        text: dialogo.icone
-                        color: dialogo.corDoIcone
-                        font.pixelSize: 22
-                        Accessible.ignored: true
+                        nome: dialogo.icone
+                        cor: dialogo.corDoIcone
+                        lado: 24
                     }
                     Text {
                         objectName: "tituloDaFolha"

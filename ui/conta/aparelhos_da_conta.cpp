@@ -74,6 +74,13 @@ QString iconeDaPlataforma(const QString &p) {
   return icones.value(p, QStringLiteral("\u2302"));
 }
 
+QString iconeDoConjuntoDaPlataforma(const QString &p) {
+  if (p == u"android" || p == u"ios") return QStringLiteral("celular");
+  if (p == u"windows" || p == u"linux" || p == u"macos") return QStringLiteral("computador");
+  if (p == u"web") return QStringLiteral("navegador");
+  return QStringLiteral("aparelhos");
+}
+
 ChipsDosAparelhos chipsDosAparelhos(const QList<AparelhoDaConta> &aparelhos, int maximo) {
   QList<QList<AparelhoDaConta>> grupos;
   QHash<QString, qsizetype> indice;
@@ -103,7 +110,7 @@ ChipsDosAparelhos chipsDosAparelhos(const QList<AparelhoDaConta> &aparelhos, int
     c.online = online(g);
     c.quantos = int(g.size());
     c.rotulo = g.first().rotulo() + (g.size() >= 2 ? QStringLiteral(" ×") + QString::number(g.size()) : QString());
-    c.icone = iconeDaPlataforma(g.first().plataforma);
+    c.icone = iconeDoConjuntoDaPlataforma(g.first().plataforma);
     QStringList versoes;
     for (const AparelhoDaConta &a : g)
       if (!a.versao.isEmpty() && !versoes.contains(a.versao)) versoes << a.versao;

@@ -33,6 +33,8 @@ struct AparelhoDaConta {
 QString nomeDaPlataforma(const QString &plataforma);
 // A glyph of the platform's kind of device.
 QString iconeDaPlataforma(const QString &plataforma);
+// The same as a name of the program's icon set.
+QString iconeDoConjuntoDaPlataforma(const QString &plataforma);
 
 // The chips of a device list: like devices grouped, online groups first,
 // at most `maximo` of them; "resto" counts the groups left out.

@@ -379,7 +379,7 @@ QVariantMap FaturasPageState::cartao() const {
   const bool admin = souAdmin ? souAdmin() : estado().souAdmin();
   if (admin)
     return {{QStringLiteral("cor"), QStringLiteral("primaria")},
-            {QStringLiteral("icone"), QStringLiteral("\u272A")},
+            {QStringLiteral("icone"), QStringLiteral("estrela")},
             {QStringLiteral("titulo"), traduzir("Acesso da casa")},
             {QStringLiteral("linhas"), QVariantList{linha(traduzir("Plano"), traduzir("Administrador")),
                                                     linha(traduzir("Cota"), traduzir("sem limite")),
@@ -392,7 +392,7 @@ QVariantMap FaturasPageState::cartao() const {
     QString plano = uso::texto(a, "plano_nome");
     if (plano.isEmpty()) plano = uso::texto(a, "plano");
     return {{QStringLiteral("cor"), cancelada ? QStringLiteral("#B45309") : QStringLiteral("#16A34A")},
-            {QStringLiteral("icone"), cancelada ? QStringLiteral("\u23F2") : QStringLiteral("\u2714")},
+            {QStringLiteral("icone"), cancelada ? QStringLiteral("relogio") : QStringLiteral("certo")},
             {QStringLiteral("titulo"), plano},
             {QStringLiteral("linhas"),
              QVariantList{linha(traduzir("Ativo até"), formatarDataEpoch(expira)),
@@ -404,7 +404,7 @@ QVariantMap FaturasPageState::cartao() const {
                                                : traduzir("Não há débito automático: perto do fim a gente avisa e você renova se quiser.")}};
   }
   return {{QStringLiteral("cor"), QStringLiteral("suave")},
-          {QStringLiteral("icone"), QStringLiteral("\u2139")},
+          {QStringLiteral("icone"), QStringLiteral("info")},
           {QStringLiteral("titulo"), traduzir("Plano gratuito")},
           {QStringLiteral("linhas"), QVariantList{linha(traduzir("Próximo pagamento"), formatarDinheiro(0))}},
           {QStringLiteral("nota"), traduzir("Você não tem cobrança ativa.")}};
