@@ -121,7 +121,8 @@ Item {
                 objectName: "automacoes-recomendadas"
                 flat: true
                 leftPadding: 4
-                text: (painel.recomendadoAberto ? Icones.de("aberto") : Icones.de("fechado")) + "  " + Idioma.t("Recomendado")
+                icone: painel.recomendadoAberto ? "aberto" : "fechado"
+                text: Idioma.t("Recomendado")
                 Accessible.name: Idioma.t("Recomendado")
                 Accessible.checkable: true
                 Accessible.checked: painel.recomendadoAberto
@@ -173,7 +174,7 @@ Item {
                             objectName: "usar-modelo-" + modelo.modelData.chave
                             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
                             enabled: vm.podeCriar
-                            text: "+"
+                            icone: "somar"
                             dica: Idioma.t("Usar modelo")
                             Accessible.name: Idioma.t("Usar modelo") + " " + modelo.modelData.titulo
                             onClicked: painel.novaAutomacao(modelo.index, "")
@@ -266,11 +267,11 @@ Item {
                 width: parent.width
                 topPadding: 12
                 spacing: 4
-                Label {
+                Icone {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "\u23F2"
-                    color: Tema.sobreSuperficieVariante
-                    font.pixelSize: Tema.tamanho(26)
+                    nome: "relogio"
+                    cor: Tema.sobreSuperficieVariante
+                    lado: 30
                     Accessible.ignored: true
                 }
                 Texto {
@@ -314,15 +315,14 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 Accessible.name: Idioma.t("Em execução")
                             }
-                            Label {
+                            Icone {
                                 id: relogio
                                 visible: !cartao.modelData.executando
                                 width: 20
                                 anchors.verticalCenter: parent.verticalCenter
-                                horizontalAlignment: Text.AlignHCenter
-                                text: "\u23F0"
-                                color: cartao.modelData.ativa ? Tema.primaria : Tema.sobreSuperficieVariante
-                                font.pixelSize: Tema.tamanho(15)
+                                nome: "relogio"
+                                cor: cartao.modelData.ativa ? Tema.primaria : Tema.sobreSuperficieVariante
+                                lado: 17
                                 Accessible.ignored: true
                             }
                             Texto {

@@ -185,7 +185,8 @@ Rectangle {
                         spacing: 4
                         Botao {
                             objectName: "plugins-loja"
-                            text: "\u{1F6CD}  " + Idioma.t("Loja")
+                            icone: "extensao"
+                            text: Idioma.t("Loja")
                             Accessible.name: Idioma.t("Loja")
                             onClicked: pagina.abrirLoja()
                         }
@@ -193,7 +194,7 @@ Rectangle {
                             objectName: "plugins-arquivo"
                             visible: vm.acoes.podeEscolherArquivo
                             anchors.verticalCenter: parent.verticalCenter
-                            text: "\u{1F4C4}"
+                            icone: "arquivo"
                             dica: Idioma.t("Instalar de um arquivo")
                             Accessible.name: Idioma.t("Instalar de um arquivo")
                             onClicked: vm.acoes.instalarDeArquivo()
@@ -218,12 +219,12 @@ Rectangle {
                         radius: 12
                         color: Tema.superficie
                         border.color: Tema.contornoVariante
-                        Label {
+                        Icone {
                             id: peca
                             x: 14
                             anchors.verticalCenter: parent.verticalCenter
-                            text: "\u{1F9E9}"
-                            font.pixelSize: Tema.tamanho(17)
+                            nome: "peca"
+                            lado: 20
                             Accessible.ignored: true
                         }
                         Column {

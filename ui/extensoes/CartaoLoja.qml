@@ -43,11 +43,11 @@ LinhaVexora {
             width: 34; height: 34; radius: 8
             anchors.verticalCenter: parent.verticalCenter
             color: Tema.superficieAlta
-            Label {
+            Icone {
                 anchors.centerIn: parent
-                text: cartao.local ? "\u2328" : "\u2601"
-                color: Tema.primaria
-                font.pixelSize: 17
+                nome: cartao.local ? "terminal" : "nuvem"
+                cor: Tema.primaria
+                lado: 18
                 Accessible.ignored: true
             }
         }
@@ -89,15 +89,14 @@ LinhaVexora {
                 Accessible.name: Idioma.t("O que isto faz") + ": " + cartao.titulo
                 onClicked: cartao.ficha(cartao.slug)
             }
-            Label {
+            Icone {
                 objectName: "mcp-loja-sem-acao-" + cartao.slug
                 visible: cartao.acao === ""
                 anchors.verticalCenter: parent.verticalCenter
                 width: 32
-                horizontalAlignment: Text.AlignHCenter
-                text: cartao.dicaSemAcao === Idioma.t("Em breve") ? "\u23F2" : "\u2139"
-                color: Tema.sobreSuperficieVariante
-                font.pixelSize: 15
+                nome: cartao.dicaSemAcao === Idioma.t("Em breve") ? "relogio" : "info"
+                cor: Tema.sobreSuperficieVariante
+                lado: 18
                 Accessible.role: Accessible.StaticText
                 Accessible.name: cartao.dicaSemAcao
                 HoverHandler { id: sobre }
@@ -107,7 +106,7 @@ LinhaVexora {
             BotaoDeFerramenta {
                 objectName: "mcp-loja-acao-" + cartao.slug
                 visible: cartao.acao !== ""
-                text: cartao.acao === "formulario" ? "\u2699" : "+"
+                icone: cartao.acao === "formulario" ? "ajustes" : "somar"
                 font.pixelSize: Tema.tamanho(16)
                 dica: cartao.rotuloDaAcao
                 Accessible.name: cartao.rotuloDaAcao + " " + cartao.titulo

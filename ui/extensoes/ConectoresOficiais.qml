@@ -66,13 +66,13 @@ Column {
             border.color: Tema.contornoVariante
             Accessible.role: Accessible.Grouping
             Accessible.name: modelData.nome + ", " + subtitulo.text
-            Label {
+            Icone {
                 id: icone
                 x: 14
                 anchors.verticalCenter: parent.verticalCenter
-                text: cartao.modelData.conectado ? "\u2714" : "\u{1F517}"
-                color: cartao.modelData.conectado ? "#16A34A" : Tema.sobreSuperficieVariante
-                font.pixelSize: Tema.tamanho(16)
+                nome: cartao.modelData.conectado ? "certo" : "elo"
+                cor: cartao.modelData.conectado ? "#16A34A" : Tema.sobreSuperficieVariante
+                lado: 18
                 Accessible.ignored: true
             }
             Column {

@@ -18,7 +18,7 @@ DialogoVexora {
     width: Math.min(500, largura - 32)
     closePolicy: inst.rodando ? Popup.NoAutoClose : Popup.CloseOnEscape
     title: Idioma.t("Instalar") + " " + inst.nome
-    icone: "\u2B07"
+    icone: "baixar"
     corDoIcone: Tema.primaria
 
     InstalacaoMcpState { id: inst; secao: dialogo.secao }
@@ -108,7 +108,8 @@ DialogoVexora {
             id: tentar
             objectName: "mcp-instalacao-tentar"
             visible: inst.erro !== ""
-            text: "\u21BB  " + Idioma.t("Tentar novamente")
+            icone: "atualizar"
+            text: Idioma.t("Tentar novamente")
             Accessible.name: Idioma.t("Tentar novamente")
             onVisibleChanged: if (visible) forceActiveFocus()
             onClicked: inst.iniciar()

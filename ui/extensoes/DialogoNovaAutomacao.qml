@@ -48,13 +48,13 @@ DialogoVexora {
 
     header: Item {
         implicitHeight: 64
-        Label {
+        Icone {
             id: iconeDoTitulo
             x: 20
             anchors.verticalCenter: parent.verticalCenter
-            text: d.editando ? "\u{1F5D3}" : "\u23F2"
-            color: Tema.primaria
-            font.pixelSize: 22
+            nome: d.editando ? "agenda" : "relogio"
+            cor: Tema.primaria
+            lado: 18
             Accessible.ignored: true
         }
         Text {
@@ -191,12 +191,12 @@ DialogoVexora {
                 radius: 10
                 color: "transparent"
                 border.color: Tema.contornoVariante
-                Label {
+                Icone {
                     id: calendario
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "\u{1F4C5}"
-                    font.pixelSize: Tema.tamanho(16)
+                    nome: "agenda"
+                    lado: 18
                     Accessible.ignored: true
                 }
                 Column {
@@ -217,7 +217,7 @@ DialogoVexora {
             Row {
                 spacing: 8
                 topPadding: 2
-                Label { anchors.verticalCenter: parent.verticalCenter; text: "\u{1F517}"; font.pixelSize: Tema.tamanho(13); Accessible.ignored: true }
+                Icone { anchors.verticalCenter: parent.verticalCenter; nome: "elo"; cor: Tema.sobreSuperficieVariante; lado: 15 }
                 Texto { anchors.verticalCenter: parent.verticalCenter; text: Idioma.t("Vinculada à conversa atual"); fraco: true; tamanho: 12 }
                 Etiqueta { anchors.verticalCenter: parent.verticalCenter; texto: Idioma.t("Neste computador") }
             }

@@ -18,7 +18,8 @@ Rectangle {
         id: linha
         anchors.centerIn: parent
         spacing: 5
-        Label { text: etiqueta.icone; color: Tema.primaria; font.pixelSize: 12; Accessible.ignored: true }
+        Icone { visible: ConjuntoDeIcones.tem(etiqueta.icone); anchors.verticalCenter: parent.verticalCenter; nome: etiqueta.icone; cor: Tema.primaria; lado: 13 }
+        Label { visible: etiqueta.icone !== "" && !ConjuntoDeIcones.tem(etiqueta.icone); text: etiqueta.icone; color: Tema.primaria; font.pixelSize: 12; Accessible.ignored: true }
         Label { text: etiqueta.texto; textFormat: Text.PlainText; color: etiqueta.cor; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
     }
 }

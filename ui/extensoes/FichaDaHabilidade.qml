@@ -57,9 +57,9 @@ DialogoVexora {
                     id: faixa
                     anchors.centerIn: parent
                     spacing: 6
-                    Label {
-                        text: d.ficha.verde ? "\u2713" : "\u23F8"
-                        color: d.ficha.verde ? d.verde : Tema.sobreSuperficieVariante
+                    Icone {
+                        nome: d.ficha.verde ? "certo" : "pausa"
+                        cor: d.ficha.verde ? d.verde : Tema.sobreSuperficieVariante
                         Accessible.ignored: true
                     }
                     Label {

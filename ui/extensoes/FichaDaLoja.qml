@@ -17,7 +17,8 @@ DialogoVexora {
     width: Math.min(560, largura - 32)
     height: Math.min(620, parent ? parent.height - 48 : 620)
     closePolicy: Popup.CloseOnEscape
-    title: (dados.local ? "\u2328  " : "\u2601  ") + (dados.nome || "")
+    icone: dados.local ? "terminal" : "nuvem"
+    title: dados.nome || ""
     focoInicial: fecharFicha
     function abrirPara(slug) {
         alvo = slug
@@ -40,9 +41,9 @@ DialogoVexora {
                 visible: (ficha.dados.plataformas || []).length > 0
                 Repeater {
                     model: ficha.dados.plataformas || []
-                    Etiqueta { required property var modelData; icone: "\u25A3"; texto: modelData }
+                    Etiqueta { required property var modelData; icone: "etiqueta"; texto: modelData }
                 }
-                Etiqueta { visible: ficha.dados.recomendado === true; icone: "\u2605"; texto: Idioma.t("Recomendado") }
+                Etiqueta { visible: ficha.dados.recomendado === true; icone: "estrela"; texto: Idioma.t("Recomendado") }
             }
             Rectangle {
                 visible: (ficha.dados.requisitos || "") !== ""

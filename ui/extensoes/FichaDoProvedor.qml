@@ -42,11 +42,10 @@ DialogoVexora {
             spacing: 10
             Row {
                 spacing: 8
-                Label {
-                    text: d.ficha.conectado ? "\u2714" : "\u2601\u0338"
-                    color: d.ficha.conectado ? "#16A34A" : Tema.sobreSuperficieVariante
+                Icone {
+                    nome: d.ficha.conectado ? "certo" : "nuvemFora"
+                    cor: d.ficha.conectado ? "#16A34A" : Tema.sobreSuperficieVariante
                     anchors.verticalCenter: parent.verticalCenter
-                    Accessible.ignored: true
                 }
                 Texto {
                     objectName: "provedor-ficha-conta"
@@ -147,7 +146,8 @@ DialogoVexora {
             enabled: d.estado && !d.estado.ocupado
             flat: true
             perigo: true
-            text: "\u26D3 " + (d.ficha.desconectar || "")
+            icone: "elo"
+            text: (d.ficha.desconectar || "")
             Accessible.name: d.ficha.desconectar || ""
             onClicked: {
                 const n = d.nome
@@ -169,7 +169,8 @@ DialogoVexora {
             objectName: "provedor-ficha-conectar"
             visible: (d.ficha.conectar || "") !== ""
             enabled: d.estado && !d.estado.ocupado
-            text: "\u{1F517} " + (d.ficha.conectar || "")
+            icone: "elo"
+            text: (d.ficha.conectar || "")
             Accessible.name: d.ficha.conectar || ""
             onClicked: {
                 const n = d.nome

@@ -28,7 +28,7 @@ DialogoVexora {
     height: altura >= 760 ? 700 : altura * 0.9
     closePolicy: Popup.CloseOnEscape
     title: dados.nome || ""
-    icone: "\u26A1"
+    icone: "raio"
     corDoIcone: Tema.primaria
     focoInicial: fecharFicha
     function abrirPara(slug) {
@@ -106,7 +106,7 @@ DialogoVexora {
                         radius: 10
                         color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.06)
                         border.color: Tema.contornoVariante
-                        Label { id: chave; x: 10; y: 10; text: "\u{1F527}"; font.pixelSize: 13; Accessible.ignored: true }
+                        Icone { id: chave; x: 10; y: 10; nome: "ajustes"; cor: Tema.sobreSuperficieVariante; lado: 16 }
                         Column {
                             id: textos
                             anchors { left: chave.right; leftMargin: 8; right: parent.right; rightMargin: 10; top: parent.top; topMargin: 8 }
@@ -136,7 +136,8 @@ DialogoVexora {
                     model: ficha.dados.adicionais || []
                     Botao {
                         required property var modelData
-                        text: (modelData.ligada ? "\u2713  " : "\u2756  ") + modelData.nome
+                        icone: modelData.ligada ? "certo" : "peca"
+                        text: modelData.nome
                         Accessible.name: modelData.nome
                         onClicked: ficha.habilidade(modelData)
                     }
@@ -152,7 +153,7 @@ DialogoVexora {
                     x: 10
                     width: parent.width - 20
                     anchors.verticalCenter: parent.verticalCenter
-                    text: (ficha.dados.comando ? "\u2328  " : "\u{1F517}  ") + (ficha.dados.rodape || "")
+                    text: ficha.dados.rodape || ""
                     Accessible.name: ficha.dados.rodape || ""
                     elide: Text.ElideMiddle
                     wrapMode: Text.NoWrap
@@ -173,7 +174,8 @@ DialogoVexora {
         Botao {
             objectName: "mcp-ficha-editar"
             visible: ficha.dados.editavel === true
-            text: "\u2699  " + Idioma.t("Editar")
+            icone: "ajustes"
+            text: Idioma.t("Editar")
             Accessible.name: Idioma.t("Editar")
             onClicked: {
                 const slug = ficha.alvo
@@ -183,7 +185,8 @@ DialogoVexora {
         }
         Botao {
             objectName: "mcp-ficha-renomear"
-            text: "\u270E  " + Idioma.t("Renomear")
+            icone: "lapis"
+            text: Idioma.t("Renomear")
             Accessible.name: Idioma.t("Renomear")
             onClicked: {
                 const slug = ficha.alvo

@@ -42,12 +42,12 @@ PerguntaDaConexao {
                 height: Math.max(notaDoMcp.implicitHeight, botaoDoMcp.implicitHeight) + 20
                 radius: 10
                 color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.08)
-                Label {
+                Icone {
                     id: iconeDaRede
                     x: 10
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "\u{1F310}"
-                    color: Tema.primaria
+                    nome: "navegador"
+                    cor: Tema.primaria
                     Accessible.ignored: true
                 }
                 Texto {
@@ -61,7 +61,8 @@ PerguntaDaConexao {
                     objectName: "form-banco-abrir-mcp"
                     anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
                     flat: true
-                    text: "\u2B21 " + Idioma.t("Abrir MCP")
+                    icone: "hub"
+                    text: Idioma.t("Abrir MCP")
                     Accessible.name: Idioma.t("Abrir MCP")
                     onClicked: {
                         d.abrirMcp()
@@ -150,7 +151,8 @@ PerguntaDaConexao {
     footer: BotoesDoDialogo {
         Botao {
             objectName: "form-banco-conectar"
-            text: "\u{1F517} " + Idioma.t("Testar e conectar")
+            icone: "elo"
+            text: Idioma.t("Testar e conectar")
             Accessible.name: Idioma.t("Testar e conectar")
             highlighted: true
             onClicked: d.responder({

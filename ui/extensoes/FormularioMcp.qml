@@ -158,14 +158,16 @@ DialogoVexora {
                 spacing: 6
                 Segmento {
                     objectName: "mcp-form-sistema"
-                    text: "\u25A4  " + Idioma.t("Sistema")
+                    icone: "servidor"
+                    text: Idioma.t("Sistema")
                     Accessible.name: Idioma.t("Sistema")
                     escolhido: !form.utilidade
                     onClicked: form.utilidade = false
                 }
                 Segmento {
                     objectName: "mcp-form-utilidade"
-                    text: "\u2756  " + Idioma.t("Utilidade")
+                    icone: "peca"
+                    text: Idioma.t("Utilidade")
                     Accessible.name: Idioma.t("Utilidade")
                     escolhido: form.utilidade
                     onClicked: form.utilidade = true

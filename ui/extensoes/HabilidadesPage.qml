@@ -77,21 +77,21 @@ Rectangle {
         }
         RotuloAba {
             objectName: "habilidades-aba-habilidade"
-            icone: "\u2756"
+            icone: "peca"
             rotulo: Idioma.t("Habilidades")
             contagem: vm.ativas
             estreita: pagina.estreita
         }
         RotuloAba {
             objectName: "habilidades-aba-conexao"
-            icone: "\u{1F517}"
+            icone: "elo"
             rotulo: Idioma.t("Conexões")
             contagem: vm.conexoes
             estreita: pagina.estreita
         }
         RotuloAba {
             objectName: "habilidades-aba-mcp"
-            icone: "\u2B21"
+            icone: "hub"
             rotulo: "MCP"
             contagem: vm.mcpLigados
             estreita: pagina.estreita
@@ -122,14 +122,14 @@ Rectangle {
             spacing: 18
             Repeater {
                 model: cabeca.categoria === "mcp"
-                       ? [["\u25A4", vm.mcpServidores, "Servidores"], ["\u25CF", vm.mcpLigados, "Ativas"], ["\u{1F527}", vm.mcpFerramentas, "ferramentas"]]
+                       ? [["servidor", vm.mcpServidores, "Servidores"], ["certo", vm.mcpLigados, "Ativas"], ["ajustes", vm.mcpFerramentas, "ferramentas"]]
                        : cabeca.categoria === "conexao"
-                       ? [["\u{1F517}", vm.resumo.conectadas, "Conectado"], ["\u263A", vm.resumo.contas, "Contas"], ["\u25CF", vm.resumo.ativasConexao, "Ativas"]]
-                       : [["\u25CF", vm.resumo.ativas, "Ativas"], ["\u2756", vm.resumo.disponiveis, "Disponíveis"], ["\u2211", vm.resumo.total, "Total"]]
+                       ? [["elo", vm.resumo.conectadas, "Conectado"], ["pessoa", vm.resumo.contas, "Contas"], ["certo", vm.resumo.ativasConexao, "Ativas"]]
+                       : [["certo", vm.resumo.ativas, "Ativas"], ["peca", vm.resumo.disponiveis, "Disponíveis"], ["lista", vm.resumo.total, "Total"]]
                 Row {
                     required property var modelData
                     spacing: 5
-                    Label { text: modelData[0]; color: Tema.primaria; Accessible.ignored: true }
+                    Icone { anchors.verticalCenter: parent.verticalCenter; nome: modelData[0]; cor: Tema.primaria; lado: 16 }
                     Texto {
                         objectName: "resumo-" + cabeca.categoria + "-" + modelData[2]
                         text: modelData[1] + " " + Idioma.t(modelData[2])
@@ -236,8 +236,16 @@ Rectangle {
         radius: 8
         color: ativo ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.12) : Tema.superficieAlta
         Accessible.ignored: true
+        Icone {
+            visible: !parent.girando && ConjuntoDeIcones.tem(parent.icone)
+            anchors.centerIn: parent
+            nome: parent.icone
+            cor: parent.ativo ? Tema.primaria : Tema.sobreSuperficieVariante
+            lado: 18
+        }
+        // A mark outside the set (a maker's letter) as text.
         Label {
-            visible: !parent.girando
+            visible: !parent.girando && !ConjuntoDeIcones.tem(parent.icone)
             anchors.centerIn: parent
             text: parent.icone
             color: parent.ativo ? Tema.primaria : Tema.sobreSuperficieVariante
@@ -255,11 +263,12 @@ Rectangle {
     }
 
     // An icon that only says something: its tooltip is what it says.
-    component Sinal: Label {
+    component Sinal: Icone {
         property string dica: ""
         property bool primaria: false
-        font.pixelSize: 16
-        color: primaria ? Tema.primaria : Tema.sobreSuperficieVariante
+        lado: 18
+        cor: primaria ? Tema.primaria : Tema.sobreSuperficieVariante
+        Accessible.ignored: false
         Accessible.role: Accessible.StaticText
         Accessible.name: dica
         HoverHandler { id: sobre }
@@ -372,7 +381,7 @@ Rectangle {
                         objectName: "habilidade-info-" + linha.idDaEntrada
                         visible: linha.fim !== "chave"
                         anchors.centerIn: parent
-                        text: linha.fim === "integrada" ? "\u2714" : Icones.de("info")
+                        nome: linha.fim === "integrada" ? "certo" : "info"
                         primaria: linha.fim === "integrada"
                         dica: linha.dicaDoFim
                     }
@@ -445,7 +454,7 @@ Rectangle {
             Sinal {
                 objectName: "habilidade-sinal-" + cartao.idDaEntrada
                 visible: cartao.d.fim === "integrada" || cartao.d.fim === "ativa" || cartao.d.fim === "info"
-                text: cartao.d.fim === "integrada" ? "\u2714" : cartao.d.fim === "ativa" ? "\u2713" : Icones.de("info")
+                nome: cartao.d.fim === "integrada" || cartao.d.fim === "ativa" ? "certo" : "info"
                 primaria: cartao.d.fim !== "info"
                 dica: cartao.d.dica ?? ""
             }
@@ -453,7 +462,7 @@ Rectangle {
                 objectName: "habilidade-ligar-" + cartao.idDaEntrada
                 visible: cartao.d.fim === "ligar"
                 enabled: vm.alternando === ""
-                text: "+"
+                icone: "somar"
                 dica: cartao.d.dica ?? ""
                 Accessible.name: cartao.d.dica ?? ""
                 onClicked: vm.alternar(cartao.idDaEntrada, true)
@@ -569,7 +578,7 @@ Rectangle {
                     visible: provedor.acao !== ""
                     enabled: !vm.ocupado
                     anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                    text: provedor.acao === "desconectar" ? "\u2714" : "\u{1F517}"
+                    icone: provedor.acao === "desconectar" ? "certo" : "elo"
                     dica: provedor.dica
                     Accessible.name: provedor.dica
                     onClicked: provedor.acao === "desconectar" ? vm.desconectar(provedor.nome) : vm.conectar(provedor.nome)
@@ -661,13 +670,11 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 color: aviso.tipo === "erro" ? Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.18) : "#BBF7D0"
                 Accessible.ignored: true
-                Label {
+                Icone {
                     anchors.centerIn: parent
-                    text: aviso.tipo === "erro" ? "!" : "\u2713"
-                    color: aviso.tipo === "erro" ? Tema.erro : "#15803D"
-                    font.pixelSize: 12
-                    font.weight: Font.Bold
-                    Accessible.ignored: true
+                    nome: aviso.tipo === "erro" ? "aviso" : "certo"
+                    cor: aviso.tipo === "erro" ? Tema.erro : "#15803D"
+                    lado: 14
                 }
             }
             Text {

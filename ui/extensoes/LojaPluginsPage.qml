@@ -44,14 +44,14 @@ Rectangle {
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             BotaoDeFerramenta {
                 objectName: "loja-link"
-                text: "\u{1F517}"
+                icone: "elo"
                 dica: Idioma.t("Instalar por link")
                 Accessible.name: Idioma.t("Instalar por link")
                 onClicked: pagina.porLink()
             }
             BotaoDeFerramenta {
                 objectName: "loja-atualizar"
-                text: "\u21BB"
+                icone: "atualizar"
                 dica: Idioma.t("Atualizar")
                 Accessible.name: Idioma.t("Atualizar")
                 onClicked: pagina.estado.carregarLoja()
@@ -92,7 +92,7 @@ Rectangle {
                         id: textosDoErro
                         anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 14 }
                         spacing: 2
-                        Texto { width: parent.width; text: "\u2601  " + Idioma.t("Não consegui abrir a loja"); negrito: true; color: Tema.erro }
+                        Texto { width: parent.width; text: Idioma.t("Não consegui abrir a loja"); negrito: true; color: Tema.erro }
                         Texto { objectName: "loja-erro-texto"; width: parent.width; text: pagina.estado.erroDaLoja; color: Tema.erro }
                     }
                 }
@@ -114,12 +114,12 @@ Rectangle {
                         radius: 12
                         color: Tema.superficie
                         border.color: Tema.contornoVariante
-                        Label {
+                        Icone {
                             id: peca
                             x: 14
                             anchors.verticalCenter: parent.verticalCenter
-                            text: "\u{1F9E9}"
-                            font.pixelSize: Tema.tamanho(17)
+                            nome: "peca"
+                            lado: 20
                             Accessible.ignored: true
                         }
                         Column {

@@ -77,13 +77,14 @@ Item {
                         Accessible.name: vm.listados + " " + Idioma.t("servidores")
                     }
                 }
-                Label {
+                Icone {
                     id: nuvem
                     objectName: "mcp-nuvem"
                     anchors { left: pilula.right; leftMargin: 10; verticalCenter: parent.verticalCenter }
-                    text: vm.nuvem === "feita" ? "\u2601 \u2713" : vm.nuvem === "sincronizando" ? "\u2601 \u21BB" : "\u2601 \u2715"
-                    color: vm.nuvemComErro ? Tema.erro : Tema.sobreSuperficieVariante
-                    font.pixelSize: 15
+                    nome: vm.nuvem === "feita" ? "nuvem" : vm.nuvem === "sincronizando" ? "sync" : "nuvemFora"
+                    cor: vm.nuvemComErro ? Tema.erro : Tema.sobreSuperficieVariante
+                    lado: 18
+                    Accessible.ignored: false
                     Accessible.role: Accessible.StaticText
                     Accessible.name: vm.dicaDaNuvem
                     HoverHandler { id: sobreANuvem }
@@ -94,7 +95,7 @@ Item {
                     objectName: "mcp-sincronizar"
                     visible: vm.podeSincronizar
                     anchors { left: nuvem.right; leftMargin: 4; verticalCenter: parent.verticalCenter }
-                    text: "\u21BB"
+                    icone: "atualizar"
                     dica: Idioma.t("Sincronizar agora")
                     Accessible.name: Idioma.t("Sincronizar agora")
                     onClicked: vm.sincronizar()
@@ -161,11 +162,11 @@ Item {
                     width: 34
                     height: 34
                     anchors.verticalCenter: parent.verticalCenter
-                    Label {
+                    Icone {
                         anchors.centerIn: parent
-                        text: linha.icone === "terminal" ? "\u2328" : "\u26A1"
-                        font.pixelSize: 20
-                        color: linha.realce ? Tema.sobreSuperficie : Tema.sobreSuperficieVariante
+                        nome: linha.icone === "terminal" ? "terminal" : "raio"
+                        lado: 18
+                        cor: linha.realce ? Tema.sobreSuperficie : Tema.sobreSuperficieVariante
                         Accessible.ignored: true
                     }
                     Rectangle {
@@ -218,7 +219,7 @@ Item {
                         objectName: "mcp-atualizar-" + linha.slug
                         visible: linha.atualizacao
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "\u2B06"
+                        icone: "subir"
                         palette.buttonText: Tema.erro
                         dica: Idioma.t("Atualizar")
                         Accessible.name: Idioma.t("Atualizar") + " " + linha.titulo
@@ -257,7 +258,7 @@ Item {
                 objectName: "mcp-nada"
                 x: 24
                 anchors.verticalCenter: parent.verticalCenter
-                text: "\u26A1  " + Idioma.t("Nada por aqui ainda.")
+                text: Idioma.t("Nada por aqui ainda.")
                 Accessible.name: Idioma.t("Nada por aqui ainda.")
                 fraco: true
             }
@@ -293,7 +294,7 @@ Item {
                 Texto {
                     objectName: "mcp-loja-erro"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "\u2601 \u2715  " + falha.titulo
+                    text: falha.titulo
                     Accessible.name: falha.titulo
                     color: Tema.erro
                     wrapMode: Text.NoWrap
@@ -301,7 +302,8 @@ Item {
                 Botao {
                     objectName: "mcp-loja-tentar"
                     flat: true
-                    text: "\u21BB  " + Idioma.t("Tentar novamente")
+                    icone: "atualizar"
+                    text: Idioma.t("Tentar novamente")
                     Accessible.name: Idioma.t("Tentar novamente")
                     onClicked: vm.carregarLoja()
                 }
@@ -339,7 +341,7 @@ Item {
                 x: 24
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 4
-                text: "\u{1F3EA}  " + cabeca.titulo
+                text: cabeca.titulo
                 Accessible.name: cabeca.titulo === "" ? Idioma.t("Sem categoria") : cabeca.titulo
                 Accessible.role: Accessible.Heading
                 fraco: true

@@ -26,14 +26,13 @@ PerguntaDaConexao {
         Accessible.onPressAction: clicked()
         background: Rectangle { radius: 10; color: escolha.down ? Tema.foco : escolha.hovered || escolha.visualFocus ? Tema.pairar : "transparent" }
         contentItem: Item { // qmllint disable deferred-property-id
-            Label {
+            Icone {
                 id: iconeDaEscolha
                 anchors.verticalCenter: parent.verticalCenter
                 width: 28
-                text: escolha.icone
-                color: Tema.primaria
-                font.pixelSize: 18
-                Accessible.ignored: true
+                nome: escolha.icone
+                cor: Tema.primaria
+                lado: 20
             }
             Column {
                 id: colunaDaEscolha
@@ -59,7 +58,7 @@ PerguntaDaConexao {
         Escolha {
             id: coexistencia
             objectName: "whatsapp-modo-coexistencia"
-            icone: "\u{1F4F1}"
+            icone: "celular"
             titulo: Idioma.t("Uso no aplicativo do celular")
             texto: Idioma.t("Mantenha o mesmo número funcionando no WhatsApp Business e conecte o Vexora pela Coexistência oficial da Meta.")
             onClicked: d.responder("coexistencia")
@@ -67,7 +66,7 @@ PerguntaDaConexao {
         Rectangle { width: parent.width; height: 1; color: Tema.contornoVariante }
         Escolha {
             objectName: "whatsapp-modo-api"
-            icone: "\u2601"
+            icone: "nuvem"
             titulo: Idioma.t("Já tenho a API da Meta")
             texto: Idioma.t("Informe número, Phone Number ID e token permanente da sua própria conta do WhatsApp Business.")
             onClicked: d.responder("api")

@@ -24,12 +24,11 @@ AbaVexora {
     Row {
         anchors.centerIn: parent
         spacing: 6
-        Label {
+        Icone {
             anchors.verticalCenter: parent.verticalCenter
-            text: aba.icone
-            font.pixelSize: 17
-            color: aba.checked ? Tema.primaria : Tema.sobreSuperficieVariante
-            Accessible.ignored: true
+            nome: aba.icone
+            lado: 17
+            cor: aba.checked ? Tema.primaria : Tema.sobreSuperficieVariante
         }
         Label {
             visible: !aba.estreita

@@ -761,10 +761,10 @@ QVariantMap MeusServidoresMcpState::ficha(const QString &slug) const {
     ferramentas << QVariantMap{{QStringLiteral("nome"), f.nome}, {QStringLiteral("descricao"), f.descricao.trimmed()}};
   QVariantList etiquetas;
   const bool utilidade = mcp().categoriaDe(s->slug()) == CategoriaMcp::utilidade;
-  etiquetas << QVariantMap{{QStringLiteral("icone"), utilidade ? QStringLiteral("\u2756") : QStringLiteral("\u25A4")},
+  etiquetas << QVariantMap{{QStringLiteral("icone"), utilidade ? QStringLiteral("peca") : QStringLiteral("servidor")},
                            {QStringLiteral("texto"), t(utilidade ? QStringLiteral("Utilidade") : QStringLiteral("Sistema"))}};
-  if (s->exclusivo) etiquetas << QVariantMap{{QStringLiteral("icone"), QStringLiteral("\u26BF")}, {QStringLiteral("texto"), t(QStringLiteral("Uso exclusivo"))}};
-  if (s->permiteProjetoLocal) etiquetas << QVariantMap{{QStringLiteral("icone"), QStringLiteral("\u25AD")}, {QStringLiteral("texto"), t(QStringLiteral("Projeto local"))}};
+  if (s->exclusivo) etiquetas << QVariantMap{{QStringLiteral("icone"), QStringLiteral("cadeado")}, {QStringLiteral("texto"), t(QStringLiteral("Uso exclusivo"))}};
+  if (s->permiteProjetoLocal) etiquetas << QVariantMap{{QStringLiteral("icone"), QStringLiteral("pasta")}, {QStringLiteral("texto"), t(QStringLiteral("Projeto local"))}};
   if (s->permiteProjetoRemoto) etiquetas << QVariantMap{{QStringLiteral("icone"), QStringLiteral("\u25A4")}, {QStringLiteral("texto"), t(QStringLiteral("Servidor remoto"))}};
   QVariantList adicionais;
   for (const Json &h : _adicionaisDe(*s))

@@ -42,29 +42,29 @@ bool passaFiltro(const QString &categoria, const QString &filtro, const Json &e)
 
 QString icone(const QString &id) {
   static const QHash<QString, QString> t = {
-      {QStringLiteral("internet"), QStringLiteral("\U0001F310")},
-      {QStringLiteral("visao"), QStringLiteral("\U0001F5BC")},
-      {QStringLiteral("memoria"), QStringLiteral("\U0001F9E0")},
-      {QStringLiteral("audio"), QStringLiteral("\U0001F50A")},
-      {QStringLiteral("google_agenda"), QStringLiteral("\U0001F4C5")},
-      {QStringLiteral("google_contatos"), QStringLiteral("\U0001F4C7")},
-      {QStringLiteral("google_gmail"), QStringLiteral("\u2709")},
-      {QStringLiteral("google_tarefas"), QStringLiteral("\u2705")},
-      {QStringLiteral("google_drive"), QStringLiteral("\U0001F4C4")},
-      {QStringLiteral("google_docs"), QStringLiteral("\U0001F4C4")},
-      {QStringLiteral("email_privado"), QStringLiteral("@")},
-      {QStringLiteral("database_read"), QStringLiteral("\u26C1")},
-      {QStringLiteral("google_sheets"), QStringLiteral("\U0001F4CA")},
-      {QStringLiteral("microsoft_excel"), QStringLiteral("\U0001F4CA")},
-      {QStringLiteral("google_slides"), QStringLiteral("\U0001F4FD")},
-      {QStringLiteral("microsoft_powerpoint"), QStringLiteral("\U0001F4FD")},
-      {QStringLiteral("microsoft_word"), QStringLiteral("\U0001F4DD")},
-      {QStringLiteral("github"), QStringLiteral("\u2387")},
-      {QStringLiteral("cloudflare"), QStringLiteral("\u2601")},
-      {QStringLiteral("facebook"), QStringLiteral("\U0001F30D")},
-      {QStringLiteral("instagram"), QStringLiteral("\U0001F30D")},
+      {QStringLiteral("internet"), QStringLiteral("navegador")},
+      {QStringLiteral("visao"), QStringLiteral("imagem")},
+      {QStringLiteral("memoria"), QStringLiteral("iaLocal")},
+      {QStringLiteral("audio"), QStringLiteral("microfone")},
+      {QStringLiteral("google_agenda"), QStringLiteral("agenda")},
+      {QStringLiteral("google_contatos"), QStringLiteral("pessoa")},
+      {QStringLiteral("google_gmail"), QStringLiteral("mensagens")},
+      {QStringLiteral("google_tarefas"), QStringLiteral("tarefas")},
+      {QStringLiteral("google_drive"), QStringLiteral("arquivo")},
+      {QStringLiteral("google_docs"), QStringLiteral("arquivo")},
+      {QStringLiteral("email_privado"), QStringLiteral("mensagens")},
+      {QStringLiteral("database_read"), QStringLiteral("servidor")},
+      {QStringLiteral("google_sheets"), QStringLiteral("grafico")},
+      {QStringLiteral("microsoft_excel"), QStringLiteral("grafico")},
+      {QStringLiteral("google_slides"), QStringLiteral("reproduzir")},
+      {QStringLiteral("microsoft_powerpoint"), QStringLiteral("reproduzir")},
+      {QStringLiteral("microsoft_word"), QStringLiteral("arquivo")},
+      {QStringLiteral("github"), QStringLiteral("ramo")},
+      {QStringLiteral("cloudflare"), QStringLiteral("nuvem")},
+      {QStringLiteral("facebook"), QStringLiteral("navegador")},
+      {QStringLiteral("instagram"), QStringLiteral("navegador")},
   };
-  return t.value(id, QStringLiteral("\U0001F9E9"));
+  return t.value(id, QStringLiteral("peca"));
 }
 
 QString detalhe(const QString &id) {
@@ -244,9 +244,9 @@ QString rotuloDesconectar(const QString &nome) {
 QString iconeDoProvedor(const QString &nome) {
   switch (ordemDoProvedor(nome)) {
   case 0: return QStringLiteral("G");
-  case 2: return QStringLiteral("\u26C1");
+  case 2: return QStringLiteral("servidor");
   case 3: return QStringLiteral("</>");
-  case 4: return QStringLiteral("\U0001F4AC");
+  case 4: return QStringLiteral("balao");
   default: return QStringLiteral("@");
   }
 }
