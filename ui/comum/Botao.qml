@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Vexora.Comum
 
 // A button a screen reader can press: Qt 6.4 leaves a button's press action
 // empty unless it is answered. A button whose text is a glyph sets

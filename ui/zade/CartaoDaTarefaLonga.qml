@@ -60,7 +60,7 @@ Item {
                     color: Qt.rgba(raiz.destaque.r, raiz.destaque.g, raiz.destaque.b, 0.10)
                     Icone {
                         anchors.centerIn: parent
-                        nome: IconesDosCartoes.nome(modelo.pausada ? "pause_circle_outline" : "route")
+                        nome: modelo.pausada ? "pausa" : "alvo"
                         cor: raiz.destaque
                         lado: 14
                         Accessible.ignored: true

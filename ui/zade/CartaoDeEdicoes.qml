@@ -84,7 +84,7 @@ Column {
                 flat: true
                 padding: 4
                 font.pixelSize: Tema.tamanho(11)
-                icone: IconesDosCartoes.nome(cartao._todosVisiveis ? "expand_less" : "expand_more")
+                icone: cartao._todosVisiveis ? "acima" : "abaixo"
                 text: (cartao._todosVisiveis ? Idioma.t("Recolher arquivos")
                          : Idioma.t("Mostrar mais") + " " + Idioma.contagem(cartao._edicoes.length - 4, "arquivo", "arquivos"))
                 Accessible.name: cartao._todosVisiveis ? Idioma.t("Recolher arquivos")

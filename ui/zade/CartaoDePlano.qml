@@ -26,7 +26,7 @@ Rectangle {
             Row {
                 spacing: 6
                 anchors.verticalCenter: parent.verticalCenter
-                Icone { nome: IconesDosCartoes.nome("checklist"); cor: Tema.primaria; lado: 16; anchors.verticalCenter: parent.verticalCenter }
+                Icone { nome: "tarefas"; cor: Tema.primaria; lado: 16; anchors.verticalCenter: parent.verticalCenter }
                 Label {
                     text: Idioma.t("Plano")
                     color: Tema.sobreSuperficie
@@ -54,7 +54,7 @@ Rectangle {
                 readonly property string estado: modelData.estado
                 Icone {
                     width: 16
-                    nome: IconesDosCartoes.nome(passo.estado === "feito" ? "check_circle" : passo.estado === "fazendo" ? "play_circle_outline" : "radio_button_off")
+                    nome: passo.estado === "feito" ? "certo" : passo.estado === "fazendo" ? "reproduzir" : "circulo"
                     cor: passo.estado === "feito" ? Tema.primaria : passo.estado === "fazendo" ? Tema.aviso
                          : Qt.rgba(Tema.sobreSuperficieVariante.r, Tema.sobreSuperficieVariante.g, Tema.sobreSuperficieVariante.b, 0.45)
                     lado: 15

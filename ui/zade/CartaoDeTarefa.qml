@@ -43,7 +43,7 @@ Column {
                 flat: true
                 padding: 2
                 implicitHeight: 22
-                icone: IconesDosCartoes.nome("checklist")
+                icone: "tarefas"
                 ToolTip.visible: hovered
                 ToolTip.text: Idioma.t("Abrir tarefas")
                 Accessible.name: Idioma.t("Abrir tarefas")
@@ -78,7 +78,7 @@ Column {
                 palette.buttonText: Tema.primaria
                 visible: cartao.trabalho !== null && cartao.trabalho.podeAbrirAreaIsolada
                 flat: true
-                icone: IconesDosCartoes.nome("folder_open")
+                icone: "pasta"
                 text: Idioma.t("Abrir área isolada")
                 Accessible.name: Idioma.t("Abrir área isolada")
                 onClicked: cartao.trabalho.abrirAreaIsolada()
@@ -88,7 +88,7 @@ Column {
                 palette.button: Tema.superficieAlta
                 palette.buttonText: Tema.sobreSuperficie
                 visible: cartao.trabalho !== null && cartao.trabalho.podeDesfazer
-                icone: IconesDosCartoes.nome("undo")
+                icone: "desfazer"
                 text: Idioma.t("Desfazer alterações deste turno")
                 Accessible.name: Idioma.t("Desfazer alterações deste turno")
                 enabled: !(cartao.trabalho && cartao.trabalho.perguntaDoDesfazer.ocupada)
@@ -104,7 +104,7 @@ Column {
                     palette.buttonText: Tema.sobrePrimaria
                     visible: cartao.trabalho !== null && cartao.trabalho.podeRetomar
                     highlighted: true
-                    icone: IconesDosCartoes.nome("play_arrow")
+                    icone: "reproduzir"
                     text: Idioma.t("Continuar com segurança")
                     Accessible.name: Idioma.t("Continuar com segurança")
                     onClicked: cartao.trabalho.retomar()
@@ -113,7 +113,7 @@ Column {
                     objectName: "revisarDiario"
                     palette.button: Tema.superficieAlta
                     palette.buttonText: Tema.sobreSuperficie
-                    icone: IconesDosCartoes.nome("fact_check")
+                    icone: "caixaMarcada"
                     text: Idioma.t("Revisar diário")
                     Accessible.name: Idioma.t("Revisar diário")
                     onClicked: (diario.popup() as Dialog).open()
@@ -123,7 +123,7 @@ Column {
                     palette.buttonText: Tema.primaria
                     visible: cartao.trabalho !== null && cartao.trabalho.podeCancelarRetomada
                     flat: true
-                    icone: IconesDosCartoes.nome("close")
+                    icone: "fechar"
                     text: Idioma.t("Cancelar retomada")
                     Accessible.name: Idioma.t("Cancelar retomada")
                     onClicked: (confirmarCancelamento.popup() as Dialog).open()
@@ -214,9 +214,9 @@ Column {
                         Row {
                             spacing: 8
                             Icone {
-                                nome: IconesDosCartoes.nome(entrada.modelData.estado === "concluida" ? "check_circle_outline"
-                                      : entrada.modelData.estado === "incerta" ? "help_outline"
-                                      : entrada.modelData.estado === "falhou" ? "error_outline" : "pending")
+                                nome: entrada.modelData.estado === "concluida" ? "certo"
+                                      : entrada.modelData.estado === "incerta" ? "ajuda"
+                                      : entrada.modelData.estado === "falhou" ? "aviso" : "relogio"
                                 cor: Tema.sobreSuperficieVariante
                                 lado: 15
                             }

@@ -27,7 +27,7 @@ Rectangle {
     Icone {
         anchors.centerIn: parent
         visible: !(icone.rodando && !icone.falhou)
-        nome: IconesDosCartoes.nome(icone.falhou ? "error_outline" : (icone.iconeDado !== "" ? icone.iconeDado : icone._base.nome))
+        nome: icone.falhou ? "aviso" : IconesDosCartoes.nome(icone.iconeDado !== "" ? icone.iconeDado : icone._base.nome)
         cor: icone.tinta
         lado: Math.round(icone.tamanho * 0.62)
     }

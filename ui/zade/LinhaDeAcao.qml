@@ -65,7 +65,7 @@ Column {
                     visible: linha._info.expansivel
                     width: visible ? 19 : 0
                     anchors.verticalCenter: parent.verticalCenter
-                    nome: IconesDosCartoes.nome(linha._aberta ? "expand_less" : "expand_more")
+                    nome: linha._aberta ? "acima" : "abaixo"
                     cor: Tema.sobreSuperficieVariante
                     lado: 15
                 }
@@ -138,7 +138,7 @@ Column {
                             objectName: "testarNoVexora"
                             visible: linha._info.noVexora
                             palette.buttonText: Tema.primaria
-                            icone: IconesDosCartoes.nome("auto_awesome")
+                            icone: "brilho"
                             text: Idioma.t("Testar no Vexora")
                             Accessible.name: Idioma.t("Testar no Vexora")
                             onClicked: RegrasDosCartoes.testar(linha.acao.detalhe || "", true, linha)
@@ -147,7 +147,7 @@ Column {
                             objectName: "testarNoNavegador"
                             visible: linha._info.noNavegador
                             palette.buttonText: Tema.primaria
-                            icone: IconesDosCartoes.nome("open_in_new")
+                            icone: "abrirFora"
                             text: Idioma.t("Testar no navegador")
                             Accessible.name: Idioma.t("Testar no navegador")
                             onClicked: RegrasDosCartoes.testar(linha.acao.detalhe || "", false, linha)

@@ -68,7 +68,7 @@ AbstractButton {
             Icone {
                 width: 16
                 anchors.verticalCenter: parent.verticalCenter
-                nome: IconesDosCartoes.nome(linha.aberto ? "keyboard_arrow_up" : "keyboard_arrow_down")
+                nome: linha.aberto ? "acima" : "abaixo"
                 cor: Tema.sobreSuperficieVariante
                 lado: 15
                 Accessible.ignored: true

@@ -46,7 +46,7 @@ Item {
                 spacing: 5
                 Icone {
                     anchors.verticalCenter: parent.verticalCenter
-                    nome: IconesDosCartoes.nome(modelo.pausada ? "pause_circle_outline" : "route")
+                    nome: modelo.pausada ? "pausa" : "alvo"
                     cor: barra.destaque
                     lado: 14
                 }

@@ -69,7 +69,7 @@ Column {
             }
             Icone {
                 anchors.verticalCenter: parent.verticalCenter
-                nome: IconesDosCartoes.nome(secao._aberta ? "keyboard_arrow_up" : "keyboard_arrow_down")
+                nome: secao._aberta ? "acima" : "abaixo"
                 cor: Tema.sobreSuperficieVariante
                 lado: 14
             }
