@@ -38,7 +38,7 @@ ListView {
                 onClicked: cartao.aberto = !cartao.aberto
                 contentItem: Row {
                     spacing: 10
-                    Label { text: cartao.modelData.ok ? "✓" : "⚠"; color: cartao.modelData.ok ? Tema.primaria : Tema.erro; font.pixelSize: Tema.tamanho(16); Accessible.ignored: true }
+                    Icone { nome: cartao.modelData.ok ? "certo" : "aviso"; cor: cartao.modelData.ok ? Tema.primaria : Tema.erro; lado: 18 }
                     Column {
                         Label { text: cartao.modelData.rotulo; color: Tema.sobreSuperficie; textFormat: Text.PlainText; Accessible.ignored: true }
                         Label { text: cartao.modelData.ferramenta; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(11); textFormat: Text.PlainText; Accessible.ignored: true }

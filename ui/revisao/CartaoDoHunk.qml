@@ -30,8 +30,10 @@ Rectangle {
             Botao {
                 objectName: "expandirHunk"
                 flat: true
-                text: cartao.expandido ? "▾" : "▸"
+                icone: cartao.expandido ? "aberto" : "fechado"
                 Accessible.name: cartao.expandido ? Idioma.t("Recolher trecho") : Idioma.t("Expandir trecho")
+                ToolTip.visible: hovered
+                ToolTip.text: Accessible.name
                 onClicked: cartao.expandido = !cartao.expandido
             }
             Column {
@@ -44,7 +46,8 @@ Rectangle {
                 objectName: "rejeitarTrecho"
                 visible: !cartao.dados.temMovimento
                 flat: true
-                text: "↶ " + Idioma.t("Rejeitar trecho")
+                icone: "desfazer"
+                text: Idioma.t("Rejeitar trecho")
                 Accessible.name: Idioma.t("Rejeitar trecho")
                 enabled: !cartao.bloqueado
                 onClicked: cartao.rejeitar(cartao.dados.indice)

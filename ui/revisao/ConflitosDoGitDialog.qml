@@ -114,7 +114,7 @@ Popup {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                Label { text: "⎇"; font.pixelSize: Tema.tamanho(22); color: Tema.primaria; Accessible.ignored: true }
+                Icone { nome: "ramo"; lado: 24; cor: Tema.primaria }
                 Column {
                     Layout.fillWidth: true
                     Text {
@@ -139,10 +139,12 @@ Popup {
                 }
                 Botao {
                     objectName: "fecharConflitos"
-                    text: "✕"
+                    icone: "fechar"
                     flat: true
                     enabled: !dialogo.salvando
                     Accessible.name: Idioma.t("Fechar")
+                    ToolTip.visible: hovered
+                    ToolTip.text: Idioma.t("Fechar")
                     ToolTip.visible: hovered
                     ToolTip.text: Idioma.t("Fechar")
                     onClicked: dialogo.close()
@@ -286,7 +288,8 @@ Popup {
                 Botao {
                     objectName: "salvarResolucao"
                     visible: !dialogo.salvando
-                    text: "✓ " + Idioma.t("Salvar resolução")
+                    icone: "certo"
+                    text: Idioma.t("Salvar resolução")
                     highlighted: true
                     enabled: dialogo.conflitos !== null && dialogo.conflitos.podeSalvar
                     Accessible.name: Idioma.t("Salvar resolução")

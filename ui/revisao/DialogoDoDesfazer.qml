@@ -32,7 +32,8 @@ DialogoVexora {
         Botao {
             objectName: "confirmarDesfazer"
             visible: dialogo.pergunta !== null && dialogo.pergunta.podeDesfazer
-            text: "↶  " + Idioma.t("Desfazer")
+            icone: "desfazer"
+            text: Idioma.t("Desfazer")
             highlighted: true
             Accessible.name: Idioma.t("Desfazer")
             onClicked: { dialogo.close(); dialogo.pergunta.confirmar() }

@@ -58,7 +58,7 @@ Rectangle {
         spacing: 10
         Row {
             spacing: 8
-            Label { text: "⎇"; color: Tema.primaria; font.pixelSize: Tema.tamanho(16); Accessible.ignored: true }
+            Icone { nome: "ramo"; cor: Tema.primaria; lado: 18 }
             Text {
                 font.family: Tema.familia
                 objectName: "tituloDoGit"
@@ -99,7 +99,7 @@ Rectangle {
                     objectName: "ciDaPr"
                     height: fluxoDaPr.alturaDaLinha
                     verticalAlignment: Text.AlignVCenter
-                    text: painel.pr.ciAprovada ? "✓ " + Idioma.t("CI aprovado") : "◷ " + Idioma.t("CI pendente")
+                    text: painel.pr.ciAprovada ? Idioma.t("CI aprovado") : Idioma.t("CI pendente")
                     color: painel.pr.ciAprovada ? "#1E7B45" : Tema.sobreSuperficieVariante
                     Accessible.role: Accessible.StaticText
                     Accessible.name: painel.pr.ciAprovada ? Idioma.t("CI aprovado") : Idioma.t("CI pendente")
@@ -113,7 +113,8 @@ Rectangle {
                         required property int index
                         objectName: "check-" + index
                         flat: true
-                        text: (modelData.ok ? "✓ " : "↻ ") + modelData.nome
+                        icone: modelData.ok ? "certo" : "atualizar"
+                        text: modelData.nome
                         Accessible.name: modelData.nome + ", " + modelData.situacao
                         ToolTip.visible: hovered
                         ToolTip.text: modelData.situacao

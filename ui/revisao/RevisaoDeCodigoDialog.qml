@@ -102,14 +102,15 @@ Popup {
                     objectName: "desfazerTurnoNaRevisao"
                     visible: dialogo.revisao !== null && dialogo.revisao.podeDesfazerTurno
                     enabled: !(dialogo.revisao && dialogo.revisao.perguntaDoDesfazer.ocupada)
-                    text: "↶ " + Idioma.t("Desfazer alterações deste turno")
+                    icone: "desfazer"
+                    text: Idioma.t("Desfazer alterações deste turno")
                     flat: true
                     Accessible.name: Idioma.t("Desfazer alterações deste turno")
                     onClicked: dialogo.revisao.perguntarDesfazer()
                 }
                 Botao {
                     objectName: "fecharRevisao"
-                    text: "✕"
+                    icone: "fechar"
                     flat: true
                     Accessible.name: Idioma.t("Fechar")
                     ToolTip.visible: hovered
@@ -197,23 +198,23 @@ Popup {
                                 }
                                 contentItem: RowLayout {
                                     spacing: 8
-                                    Label {
+                                    Icone {
                                         objectName: "icone-" + linha.modelData.estado
-                                        text: linha.modelData.estado === "novo" ? "+" : linha.modelData.estado === "apagado" ? "🗑" : "✎"
-                                        color: Tema.sobreSuperficieVariante
-                                        Accessible.ignored: true
+                                        nome: linha.modelData.estado === "novo" ? "somar" : linha.modelData.estado === "apagado" ? "lixeira" : "lapis"
+                                        cor: Tema.sobreSuperficieVariante
+                                        lado: 16
                                     }
                                     Column {
                                         Layout.fillWidth: true
                                         Label { width: parent.width; text: linha.modelData.base; elide: Text.ElideRight; color: Tema.sobreSuperficie; font.pixelSize: Tema.tamanho(13); textFormat: Text.PlainText; Accessible.ignored: true }
                                         Label { width: parent.width; text: linha.modelData.pasta; elide: Text.ElideMiddle; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(11); textFormat: Text.PlainText; Accessible.ignored: true }
                                     }
-                                    Label {
+                                    Icone {
                                         objectName: "marcador-" + linha.modelData.revisao
                                         visible: linha.modelData.revisao !== "pendente"
-                                        text: linha.modelData.revisao === "aceita" ? "✓" : "↶"
-                                        color: linha.modelData.revisao === "aceita" ? dialogo.corAdicionada : Tema.sobreSuperficieVariante
-                                        Accessible.ignored: true
+                                        nome: linha.modelData.revisao === "aceita" ? "certo" : "desfazer"
+                                        cor: linha.modelData.revisao === "aceita" ? dialogo.corAdicionada : Tema.sobreSuperficieVariante
+                                        lado: 16
                                     }
                                 }
                             }

@@ -101,13 +101,13 @@ Item {
                 nome: "chipDeMovimentos"
                 visible: vista.revisao && vista.revisao.movimentos > 0
                 altura: aceitar.height
-                texto: "⇅ " + Idioma.contagem(vista.revisao ? vista.revisao.movimentos : 0, "movimento", "movimentos")
+                texto: Idioma.contagem(vista.revisao ? vista.revisao.movimentos : 0, "movimento", "movimentos")
             }
             Chip {
                 nome: "mudouDepois"
                 visible: vista.revisao && vista.revisao.mudou
                 altura: aceitar.height
-                texto: "⚠ " + Idioma.t("Mudou depois do turno")
+                texto: Idioma.t("Mudou depois do turno")
                 lido: Idioma.t("Mudou depois do turno")
                 cor: Tema.erro
                 fundo: Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.12)
@@ -128,7 +128,8 @@ Item {
             }
             Botao {
                 objectName: "rejeitarArquivo"
-                text: "↶ " + Idioma.t("Rejeitar arquivo")
+                icone: "desfazer"
+                text: Idioma.t("Rejeitar arquivo")
                 Accessible.name: Idioma.t("Rejeitar arquivo")
                 enabled: !vista.ocupado && vista.revisao && vista.revisao.podeDecidir
                 onClicked: confirmacao.perguntar(Idioma.t("Restaurar este arquivo?"),
@@ -138,7 +139,8 @@ Item {
             Botao {
                 id: aceitar
                 objectName: "aceitarArquivo"
-                text: "✓ " + Idioma.t("Aceitar arquivo")
+                icone: "certo"
+                text: Idioma.t("Aceitar arquivo")
                 Accessible.name: Idioma.t("Aceitar arquivo")
                 highlighted: true
                 enabled: !vista.ocupado && vista.revisao && vista.revisao.podeDecidir
@@ -155,7 +157,7 @@ Item {
                 width: parent.width - 40
                 visible: vista.revisao && vista.revisao.binario
                 spacing: 6
-                Label { anchors.horizontalCenter: parent.horizontalCenter; text: "▦"; font.pixelSize: 36; color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+                Icone { anchors.horizontalCenter: parent.horizontalCenter; nome: "arquivo"; lado: 40; cor: Tema.sobreSuperficieVariante }
                 Label { anchors.horizontalCenter: parent.horizontalCenter; text: Idioma.t("Arquivo binário"); font.bold: true; color: Tema.sobreSuperficie; Accessible.role: Accessible.StaticText; Accessible.name: text }
                 Label { objectName: "tamanhosDoBinario"; anchors.horizontalCenter: parent.horizontalCenter; text: vista.revisao ? vista.revisao.tamanhos : ""; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
                 Label {
