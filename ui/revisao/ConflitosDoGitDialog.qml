@@ -145,8 +145,6 @@ Popup {
                     Accessible.name: Idioma.t("Fechar")
                     ToolTip.visible: hovered
                     ToolTip.text: Idioma.t("Fechar")
-                    ToolTip.visible: hovered
-                    ToolTip.text: Idioma.t("Fechar")
                     onClicked: dialogo.close()
                 }
             }
