@@ -23,12 +23,11 @@ Rectangle {
         id: linha
         anchors.centerIn: parent
         spacing: 6
-        Label {
+        Icone {
             anchors.verticalCenter: parent.verticalCenter
-            text: medidor.figuras.nuvem === true ? "\u2601" : "\u25AF"
-            color: medidor.tom
-            font.pixelSize: Tema.tamanho(13)
-            Accessible.ignored: true
+            nome: medidor.figuras.nuvem === true ? "nuvem" : "computador"
+            cor: medidor.tom
+            lado: 15
         }
         Rectangle {
             objectName: "biblioteca-armazenamento-barra"

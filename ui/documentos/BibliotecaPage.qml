@@ -94,12 +94,12 @@ Rectangle {
         }
         contentItem: Row {
             spacing: 5
-            Label {
+            Icone {
+                visible: pastilha.icone !== ""
                 anchors.verticalCenter: parent.verticalCenter
-                text: pastilha.icone
-                color: pastilha.ativa ? pastilha.destaque : Tema.sobreSuperficieVariante
-                font.pixelSize: 14
-                Accessible.ignored: true
+                nome: pastilha.icone
+                cor: pastilha.ativa ? pastilha.destaque : Tema.sobreSuperficieVariante
+                lado: 15
             }
             Label {
                 objectName: pastilha.nomeDoRotulo
@@ -111,13 +111,12 @@ Rectangle {
                 font.weight: pastilha.ativa ? Font.Bold : Font.Normal
                 Accessible.ignored: true
             }
-            Label {
+            Icone {
                 visible: pastilha.seta
                 anchors.verticalCenter: parent.verticalCenter
-                text: "\u25BE"
-                color: Tema.sobreSuperficieVariante
-                font.pixelSize: 11
-                Accessible.ignored: true
+                nome: "abaixo"
+                cor: Tema.sobreSuperficieVariante
+                lado: 13
             }
         }
     }
@@ -137,12 +136,11 @@ Rectangle {
         objectName: "biblioteca-vazia"
         spacing: 8
         width: 320
-        Label {
+        Icone {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: estadoDoCorpo.icone
-            color: Tema.sobreSuperficieVariante
-            font.pixelSize: 28
-            Accessible.ignored: true
+            nome: estadoDoCorpo.icone
+            cor: Tema.sobreSuperficieVariante
+            lado: 32
         }
         Texto {
             objectName: "biblioteca-vazia-titulo"
@@ -164,7 +162,8 @@ Rectangle {
             objectName: "biblioteca-tentar-novamente"
             visible: estadoDoCorpo.tentar
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "\u21BB  " + Idioma.t("Tentar novamente")
+            icone: "atualizar"
+            text: Idioma.t("Tentar novamente")
             Accessible.name: Idioma.t("Tentar novamente")
             onClicked: estadoDoCorpo.tentarDeNovo()
         }
@@ -264,7 +263,7 @@ Rectangle {
                         delegate: Pastilha {
                             required property string modelData
                             objectName: "biblioteca-tipo-" + modelData
-                            icone: ({ imagem: "\u25A8", video: "\u25B6", documento: "\u2630", codigo: "\u2328", modelo3d: "\u2B22", audio: "\u223F" })[modelData]
+                            icone: ({ imagem: "imagem", video: "reproduzir", documento: "arquivo", codigo: "codigo", modelo3d: "pilha", audio: "microfone" })[modelData]
                             rotulo: ({ imagem: Idioma.t("Imagens"), video: Idioma.t("Vídeos"), documento: Idioma.t("Documentos"),
                                        codigo: Idioma.t("Código"), modelo3d: "3D", audio: Idioma.t("Áudio") })[modelData]
                             destaque: CoresDaBiblioteca.cor(({ imagem: "primaria", video: "#D9485F", documento: "#C77A1E", codigo: "#3B7DD8",
@@ -276,9 +275,9 @@ Rectangle {
                     }
                     Divisor { anchors.verticalCenter: parent.verticalCenter }
                     Repeater {
-                        model: [{ valor: "geradas", rotulo: Idioma.t("Gerados pela IA"), icone: "\u2726" },
-                                { valor: "enviadas", rotulo: Idioma.t("Enviados"), icone: "\u2197" },
-                                { valor: "recebidas", rotulo: Idioma.t("Recebidos"), icone: "\u2199" }]
+                        model: [{ valor: "geradas", rotulo: Idioma.t("Gerados pela IA"), icone: "brilho" },
+                                { valor: "enviadas", rotulo: Idioma.t("Enviados"), icone: "subir" },
+                                { valor: "recebidas", rotulo: Idioma.t("Recebidos"), icone: "baixar" }]
                         delegate: Pastilha {
                             required property var modelData
                             objectName: "biblioteca-origem-" + modelData.valor
@@ -295,7 +294,7 @@ Rectangle {
                         id: pastilhaDaData
                         objectName: "biblioteca-filtro-data"
                         nomeDoRotulo: "biblioteca-data-rotulo"
-                        icone: "\u25F7"
+                        icone: "agenda"
                         rotulo: vm.periodo === "todas" ? Idioma.t("Qualquer data")
                               : vm.periodo === "hoje" ? Idioma.t("Hoje")
                               : vm.periodo === "seteDias" ? Idioma.t("Últimos 7 dias")
@@ -328,7 +327,7 @@ Rectangle {
                     BotaoDeFerramenta {
                         objectName: "biblioteca-selecionar-todas"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: vm.todosSelecionados ? "\u2612" : "\u2610"
+                        icone: vm.todosSelecionados ? "caixaMarcada" : "caixaVazia"
                         dica: vm.todosSelecionados ? Idioma.t("Limpar seleção") : Idioma.t("Selecionar carregadas")
                         Accessible.name: dica
                         onClicked: vm.selecionarCarregadasOuLimpar()
@@ -346,7 +345,8 @@ Rectangle {
                     Botao {
                         objectName: "biblioteca-baixar-selecionadas"
                         enabled: vm.podeBaixarSelecao
-                        text: Icones.de("baixar") + "  " + Idioma.t("Baixar")
+                        icone: "baixar"
+                        text: Idioma.t("Baixar")
                         Accessible.name: Idioma.t("Baixar")
                         onClicked: vm.baixarSelecionadas(pagina)
                     }
@@ -354,7 +354,8 @@ Rectangle {
                         objectName: "biblioteca-excluir-selecionadas"
                         enabled: vm.podeExcluirSelecao
                         perigo: true
-                        text: Icones.de("lixeira") + "  " + Idioma.t("Excluir")
+                        icone: "lixeira"
+                        text: Idioma.t("Excluir")
                         Accessible.name: Idioma.t("Excluir")
                         onClicked: vm.excluirSelecionadas()
                     }
@@ -424,7 +425,7 @@ Rectangle {
                 id: modoGrade
                 objectName: "biblioteca-modo-grade"
                 anchors.verticalCenter: parent.verticalCenter
-                text: "\u229E"
+                icone: "painel"
                 checkable: true
                 checked: vm.visualizacao === "grade"
                 dica: Idioma.t("Grade")
@@ -481,7 +482,7 @@ Rectangle {
         Estado {
             anchors.centerIn: parent
             visible: vm.corpo === "erro" || vm.corpo === "vazio" || vm.corpo === "nadaEncontrado"
-            icone: vm.corpo === "erro" ? "\u26A0" : vm.corpo === "nadaEncontrado" ? Icones.de("busca") : "\u25A8"
+            icone: vm.corpo === "erro" ? "aviso" : vm.corpo === "nadaEncontrado" ? "busca" : "imagem"
             titulo: vm.corpo === "erro" ? Idioma.t("Não consegui carregar a biblioteca")
                   : vm.corpo === "nadaEncontrado" ? Idioma.t("Nada encontrado") : vm.tituloDoVazio
             texto: vm.corpo === "erro" ? Idioma.t("Confira a conexão e tente novamente.")
@@ -631,7 +632,7 @@ Rectangle {
                 z: 10
                 anchors.centerIn: parent
                 width: Math.min(440, (parent ? parent.width : 440) - 32)
-                icone: "\u26A0"
+                icone: "aviso"
                 focoInicial: cancelarExclusao
                 Label {
                     width: exclusao.availableWidth
@@ -678,7 +679,7 @@ Rectangle {
                 anchors.centerIn: parent
                 width: Math.min(440, (parent ? parent.width : 440) - 32)
                 title: Idioma.t("Guardar também na nuvem?")
-                icone: "\u2601"
+                icone: "nuvem"
                 corDoIcone: Tema.primaria
                 focoInicial: cancelarNuvem
                 Label {
@@ -726,7 +727,7 @@ Rectangle {
                 anchors.centerIn: parent
                 width: Math.min(420, (parent ? parent.width : 420) - 32)
                 title: Idioma.t("Filtrar imagens por data")
-                icone: "\u25F7"
+                icone: "agenda"
                 corDoIcone: Tema.primaria
                 focoInicial: campoDe
                 onAboutToShow: erro.text = ""

@@ -24,24 +24,22 @@ Item {
         anchors.fill: parent
         visible: capa.item.video !== true && capa.item.imagem !== true
         color: Qt.rgba(capa.destaque.r, capa.destaque.g, capa.destaque.b, 0.10)
-        Label {
+        Icone {
             visible: capa.pequena
             anchors.centerIn: parent
-            text: capa.item.icone || ""
-            color: capa.destaque
-            font.pixelSize: 20
-            Accessible.ignored: true
+            nome: capa.item.icone || ""
+            cor: capa.destaque
+            lado: 22
         }
         Column {
             visible: !capa.pequena
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 8 }
             spacing: 2
-            Label {
+            Icone {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: capa.item.icone || ""
-                color: capa.destaque
-                font.pixelSize: 30
-                Accessible.ignored: true
+                nome: capa.item.icone || ""
+                cor: capa.destaque
+                lado: 32
             }
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -75,13 +73,12 @@ Item {
         lado: capa.compacto ? 128 : 480
         fonte: capa.item.imagem === true ? (capa.item.caminho || "") : ""
     }
-    Label {
+    Icone {
         anchors.centerIn: parent
         visible: capa.item.imagem === true && quadro.estado === "falhou"
-        text: "\u25A8\u20E0"
-        color: Tema.sobreSuperficieVariante
-        font.pixelSize: 22
-        Accessible.ignored: true
+        nome: "imagem"
+        cor: Tema.sobreSuperficieVariante
+        lado: 24
     }
     Item {
         objectName: "capa-sensivel-" + (capa.item.id || "")
@@ -95,12 +92,11 @@ Item {
             desvio: capa.compacto ? 10 : 18
         }
         Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.28) }
-        Label {
+        Icone {
             anchors.centerIn: parent
-            text: "\u2298"
-            color: Qt.rgba(1, 1, 1, 0.9)
-            font.pixelSize: capa.compacto ? 16 : 22
-            Accessible.ignored: true
+            nome: "olhoFechado"
+            cor: Qt.rgba(1, 1, 1, 0.9)
+            lado: capa.compacto ? 16 : 24
         }
     }
 }

@@ -44,12 +44,11 @@ Item {
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, capa.item.sensivel === true ? 0.30 : 0.12)
     }
-    Label {
+    Icone {
         anchors.centerIn: parent
-        text: capa.item.sensivel === true ? "\u2298" : "\u25B6"
-        color: "white"
-        font.pixelSize: capa.compacto ? 18 : 30
-        Accessible.ignored: true
+        nome: capa.item.sensivel === true ? "olhoFechado" : "reproduzir"
+        cor: "white"
+        lado: capa.compacto ? 18 : 30
     }
     Rectangle {
         objectName: "duracao-video-" + (capa.item.id || "")

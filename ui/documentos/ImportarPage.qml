@@ -17,8 +17,8 @@ Rectangle {
         onFalhou: (motivo) => barra.mostrar(Idioma.t("Não consegui importar: ") + motivo)
     }
     readonly property ImportarState estado: vm
-    readonly property var icones: ({ "claude-code": "\u2328", "codex": "\u2726", "gemini-cli": "\u25C6" })
-    function iconeDe(id: string): string { return icones[id] || "\u2039\u203A" }
+    readonly property var icones: ({ "claude-code": "terminal", "codex": "brilho", "gemini-cli": "estrela" })
+    function iconeDe(id: string): string { return icones[id] || "codigo" }
 
     component Texto: Text {
         property bool fraco: false
@@ -39,7 +39,7 @@ Rectangle {
         enabled: !vm.carregando
         z: 2
         anchors { right: parent.right; rightMargin: 16; top: parent.top; topMargin: 10 }
-        text: "\u21BB"
+        icone: "atualizar"
         dica: Idioma.t("Procurar novamente")
         Accessible.name: Idioma.t("Procurar novamente")
         onClicked: vm.procurar()
@@ -145,7 +145,8 @@ Rectangle {
                         id: buscaAutomatica
                         objectName: "importar-busca-automatica"
                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                        text: Icones.de("busca") + "  " + Idioma.t("Busca automática")
+                        icone: "busca"
+                        text: Idioma.t("Busca automática")
                         Accessible.name: Idioma.t("Busca automática")
                         onClicked: vm.procurar()
                     }
@@ -192,12 +193,11 @@ Rectangle {
                                     }
                                 }
                                 contentItem: Item {
-                                    Label {
+                                    Icone {
                                         anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
-                                        text: pagina.iconeDe(linhaDaFonte.modelData.id)
-                                        color: Tema.primaria
-                                        font.pixelSize: Tema.tamanho(18)
-                                        Accessible.ignored: true
+                                        nome: pagina.iconeDe(linhaDaFonte.modelData.id)
+                                        cor: Tema.primaria
+                                        lado: 20
                                     }
                                     Column {
                                         anchors { left: parent.left; leftMargin: 40; right: parent.right; rightMargin: 56; verticalCenter: parent.verticalCenter }
@@ -218,12 +218,13 @@ Rectangle {
                                     Row {
                                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                                         spacing: 8
-                                        Label {
+                                        Icone {
                                             objectName: "importar-sincronizada-" + linhaDaFonte.modelData.id
                                             visible: linhaDaFonte.modelData.sincronizada
-                                            text: "\u21C4"
-                                            color: Tema.primaria
-                                            font.pixelSize: Tema.tamanho(14)
+                                            nome: "sync"
+                                            cor: Tema.primaria
+                                            lado: 16
+                                            Accessible.ignored: false
                                             Accessible.role: Accessible.StaticText
                                             Accessible.name: Idioma.t("Sincronizada")
                                         }
@@ -269,12 +270,11 @@ Rectangle {
                         Accessible.name: Idioma.t("Voltar")
                         onClicked: vm.voltar()
                     }
-                    Label {
+                    Icone {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: pagina.iconeDe(vm.fonteAberta)
-                        color: Tema.primaria
-                        font.pixelSize: Tema.tamanho(18)
-                        Accessible.ignored: true
+                        nome: pagina.iconeDe(vm.fonteAberta)
+                        cor: Tema.primaria
+                        lado: 20
                     }
                     Texto {
                         anchors.verticalCenter: parent.verticalCenter
@@ -460,7 +460,8 @@ Rectangle {
                     anchors.right: parent.right
                     highlighted: true
                     enabled: !vm.importando
-                    text: "\u21E9  " + Idioma.t("Importar") + " " + vm.selecionadas
+                    icone: "baixar"
+                    text: Idioma.t("Importar") + " " + vm.selecionadas
                     Accessible.name: Idioma.t("Importar") + " " + vm.selecionadas
                     onClicked: vm.importar()
                 }

@@ -85,18 +85,18 @@ LinhaVexora {
                     font.weight: Font.DemiBold
                     Accessible.ignored: true
                 }
-                Label {
+                Icone {
                     id: escudo
                     visible: linha.item.sensivel === true
-                    text: "\u26A0"
-                    color: Tema.erro
-                    font.pixelSize: Tema.tamanho(12)
-                    Accessible.ignored: true
+                    nome: "aviso"
+                    cor: Tema.erro
+                    lado: 14
                 }
             }
             Label {
                 width: parent.width
-                text: (linha.item.iconeDaOrigem || "") + " " + (linha.item.meta || "")
+                leftPadding: (linha.item.iconeDaOrigem || "") !== "" ? 16 : 0
+                text: linha.item.meta || ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -104,6 +104,12 @@ LinhaVexora {
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(11.5)
                 Accessible.ignored: true
+                Icone {
+                    anchors.verticalCenter: parent.verticalCenter
+                    nome: linha.item.iconeDaOrigem || ""
+                    cor: Tema.sobreSuperficieVariante
+                    lado: 12
+                }
             }
         }
         Label {
@@ -123,7 +129,7 @@ LinhaVexora {
             objectName: "menu-imagem-" + (linha.item.id || "")
             visible: !linha.selecionando
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-            text: "\u22EE"
+            icone: "mais"
             dica: Idioma.t("Mais opções")
             Accessible.name: Idioma.t("Mais opções") + ": " + (linha.item.titulo || "")
             onClicked: {

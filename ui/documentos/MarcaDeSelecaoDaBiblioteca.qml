@@ -14,13 +14,11 @@ Rectangle {
     color: marcado ? Tema.primaria : (sobreImagem ? Qt.rgba(0, 0, 0, 0.25) : "transparent")
     border.width: marcado ? 0 : 2
     border.color: sobreImagem ? "white" : Tema.sobreSuperficieVariante
-    Label {
+    Icone {
         anchors.centerIn: parent
         visible: marca.marcado
-        text: "\u2713"
-        color: Tema.sobrePrimaria
-        font.pixelSize: 13
-        font.weight: Font.Bold
-        Accessible.ignored: true
+        nome: "certo"
+        cor: Tema.sobrePrimaria
+        lado: 14
     }
 }

@@ -49,7 +49,7 @@ AbstractButton {
             id: linhaDoSelinho
             anchors.centerIn: parent
             spacing: 3
-            Label { text: selinho.icone; color: "white"; font.pixelSize: 11; Accessible.ignored: true }
+            Icone { anchors.verticalCenter: parent.verticalCenter; nome: selinho.icone; cor: "white"; lado: 12 }
             Label {
                 visible: selinho.rotulo !== ""
                 text: selinho.rotulo
@@ -90,19 +90,19 @@ AbstractButton {
         Selinho {
             visible: tile.item.gerada === true
             anchors { left: parent.left; bottom: parent.bottom; margins: 6 }
-            icone: "\u2726"
+            icone: "brilho"
             dica: Idioma.t("Gerado pela IA")
         }
         Selinho {
             visible: tile.item.naNuvem === true
             anchors { right: parent.right; bottom: parent.bottom; margins: 6 }
-            icone: "\u2601\u2713"
+            icone: "nuvem"
             dica: Idioma.t("Na nuvem")
         }
         Selinho {
             visible: tile.item.sensivel === true
             anchors { right: parent.right; top: parent.top; margins: 6 }
-            icone: "\u26A0"
+            icone: "aviso"
             rotulo: Idioma.t("Sensível")
         }
         MarcaDeSelecaoDaBiblioteca {

@@ -52,12 +52,12 @@ Rectangle {
         Item {
             width: parent.width
             height: Math.max(36, textos.implicitHeight)
-            Label {
+            Icone {
                 id: icone
                 anchors { left: parent.left; verticalCenter: parent.verticalCenter }
-                text: vm.configurado ? "\u25A3" : Icones.de("pasta")
-                color: vm.configurado ? Tema.primaria : Tema.sobreSuperficieVariante
-                font.pixelSize: Tema.tamanho(20)
+                nome: vm.configurado ? "biblioteca" : "pasta"
+                cor: vm.configurado ? Tema.primaria : Tema.sobreSuperficieVariante
+                lado: 22
                 Accessible.ignored: true
             }
             Column {

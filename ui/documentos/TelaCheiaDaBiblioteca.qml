@@ -92,12 +92,11 @@ Popup {
         }
         contentItem: Column {
             spacing: 4
-            Label {
+            Icone {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: botao.icone
-                color: "white"
-                font.pixelSize: 18
-                Accessible.ignored: true
+                nome: botao.icone
+                cor: "white"
+                lado: 20
             }
             Label {
                 width: botao.width - 4
@@ -176,7 +175,8 @@ Popup {
                                     objectName: "video-baixar-e-tocar"
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     enabled: !estadoDoVideo.baixando
-                                    text: estadoDoVideo.baixando ? "\u231B  " + Idioma.t("Baixando o vídeo") : "\u2B07  " + Idioma.t("Baixar e tocar")
+                                    icone: estadoDoVideo.baixando ? "relogio" : "baixar"
+                                    text: estadoDoVideo.baixando ? Idioma.t("Baixando o vídeo") : Idioma.t("Baixar e tocar")
                                     Accessible.name: estadoDoVideo.baixando ? Idioma.t("Baixando o vídeo") : Idioma.t("Baixar e tocar")
                                     onClicked: estadoDoVideo.baixar()
                                 }
@@ -227,13 +227,12 @@ Popup {
                             onWheel: (ev) => quadro.scale = Math.max(1, Math.min(5, quadro.scale * (ev.angleDelta.y > 0 ? 1.15 : 1 / 1.15)))
                         }
                     }
-                    Label {
+                    Icone {
                         anchors.centerIn: parent
                         visible: quadro.estado === "falhou" && !pagina.protegida
-                        text: "\u25A8\u20E0"
-                        font.pixelSize: 48
-                        color: Qt.rgba(1, 1, 1, 0.54)
-                        Accessible.ignored: true
+                        nome: "imagem"
+                        lado: 48
+                        cor: Qt.rgba(1, 1, 1, 0.54)
                     }
                     Desfoque {
                         anchors.fill: area
@@ -248,7 +247,8 @@ Popup {
                         objectName: "revelar-biblioteca-" + pagina.modelData.id
                         anchors.centerIn: parent
                         visible: pagina.protegida
-                        text: "\u25C9  " + Idioma.t("Ver conteúdo sensível")
+                        icone: "olho"
+                        text: Idioma.t("Ver conteúdo sensível")
                         Accessible.name: Idioma.t("Ver conteúdo sensível")
                         onClicked: tela.reveladas = tela.reveladas.concat([pagina.modelData.id])
                     }
@@ -268,12 +268,11 @@ Popup {
                         height: 104
                         radius: 26
                         color: Qt.rgba(cartao.destaque.r, cartao.destaque.g, cartao.destaque.b, 0.22)
-                        Label {
+                        Icone {
                             anchors.centerIn: parent
-                            text: pagina.modelData.icone || ""
-                            color: cartao.destaque
-                            font.pixelSize: 46
-                            Accessible.ignored: true
+                            nome: pagina.modelData.icone || ""
+                            cor: cartao.destaque
+                            lado: 48
                         }
                     }
                     Label {
@@ -303,7 +302,8 @@ Popup {
                         objectName: "abrir-arquivo-" + pagina.modelData.id
                         anchors.horizontalCenter: parent.horizontalCenter
                         highlighted: true
-                        text: pagina.modelData.remoto === true ? "\u2197  " + Idioma.t("Abrir no navegador") : "\u25C9  " + Idioma.t("Abrir")
+                        icone: pagina.modelData.remoto === true ? "abrirFora" : "arquivo"
+                        text: pagina.modelData.remoto === true ? Idioma.t("Abrir no navegador") : Idioma.t("Abrir")
                         Accessible.name: pagina.modelData.remoto === true ? Idioma.t("Abrir no navegador") : Idioma.t("Abrir")
                         onClicked: tela.abrirArquivo(pagina.modelData.id, pagina.modelData.remoto === true)
                     }
@@ -336,13 +336,13 @@ Popup {
                     border.width: fechar.visualFocus ? 2 : 0
                     border.color: "white"
                 }
-                contentItem: Label {
-                    text: "\u2715"
-                    color: "white"
-                    font.pixelSize: 16
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    Accessible.ignored: true
+                contentItem: Item {
+                    Icone {
+                        anchors.centerIn: parent
+                        nome: "fechar"
+                        cor: "white"
+                        lado: 18
+                    }
                 }
             }
             Column {
@@ -365,7 +365,7 @@ Popup {
                 Label {
                     objectName: "tela-cheia-origem"
                     width: parent.width
-                    text: tela.item ? tela.item.iconeDaOrigem + " " + tela.item.origem + " · " + tela.item.quando : ""
+                    text: tela.item ? tela.item.origem + " · " + tela.item.quando : ""
                     elide: Text.ElideRight
                     color: Qt.rgba(1, 1, 1, 0.7)
                     font.family: Tema.familia
@@ -405,7 +405,7 @@ Popup {
                     delegate: BotaoDaTelaCheia {
                         required property var modelData
                         objectName: "tela-cheia-" + modelData.valor
-                        icone: Icones.de(modelData.icone)
+                        icone: modelData.icone
                         rotulo: modelData.curto
                         onClicked: tela.executar(modelData.valor)
                     }

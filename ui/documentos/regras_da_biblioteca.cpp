@@ -86,19 +86,19 @@ QString rotuloDoTipo(TipoDoArquivo t) {
 
 QString iconeDoTipo(TipoDoArquivo t, const QString &nome) {
   switch (t) {
-  case TipoDoArquivo::imagem: return QStringLiteral("\u25A8");
-  case TipoDoArquivo::video: return QStringLiteral("\u25B6");
+  case TipoDoArquivo::imagem: return QStringLiteral("imagem");
+  case TipoDoArquivo::video: return QStringLiteral("reproduzir");
   case TipoDoArquivo::documento: {
     const QString ext = nome.isEmpty() ? QString() : Documentos::extensaoDe(nome);
-    if (ext == u"pdf") return QStringLiteral("\u25A4");
-    if (ext == u"dxf") return QStringLiteral("\u2302");
-    if (ext == u"xls" || ext == u"xlsx" || ext == u"csv") return QStringLiteral("\u25A6");
-    return QStringLiteral("\u2630");
+    if (ext == u"pdf") return QStringLiteral("biblioteca");
+    if (ext == u"dxf") return QStringLiteral("painel");
+    if (ext == u"xls" || ext == u"xlsx" || ext == u"csv") return QStringLiteral("grafico");
+    return QStringLiteral("arquivo");
   }
-  case TipoDoArquivo::codigo: return QStringLiteral("\u2328");
-  case TipoDoArquivo::modelo3d: return QStringLiteral("\u2B22");
-  case TipoDoArquivo::audio: return QStringLiteral("\u223F");
-  case TipoDoArquivo::outro: return QStringLiteral("\u25A1");
+  case TipoDoArquivo::codigo: return QStringLiteral("codigo");
+  case TipoDoArquivo::modelo3d: return QStringLiteral("pilha");
+  case TipoDoArquivo::audio: return QStringLiteral("microfone");
+  case TipoDoArquivo::outro: return QStringLiteral("arquivo");
   }
   return {};
 }
@@ -127,9 +127,9 @@ QString rotuloDaOrigem(OrigemImagem o) {
 
 QString iconeDaOrigem(OrigemImagem o) {
   switch (o) {
-  case OrigemImagem::enviada: return QStringLiteral("\u2197");
-  case OrigemImagem::recebida: return QStringLiteral("\u2199");
-  case OrigemImagem::gerada: return QStringLiteral("\u2726");
+  case OrigemImagem::enviada: return QStringLiteral("subir");
+  case OrigemImagem::recebida: return QStringLiteral("baixar");
+  case OrigemImagem::gerada: return QStringLiteral("brilho");
   }
   return {};
 }
