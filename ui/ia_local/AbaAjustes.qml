@@ -29,7 +29,7 @@ Flickable {
 
             CartaoDaIaLocal {
                 objectName: "ia-local-cartao-nuvem"
-                icone: Icones.de("nuvem")
+                icone: "nuvem"
                 titulo: Idioma.t("Nuvem de reserva")
                 Item {
                     id: linhaNuvem
@@ -61,14 +61,14 @@ Flickable {
 
             CartaoDaIaLocal {
                 objectName: "ia-local-cartao-estatisticas"
-                icone: "\u{1F4C8}"
+                icone: "grafico"
                 titulo: Idioma.t("Estatísticas")
                 InterruptorContarUsoIaLocal { width: parent.width; estado: rolo.pagina }
             }
 
             CartaoDaIaLocal {
                 objectName: "ia-local-cartao-contexto"
-                icone: "[ ]"
+                icone: "janela"
                 titulo: Idioma.t("Contexto")
                 subtitulo: Idioma.t("Quanto da conversa o modelo enxerga de uma vez. Mais contexto usa mais memória.")
                 ListaSuspensa {
@@ -89,7 +89,7 @@ Flickable {
 
             CartaoDaIaLocal {
                 objectName: "ia-local-cartao-pasta"
-                icone: Icones.de("pasta")
+                icone: "pasta"
                 titulo: Idioma.t("Pasta de modelos")
                 Item {
                     width: parent.width
@@ -127,7 +127,7 @@ Flickable {
             CartaoDaIaLocal {
                 objectName: "ia-local-cartao-cuda"
                 visible: ajustes.mostrarCuda
-                icone: "\u{1F680}"
+                icone: "raio"
                 titulo: Idioma.t("Aceleração CUDA (NVIDIA)")
                 TextoDaIaLocal {
                     objectName: "ia-local-cuda"
@@ -211,12 +211,13 @@ Flickable {
 
             CartaoDaIaLocal {
                 objectName: "ia-local-cartao-registro"
-                icone: "\u{1F9FE}"
+                icone: "recibo"
                 titulo: Idioma.t("Registro do motor")
                 subtitulo: Idioma.t("As últimas linhas do motor, para entender um erro.")
                 Botao {
                     objectName: "ia-local-abrir-registro"
-                    text: "\u2197 " + Idioma.t("Abrir o registro")
+                    icone: "abrirFora"
+                    text: Idioma.t("Abrir o registro")
                     Accessible.name: Idioma.t("Abrir o registro")
                     enabled: rolo.pagina !== null
                     onClicked: rolo.pagina.verRegistro()

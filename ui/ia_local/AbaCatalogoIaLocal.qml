@@ -51,7 +51,8 @@ Flickable {
         property string texto: ""
         spacing: 6
         bottomPadding: 6
-        Text { text: parent.icone; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(15); Accessible.ignored: true }
+        Icone { visible: ConjuntoDeIcones.tem(parent.icone); nome: parent.icone; cor: Tema.sobreSuperficieVariante; lado: 17 }
+        Text { visible: !ConjuntoDeIcones.tem(parent.icone); text: parent.icone; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(15); Accessible.ignored: true }
         TextoDaIaLocal { text: parent.texto; tamanho: 12; fraco: true; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
     }
 
@@ -69,7 +70,7 @@ Flickable {
 
             CartaoDaIaLocal {
                 objectName: "ia-local-busca"
-                icone: Icones.de("busca")
+                icone: "busca"
                 titulo: Idioma.t("Buscar no Hugging Face")
                 subtitulo: Idioma.t("Qualquer modelo GGUF público. Fora do catálogo, confira a licença antes de usar.")
                 Row {
@@ -132,7 +133,7 @@ Flickable {
                         onClicked: vm.abrirRepositorio(modelData.id)
                         contentItem: Row {
                             spacing: 12
-                            Text { text: "\u25A6"; color: Tema.primaria; font.pixelSize: Tema.tamanho(16); anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+                            Icone { nome: "iaLocal"; cor: Tema.primaria; lado: 18; anchors.verticalCenter: parent.verticalCenter }
                             Column {
                                 width: parent.width - 60
                                 TextoDaIaLocal { width: parent.width; text: modelData.id; font.weight: Font.DemiBold; Accessible.ignored: true }
@@ -147,12 +148,12 @@ Flickable {
             CartaoDaIaLocal {
                 id: cartaoDoCatalogo
                 objectName: "ia-local-catalogo"
-                icone: "\u2728"
+                icone: "brilho"
                 titulo: Idioma.t("Catálogo")
                 subtitulo: Idioma.t("Modelos de código aberto com licença livre, baixados direto do Hugging Face. O selo diz como cada um roda neste PC.")
                 Column {
                     width: parent.width
-                    RotuloDoFiltro { icone: "\u25A4"; texto: Idioma.t("Uso") }
+                    RotuloDoFiltro { icone: "servidor"; texto: Idioma.t("Uso") }
                     Flow {
                         width: parent.width
                         spacing: 8
@@ -169,7 +170,7 @@ Flickable {
                         }
                     }
                     Item { width: 1; height: 10 }
-                    RotuloDoFiltro { icone: "\u2194"; texto: Idioma.t("Tamanho") }
+                    RotuloDoFiltro { icone: "uso"; texto: Idioma.t("Tamanho") }
                     Flow {
                         width: parent.width
                         spacing: 8
@@ -274,7 +275,7 @@ Flickable {
                                             color: Qt.rgba(0.086, 0.639, 0.29, 0.12)
                                             Accessible.role: Accessible.StaticText
                                             Accessible.name: Idioma.t("No seu PC")
-                                            Label { id: textoNoPc; anchors.centerIn: parent; text: "\u2714 " + Idioma.t("No seu PC"); color: "#16A34A"; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
+                                            Label { id: textoNoPc; anchors.centerIn: parent; text: "\u2022 " + Idioma.t("No seu PC"); color: "#16A34A"; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
                                         }
                                         TextoDaIaLocal {
                                             id: porcentagem
@@ -290,7 +291,8 @@ Flickable {
                                             visible: !entrada.modelData.noPc && entrada.modelData.porcentagem === ""
                                             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                                             enabled: entrada.modelData.podeBaixar
-                                            text: Icones.de("baixar") + " " + Idioma.t("Baixar")
+                                            icone: "baixar"
+                                            text: Idioma.t("Baixar")
                                             Accessible.name: Idioma.t("Baixar") + " " + entrada.modelData.nome
                                             onClicked: vm.baixarEntrada(entrada.modelData.id)
                                         }

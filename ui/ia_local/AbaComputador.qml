@@ -16,7 +16,7 @@ Flickable {
     readonly property ComputadorDaIaLocal estado: pc
     // "Ver os que rodam liso": the page opens the catalogue on `cabem`.
     signal verOsQueRodamLiso()
-    readonly property var icones: ({ "ram": "\u25A6", "placa": "\u{1F3AE}", "processador": "\u23F2", "disco": "\u{1F4BE}" })
+    readonly property var icones: ({ "ram": "maquina", "placa": "grafico", "processador": "maquina", "disco": "servidor" })
 
     Miolo {
         id: miolo
@@ -31,13 +31,14 @@ Flickable {
 
             CartaoDaIaLocal {
                 objectName: "ia-local-analise"
-                icone: Icones.de("computador")
+                icone: "computador"
                 titulo: Idioma.t("Seu computador")
                 fim: Botao {
                     objectName: "ia-local-analisar-de-novo"
                     flat: true
                     enabled: !pc.analisando
-                    text: Icones.de("atualizar") + " " + Idioma.t("Analisar de novo")
+                    icone: "atualizar"
+                    text: Idioma.t("Analisar de novo")
                     Accessible.name: Idioma.t("Analisar de novo")
                     onClicked: pc.analisar()
                 }
@@ -74,7 +75,7 @@ Flickable {
                 }
                 FaixaDaIaLocal {
                     visible: pc.temPerfil
-                    icone: "\u{1F4A1}"
+                    icone: "temaClaro"
                     tom: Tema.primaria
                     texto: pc.resumo
                     nomeDoTexto: "ia-local-resumo-pc"
@@ -84,15 +85,15 @@ Flickable {
             CartaoDaIaLocal {
                 objectName: "ia-local-o-que-cabe"
                 visible: pc.temPerfil
-                icone: "\u2611"
+                icone: "caixaMarcada"
                 titulo: Idioma.t("O que cabe neste PC")
                 subtitulo: pc.oQueCabe.subtitulo || "" // qmllint disable
                 Flow {
                     width: parent.width
                     spacing: 8
                     Repeater {
-                        model: [["liso", "\u{1F7E2}", "Roda liso", "#16A34A"], ["lento", "\u{1F7E1}", "Roda lento", "#D97706"],
-                                ["naoCabe", "\u{1F534}", "Não cabe", Tema.erro]]
+                        model: [["liso", "\u25CF", "Roda liso", "#16A34A"], ["lento", "\u25CF", "Roda lento", "#D97706"],
+                                ["naoCabe", "\u25CF", "Não cabe", Tema.erro]]
                         Rectangle {
                             id: quadro
                             required property var modelData

@@ -45,7 +45,8 @@ Flow {
                 height: 36
                 radius: 10
                 color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.12)
-                Text { anchors.centerIn: parent; text: atalho.icone; color: Tema.primaria; font.pixelSize: Tema.tamanho(16); Accessible.ignored: true }
+                Icone { anchors.centerIn: parent; visible: ConjuntoDeIcones.tem(atalho.icone); nome: atalho.icone; cor: Tema.primaria; lado: 18 }
+                Text { anchors.centerIn: parent; visible: !ConjuntoDeIcones.tem(atalho.icone); text: atalho.icone; color: Tema.primaria; font.pixelSize: Tema.tamanho(16); Accessible.ignored: true }
             }
             Column {
                 anchors { left: quadrado.right; leftMargin: 12; right: seta.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
@@ -59,21 +60,21 @@ Flow {
 
     Atalho {
         objectName: "ia-local-atalho-catalogo"
-        icone: Icones.de("busca")
+        icone: "busca"
         titulo: Idioma.t("Baixar modelos")
         subtitulo: Idioma.t("{n} no catálogo").replace("{n}", atalhos.noCatalogo)
         onClicked: if (atalhos.paginaDaIa) atalhos.paginaDaIa.irParaAba("catalogo") // qmllint disable
     }
     Atalho {
         objectName: "ia-local-atalho-computador"
-        icone: Icones.de("computador")
+        icone: "computador"
         titulo: Idioma.t("Meu computador")
         subtitulo: pc.subtituloDoAtalho
         onClicked: if (atalhos.paginaDaIa) atalhos.paginaDaIa.irParaAba("computador") // qmllint disable
     }
     Atalho {
         objectName: "ia-local-atalho-ajustes"
-        icone: Icones.de("ajustes")
+        icone: "ajustes"
         titulo: Idioma.t("Ajustes")
         subtitulo: Idioma.t("Nuvem de reserva, contexto, pasta")
         onClicked: if (atalhos.paginaDaIa) atalhos.paginaDaIa.irParaAba("ajustes") // qmllint disable

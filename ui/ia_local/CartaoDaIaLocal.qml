@@ -30,7 +30,8 @@ Rectangle {
                 height: 36
                 radius: 10
                 color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.12)
-                Text { anchors.centerIn: parent; text: cartao.icone; color: Tema.primaria; font.pixelSize: Tema.tamanho(17); Accessible.ignored: true }
+                Icone { anchors.centerIn: parent; visible: ConjuntoDeIcones.tem(cartao.icone); nome: cartao.icone; cor: Tema.primaria; lado: 20 }
+                Text { anchors.centerIn: parent; visible: !ConjuntoDeIcones.tem(cartao.icone); text: cartao.icone; color: Tema.primaria; font.pixelSize: Tema.tamanho(17); Accessible.ignored: true }
             }
             Column {
                 anchors { left: quadrado.right; leftMargin: 12; right: fimDoCartao.left; rightMargin: 8; verticalCenter: parent.verticalCenter }

@@ -9,7 +9,7 @@ CartaoDaIaLocal {
     objectName: "ia-local-downloads"
     DownloadsDaIaLocal { id: vm }
     visible: vm.temDownloads
-    icone: Icones.de("baixar")
+    icone: "baixar"
     titulo: Idioma.t("Downloads")
     Repeater {
         model: vm.linhas

@@ -119,7 +119,8 @@ Rectangle {
                 objectName: "ponte-parear"
                 highlighted: true
                 enabled: ponte.noAr
-                text: "\u25A6 " + Idioma.t("Parear celular")
+                icone: "celular"
+                text: Idioma.t("Parear celular")
                 Accessible.name: Idioma.t("Parear celular")
                 onClicked: ponte.parear()
             }

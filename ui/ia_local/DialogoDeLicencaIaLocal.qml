@@ -37,7 +37,8 @@ DialogoVexora {
             objectName: "ia-local-ler-licenca"
             visible: dialogo.dados.temLink === true
             flat: true
-            text: "\u2197 " + Idioma.t("Ler a licença")
+            icone: "abrirFora"
+            text: Idioma.t("Ler a licença")
             Accessible.name: Idioma.t("Ler a licença")
             onClicked: dialogo.catalogo.abrirLicenca()
         }

@@ -70,7 +70,8 @@ Rectangle {
             x: 8
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
-            Text { anchors.verticalCenter: parent.verticalCenter; text: pastilha.icone; color: Tema.primaria; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
+            Icone { anchors.verticalCenter: parent.verticalCenter; visible: ConjuntoDeIcones.tem(pastilha.icone); nome: pastilha.icone; cor: Tema.primaria; lado: 14 }
+            Text { anchors.verticalCenter: parent.verticalCenter; visible: !ConjuntoDeIcones.tem(pastilha.icone); text: pastilha.icone; color: Tema.primaria; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
             Label { anchors.verticalCenter: parent.verticalCenter; text: pastilha.texto; textFormat: Text.PlainText; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
         }
     }
@@ -92,7 +93,7 @@ Rectangle {
         spacing: 8
         topPadding: 8
         bottomPadding: 8
-        Text { anchors.horizontalCenter: parent.horizontalCenter; text: Icones.de("baixar"); color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(32); Accessible.ignored: true }
+        Icone { anchors.horizontalCenter: parent.horizontalCenter; nome: "baixar"; cor: Tema.sobreSuperficieVariante; lado: 36 }
         Texto { id: textoDoVazio; width: parent.width; horizontalAlignment: Text.AlignHCenter; fraco: true }
     }
 
@@ -152,12 +153,12 @@ Rectangle {
                         visible: running
                         Accessible.ignored: true
                     }
-                    Text {
+                    Icone {
                         anchors.centerIn: parent
                         visible: vm.estadoVisivel !== "carregando"
-                        text: "\u25A3"
-                        color: pagina.corDoEstado
-                        font.pixelSize: Tema.tamanho(20)
+                        nome: "iaLocal"
+                        cor: pagina.corDoEstado
+                        lado: 23
                         Accessible.ignored: true
                     }
                 }
@@ -280,11 +281,11 @@ Rectangle {
 
                         Cartao {
                             objectName: "ia-local-motor"
-                            icone: Icones.de("raio")
+                            icone: "raio"
                             titulo: Idioma.t("Motor")
                             Faixa {
                                 visible: vm.erroDoMotor !== ""
-                                icone: "\u26A0"
+                                icone: "aviso"
                                 tom: Tema.erro
                                 texto: vm.erroDoMotor
                                 nomeDoTexto: "ia-local-erro-do-motor"
@@ -299,9 +300,9 @@ Rectangle {
                                 width: parent.width
                                 spacing: 8
                                 visible: vm.motorLigado
-                                Pastilha { objectName: "ia-local-endereco"; icone: Icones.de("rede"); texto: vm.endereco }
-                                Pastilha { icone: "[ ]"; texto: vm.contexto }
-                                Pastilha { visible: vm.velocidade !== ""; icone: "\u23F1"; texto: vm.velocidade }
+                                Pastilha { objectName: "ia-local-endereco"; icone: "rede"; texto: vm.endereco }
+                                Pastilha { icone: "janela"; texto: vm.contexto }
+                                Pastilha { visible: vm.velocidade !== ""; icone: "relogio"; texto: vm.velocidade }
                             }
                             Flow {
                                 width: parent.width
@@ -330,7 +331,7 @@ Rectangle {
 
                         Cartao {
                             objectName: "ia-local-modelo-ativo"
-                            icone: "\u2699"
+                            icone: "ajustes"
                             titulo: Idioma.t("Modelo ativo")
                             fim: Botao {
                                 objectName: "ia-local-trocar-modelo"
@@ -392,7 +393,7 @@ Rectangle {
                         spacing: 12
                         Cartao {
                             objectName: "ia-local-modelos-no-pc"
-                            icone: "\u25A4"
+                            icone: "servidor"
                             titulo: Idioma.t("Modelos no seu PC")
                             subtitulo: Idioma.t("Inclui os que você já tem no LM Studio e no Ollama — usados no lugar, sem copiar.")
                             fim: BotaoDeFerramenta {
@@ -438,11 +439,11 @@ Rectangle {
                                         radius: 10
                                         anchors.verticalCenter: parent.verticalCenter
                                         color: pagina.tinta(linha.tom, 0.14)
-                                        Text {
+                                        Icone {
                                             anchors.centerIn: parent
-                                            text: linha.modelData.origem === "vexora" ? "\u25A3" : linha.modelData.origem === "lmStudio" ? "\u2697" : "\u2740"
-                                            color: linha.tom
-                                            font.pixelSize: Tema.tamanho(16)
+                                            nome: linha.modelData.origem === "vexora" ? "computador" : linha.modelData.origem === "lmStudio" ? "frasco" : "estrela"
+                                            cor: linha.tom
+                                            lado: 18
                                             Accessible.ignored: true
                                         }
                                     }
@@ -476,7 +477,7 @@ Rectangle {
                                             color: pagina.tinta(pagina.verde, 0.12)
                                             Accessible.role: Accessible.StaticText
                                             Accessible.name: Idioma.t("Em uso")
-                                            Label { id: emUso; anchors.centerIn: parent; text: "\u2714 " + Idioma.t("Em uso"); color: pagina.verde; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
+                                            Label { id: emUso; anchors.centerIn: parent; text: "\u2022 " + Idioma.t("Em uso"); color: pagina.verde; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
                                         }
                                         Botao {
                                             visible: !linha.modelData.emUso
@@ -540,7 +541,7 @@ Rectangle {
                 parent: Overlay.overlay
                 anchors.centerIn: parent
                 width: Math.min(460, pagina.width - 40)
-                icone: Icones.de("lixeira")
+                icone: "lixeira"
                 title: Idioma.t("Remover do PC?")
                 focoInicial: cancelarRemocao
                 contentItem: Texto { text: remocao.texto }

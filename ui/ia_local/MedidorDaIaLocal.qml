@@ -31,7 +31,8 @@ Rectangle {
         Item {
             width: parent.width
             height: Math.max(tituloDoMedidor.implicitHeight, notaDoMedidor.implicitHeight)
-            Text { id: iconeDoMedidor; anchors.verticalCenter: parent.verticalCenter; text: medidor.icone; color: medidor.cor; font.pixelSize: Tema.tamanho(15); Accessible.ignored: true }
+            Icone { id: iconeDoMedidor; anchors.verticalCenter: parent.verticalCenter; visible: ConjuntoDeIcones.tem(medidor.icone); nome: medidor.icone; cor: medidor.cor; lado: 17 }
+            Text { anchors.verticalCenter: parent.verticalCenter; visible: !ConjuntoDeIcones.tem(medidor.icone); text: medidor.icone; color: medidor.cor; font.pixelSize: Tema.tamanho(15); Accessible.ignored: true }
             Label {
                 id: tituloDoMedidor
                 anchors { left: iconeDoMedidor.right; leftMargin: 8; right: notaDoMedidor.left; rightMargin: 8; verticalCenter: parent.verticalCenter }

@@ -11,7 +11,7 @@ Rectangle {
     property bool compacto: false
     readonly property string tipo: veredito && veredito.selo ? veredito.selo : ""
     readonly property color cor: tipo === "liso" ? "#16A34A" : tipo === "lento" ? "#B45309" : Tema.erro
-    readonly property string ponto: tipo === "liso" ? "\u{1F7E2}" : tipo === "lento" ? "\u{1F7E1}" : "\u{1F534}"
+    readonly property string ponto: "\u25CF"
     visible: tipo !== ""
     width: visible ? texto.implicitWidth + (compacto ? 14 : 20) : 0
     height: visible ? texto.implicitHeight + (compacto ? 4 : 8) : 0
