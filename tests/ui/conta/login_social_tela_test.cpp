@@ -224,7 +224,7 @@ TEST_P(LoginSocialNaTela, ContaExistenteProvaComCodigoDoEmail) {
   EXPECT_EQ(texto(QStringLiteral("conta-prova-texto")),
             QStringLiteral("Já existe uma conta do Vexora com o e-mail a**@gmail.example. Para entrar com Google nela, "
                            "confirme que a conta é sua. Nada é juntado sem essa confirmação."));
-  EXPECT_EQ(texto(QStringLiteral("conta-prova-mandar")).mid(3), QStringLiteral("Prefiro receber um código no e-mail"));
+  EXPECT_EQ(texto(QStringLiteral("conta-prova-mandar")), QStringLiteral("Prefiro receber um código no e-mail"));
 
   // A wrong password comes back with the service's message.
   digitar(QStringLiteral("conta-prova-senha"), QStringLiteral("errada"));
