@@ -83,14 +83,12 @@ Rectangle {
                         radius: 12
                         color: Tema.superficie
                         border.color: Tema.contornoVariante
-                        Label {
+                        Icone {
                             id: icone
                             x: 14
                             anchors.verticalCenter: parent.verticalCenter
-                            text: linha.modelData.icone
-                            color: Tema.primaria
-                            font.pixelSize: Tema.tamanho(18)
-                            Accessible.ignored: true
+                            nome: linha.modelData.icone
+                            cor: Tema.primaria
                         }
                         Column {
                             id: textos

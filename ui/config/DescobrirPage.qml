@@ -37,14 +37,12 @@ Rectangle {
                     radius: 12
                     color: Tema.superficie
                     border.color: Tema.contornoVariante
-                    Label {
+                    Icone {
                         id: icone
                         x: 14
                         y: 12
-                        text: cartao.modelData.icone
-                        color: Tema.primaria
-                        font.pixelSize: Tema.tamanho(18)
-                        Accessible.ignored: true
+                        nome: cartao.modelData.icone
+                        cor: Tema.primaria
                     }
                     Column {
                         id: textos

@@ -73,7 +73,7 @@ Rectangle {
                     spacing: 8
                     Row {
                         spacing: 8
-                        RotuloDoAjuste { text: pagina.atual.icone + "  " + Idioma.t("Executando neste aparelho"); Accessible.name: Idioma.t("Executando neste aparelho"); negrito: true; tamanho: 14 }
+                        Row { spacing: 8; Icone { anchors.verticalCenter: parent.verticalCenter; nome: pagina.atual.icone || ""; cor: Tema.primaria; lado: 18 } RotuloDoAjuste { text: Idioma.t("Executando neste aparelho"); Accessible.name: Idioma.t("Executando neste aparelho"); negrito: true; tamanho: 14 } }
                         Etiqueta { texto: Idioma.t("Atual"); destaque: true }
                     }
                     RotuloDoAjuste { width: parent.width; text: pagina.atual.runtime }
@@ -120,7 +120,7 @@ Rectangle {
                         spacing: 6
                         Row {
                             spacing: 8
-                            RotuloDoAjuste { text: cartao.modelData.icone + "  " + cartao.modelData.nome; Accessible.name: cartao.modelData.nome; negrito: true; tamanho: 14 }
+                            Row { spacing: 8; Icone { anchors.verticalCenter: parent.verticalCenter; nome: cartao.modelData.icone; cor: Tema.primaria; lado: 18 } RotuloDoAjuste { text: cartao.modelData.nome; Accessible.name: cartao.modelData.nome; negrito: true; tamanho: 14 } }
                             Etiqueta { visible: cartao.modelData.atual; texto: Idioma.t("Este aparelho"); destaque: true }
                         }
                         Tags { width: parent.width; ficha: cartao.modelData }
@@ -145,7 +145,7 @@ Rectangle {
                         y: 12
                         width: parent.width - 28
                         spacing: 6
-                        RotuloDoAjuste { width: parent.width; text: bloco.modelData.icone + "  " + bloco.modelData.titulo; Accessible.name: bloco.modelData.titulo; negrito: true; tamanho: 14 }
+                        Row { width: parent.width; spacing: 8; Icone { anchors.verticalCenter: parent.verticalCenter; nome: bloco.modelData.icone; cor: Tema.primaria; lado: 18 } RotuloDoAjuste { width: parent.width - 26; text: bloco.modelData.titulo; Accessible.name: bloco.modelData.titulo; negrito: true; tamanho: 14 } }
                         RotuloDoAjuste { width: parent.width; text: bloco.modelData.texto; tamanho: 12.5 }
                         Flow {
                             width: parent.width

@@ -66,19 +66,19 @@ QVariantList ContextoState::linhas() const {
   QVariantList r;
   const QString modelo = f.modelo.isEmpty() ? t(QStringLiteral("Não selecionado"))
                                             : g().estado().rotuloDoModelo(f.modelo, f.provedor ? f.provedor->presetId : std::nullopt);
-  r << linha("modelo", "\u2726", t(QStringLiteral("Modelo ativo")), modelo);
+  r << linha("modelo", "brilho", t(QStringLiteral("Modelo ativo")), modelo);
   const QString janela = f.autogerido  ? t(QStringLiteral("Gerenciada pela Borvela"))
                          : f.janela    ? numeroCurto(*f.janela)
                          : !f.provedor ? t(QStringLiteral("Escolha um provedor"))
                          : f.daCasa    ? t(QStringLiteral("Aguardando o modelo informar"))
                                        : t(QStringLiteral("Pertence à API configurada"));
-  r << linha("janela", "\u25A3", t(QStringLiteral("Janela disponível")), janela);
+  r << linha("janela", "janela", t(QStringLiteral("Janela disponível")), janela);
   const QString resumo = f.autoResumo ? t(QStringLiteral("Ativo a partir de")) + u' ' + numeroCurto(f.limite) + u' ' +
                                             t(QStringLiteral("tokens"))
                                       : t(QStringLiteral("Desligado neste provedor"));
-  r << linha("resumo", "\u21BB", t(QStringLiteral("Resumo automático")), resumo);
+  r << linha("resumo", "atualizar", t(QStringLiteral("Resumo automático")), resumo);
   if (f.vivo >= 1)
-    r << linha("vivo", "\u25CE", t(QStringLiteral("Contexto vivo agora")),
+    r << linha("vivo", "alvo", t(QStringLiteral("Contexto vivo agora")),
                numeroCurto(f.vivo) + u' ' + t(QStringLiteral("tokens estimados")));
   return r;
 }
