@@ -226,7 +226,7 @@ TEST_P(TelaDosDocumentos, EscolheBuscaImportaENaoDuplica) {
   EXPECT_EQ(textoDe(QStringLiteral("importar-contagem")), QStringLiteral("3 conversas"));
   ASSERT_TRUE(clicar(QStringLiteral("importar-selecionar-visiveis")));
   EXPECT_EQ(vm()->selecionadas(), 3);
-  EXPECT_EQ(textoDe(QStringLiteral("importar-botao")), QStringLiteral("\u21E9  Importar 3"));
+  EXPECT_EQ(textoDe(QStringLiteral("importar-botao")), QStringLiteral("Importar 3"));
   foto(QStringLiteral("fonte"));
   ASSERT_TRUE(clicar(QStringLiteral("importar-botao")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return barra() == QStringLiteral("3 conversas novas ou atualizadas"); }, 10000));
