@@ -651,7 +651,6 @@ Rectangle {
                     Repeater {
                         model: painelMover.opcoes
                         delegate: LinhaDeBotao {
-                            id: linhaDaPasta
                             required property var modelData
                             objectName: "mover-" + modelData.nome
                             width: painelMover.availableWidth
@@ -664,7 +663,7 @@ Rectangle {
                             onClicked: { painelMover.close(); ListaDeConversas.pedirMover(gaveta._alvo, modelData.nome) }
                             // The folder the conversation is in now.
                             Icone {
-                                visible: linhaDaPasta.highlighted
+                                visible: parent.highlighted
                                 anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
                                 nome: "certo"
                                 cor: Tema.primaria

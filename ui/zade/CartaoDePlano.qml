@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
-import Vexora.Zade
 
 // The steps of the answer's last plan, with how many are done.
 Rectangle {

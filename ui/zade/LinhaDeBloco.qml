@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
-import Vexora.Zade
 
 // The header line of a collapsible block: icon, title, summary, extra
 // controls and the chevron; the whole line opens and closes it.
