@@ -112,13 +112,12 @@ LinhaVexora {
                 }
             }
         }
-        Label {
+        Icone {
             id: guarda
-            anchors { right: menu.visible ? menu.left : parent.right; rightMargin: menu.visible ? 2 : 10; verticalCenter: parent.verticalCenter }
-            text: linha.item.armazenamento || ""
-            color: Tema.sobreSuperficieVariante
-            font.pixelSize: Tema.tamanho(13)
-            Accessible.ignored: true
+            anchors { right: menu.visible ? menu.left : parent.right; rightMargin: menu.visible ? 6 : 10; verticalCenter: parent.verticalCenter }
+            nome: linha.item.armazenamento || ""
+            cor: Tema.sobreSuperficieVariante
+            lado: 15
             HoverHandler { id: sobreGuarda }
             ToolTip.visible: sobreGuarda.hovered
             ToolTip.text: linha.item.dicaDoArmazenamento || ""

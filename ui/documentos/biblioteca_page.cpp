@@ -138,12 +138,12 @@ QVariantMap BibliotecaState::linhaDe(const ItemDaBiblioteca &item, bool daConver
   if (item.tamanho > 0) meta << bytes(item.tamanho);
   if (!daConversa && !raster) meta << item.tituloConversa;
   const QString ext = Documentos::extensaoDe(item.nome).toUpper();
-  QString armazenamento = QStringLiteral("\u25AF"), dica = QStringLiteral("Só neste aparelho");
+  QString armazenamento = QStringLiteral("computador"), dica = QStringLiteral("Só neste aparelho");
   if (item.remoto) {
-    armazenamento = QStringLiteral("\u260D");
+    armazenamento = QStringLiteral("servidor");
     dica = QStringLiteral("Arquivo pronto no servidor");
   } else if (item.naNuvem()) {
-    armazenamento = QStringLiteral("\u2601\u2713");
+    armazenamento = QStringLiteral("nuvem");
     dica = QStringLiteral("Na nuvem");
   }
   return {{QStringLiteral("id"), item.id},
