@@ -18,17 +18,17 @@ Item {
         conversas: { titulo: "Conversas", nota: "Somente metadados; o conteúdo das mensagens não aparece ao admin.",
                      dica: "Filtrar por título, pasta ou identificador", filtro: "Situação", largura: 180,
                      busca: "admin-conversas-busca", status: "admin-conversas-status", lista: "admin-conversas-lista",
-                     vazioIcone: "\u2709", vazioTitulo: "Nenhuma conversa encontrada",
+                     vazioIcone: "balao", vazioTitulo: "Nenhuma conversa encontrada",
                      vazioTexto: "Altere a busca ou o filtro para tentar novamente." },
         historico: { titulo: "Histórico da conta", nota: "Cadastro, presentes, avisos, segurança, assinatura e cobranças em uma linha do tempo.",
                      dica: "Buscar evento, motivo, situação ou responsável", filtro: "Tipo de evento", largura: 210,
                      busca: "admin-historico-busca", status: "admin-historico-filtro", lista: "admin-historico-lista",
-                     vazioIcone: "\u25F7", vazioTitulo: "Nenhum evento encontrado",
+                     vazioIcone: "relogio", vazioTitulo: "Nenhum evento encontrado",
                      vazioTexto: "Altere a busca ou o filtro para tentar novamente." },
         faturas: { titulo: "Histórico de faturas", nota: "Pagamentos, cancelamentos e recibos registrados para esta conta.",
                    dica: "Buscar por cobrança, plano ou forma de pagamento", filtro: "Situação", largura: 180,
                    busca: "admin-faturas-busca", status: "admin-faturas-status", lista: "admin-faturas-lista",
-                   vazioIcone: "\u2630", vazioTitulo: "Nenhuma fatura encontrada",
+                   vazioIcone: "recibo", vazioTitulo: "Nenhuma fatura encontrada",
                    vazioTexto: "Esta conta ainda não tem cobrança nesta situação." }
     })
     readonly property var _t: _textos[tipo] || _textos.conversas
@@ -103,7 +103,7 @@ Item {
                     Label {
                         id: rc
                         anchors.centerIn: parent
-                        text: "\u2716 " + Idioma.t("Renovação cancelada")
+                        text: Idioma.t("Renovação cancelada")
                         color: Tema.erro
                         font.family: Tema.familia
                         font.pixelSize: Tema.tamanho(11)
@@ -113,7 +113,7 @@ Item {
                     id: atualizar
                     objectName: "admin-aba-atualizar"
                     anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                    text: "\u21BB"
+                    icone: "atualizar"
                     dica: Idioma.t("Atualizar")
                     Accessible.name: dica
                     enabled: !vm.carregando // qmllint disable unqualified
@@ -135,7 +135,7 @@ Item {
                         text: vm.busca // qmllint disable unqualified
                         onTextEdited: vm.busca = text // qmllint disable unqualified
                         onAccepted: vm.carregar(1) // qmllint disable unqualified
-                        placeholderText: "\u2315 " + Idioma.t(aba._t.dica) // qmllint disable unqualified
+                        placeholderText: Idioma.t(aba._t.dica) // qmllint disable unqualified
                         Accessible.name: Idioma.t(aba._t.dica) // qmllint disable unqualified
                         color: Tema.sobreSuperficie
                         font.family: Tema.familia
@@ -143,7 +143,7 @@ Item {
                     BotaoDeFerramenta {
                         id: buscar
                         objectName: "admin-aba-buscar"
-                        text: "\u2192"
+                        icone: "busca"
                         dica: Idioma.t("Buscar")
                         Accessible.name: dica
                         onClicked: vm.carregar(1) // qmllint disable unqualified
@@ -202,12 +202,11 @@ Item {
                 objectName: "admin-aba-vazio"
                 Accessible.role: Accessible.StaticText
                 Accessible.name: vazioTitulo.text + ". " + vazioTexto.text
-                Label {
+                Icone {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: vm.erro !== "" ? "\u2601" : aba._t.vazioIcone // qmllint disable unqualified
-                    font.pixelSize: 30
-                    color: Tema.sobreSuperficieVariante
-                    Accessible.ignored: true
+                    nome: vm.erro !== "" ? "nuvemFora" : aba._t.vazioIcone // qmllint disable unqualified
+                    lado: 30
+                    cor: Tema.sobreSuperficieVariante
                 }
                 Label {
                     id: vazioTitulo

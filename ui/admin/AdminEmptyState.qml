@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
 
-// A centred placeholder: a large muted icon, the title and an optional
-// message.
+// A centred placeholder: a large muted icon (a name of the set), the title
+// and an optional message.
 Column {
     id: vazio
     property string icone: ""
@@ -12,12 +12,12 @@ Column {
     spacing: 6
     topPadding: 32
     bottomPadding: 32
-    Label {
+    Icone {
+        visible: vazio.icone !== ""
         anchors.horizontalCenter: parent.horizontalCenter
-        text: vazio.icone
-        color: Tema.sobreSuperficieVariante
-        font.pixelSize: Tema.tamanho(36)
-        Accessible.ignored: true
+        nome: vazio.icone
+        cor: Tema.sobreSuperficieVariante
+        lado: Math.round(Tema.tamanho(36))
     }
     Label {
         width: vazio.width

@@ -81,7 +81,7 @@ Rectangle {
                     visible: vm.atualizado !== ""
                     texto: vm.atualizado
                     tom: "success"
-                    icone: "\u21BB"
+                    icone: "atualizar"
                 }
                 BarraDeProgresso {
                     objectName: "admin-painel-carregando"

@@ -28,13 +28,12 @@ AbstractButton {
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 8; rightMargin: 8 }
             spacing: 10
             readonly property real _fixos: icone.width + valor.width + (chevron.visible ? chevron.width + 10 : 0) + 30
-            Label {
+            MarcaAdmin {
                 id: icone
                 anchors.verticalCenter: parent.verticalCenter
-                text: tile.metrica.icone || ""
-                color: tile._cor
-                font.pixelSize: Tema.tamanho(18)
-                Accessible.ignored: true
+                icone: tile.metrica.icone || ""
+                cor: tile._cor
+                lado: Math.round(Tema.tamanho(18))
             }
             Column {
                 anchors.verticalCenter: parent.verticalCenter

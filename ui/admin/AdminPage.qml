@@ -68,8 +68,7 @@ Rectangle {
                         spacing: 4
                         BotaoDeFerramenta {
                             objectName: "contas-privacidade"
-                            text: vm.ocultarIdentidades ? "\u25CC" : "\u25C9" // qmllint disable unqualified
-                            font.pixelSize: Tema.tamanho(17)
+                            icone: vm.ocultarIdentidades ? "olho" : "olhoFechado" // qmllint disable unqualified
                             dica: vm.ocultarIdentidades ? Idioma.t("Mostrar identidades") : Idioma.t("Ocultar identidades") // qmllint disable unqualified
                             Accessible.name: dica
                             onClicked: vm.ocultarIdentidades = !vm.ocultarIdentidades // qmllint disable unqualified
@@ -77,24 +76,21 @@ Rectangle {
                         // The broadcasts and the sent notices.
                         BotaoDeFerramenta {
                             objectName: "contas-presente-todos"
-                            text: "\u21BB"
-                            font.pixelSize: Tema.tamanho(17)
+                            icone: "presente"
                             dica: Idioma.t("Presentear redefinições a todos")
                             Accessible.name: dica
                             onClicked: pagina.presenteParaTodos() // qmllint disable unqualified
                         }
                         BotaoDeFerramenta {
                             objectName: "contas-aviso-todos"
-                            text: "\u{1F4E3}"
-                            font.pixelSize: Tema.tamanho(17)
+                            icone: "megafone"
                             dica: Idioma.t("Aviso para todos")
                             Accessible.name: dica
                             onClicked: pagina.avisoParaTodos() // qmllint disable unqualified
                         }
                         BotaoDeFerramenta {
                             objectName: "contas-avisos-enviados"
-                            text: "\u25F7"
-                            font.pixelSize: Tema.tamanho(17)
+                            icone: "relogio"
                             dica: Idioma.t("Avisos enviados")
                             Accessible.name: dica
                             onClicked: pagina.abrirPagina("qrc:/qt/qml/Vexora/Admin/AvisosGlobaisPage.qml", Idioma.t("Avisos enviados")) // qmllint disable unqualified
@@ -107,18 +103,25 @@ Rectangle {
                     subtitulo: Idioma.t("Pessoas, atividade recente, modelos e acesso em uma visão compacta.")
                     textoDaTag: vm.ocultarIdentidades ? Idioma.t("Identidades protegidas") : Idioma.t("Identidades visíveis") // qmllint disable unqualified
                     tomDaTag: vm.ocultarIdentidades ? "success" : "warning" // qmllint disable unqualified
-                    iconeDaTag: vm.ocultarIdentidades ? "\u25CC" : "\u25C9" // qmllint disable unqualified
+                    iconeDaTag: vm.ocultarIdentidades ? "olhoFechado" : "olho" // qmllint disable unqualified
                 }
                 Rectangle {
                     width: parent.width
                     implicitHeight: nota.implicitHeight + 20
                     radius: 8
                     color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.07)
+                    Icone {
+                        id: escudoDaNota
+                        anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                        nome: "escudo"
+                        lado: 16
+                        cor: Tema.primaria
+                    }
                     Label {
                         id: nota
-                        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 12 }
+                        anchors { left: escudoDaNota.right; right: parent.right; verticalCenter: parent.verticalCenter; margins: 8; rightMargin: 12 }
                         wrapMode: Text.Wrap
-                        text: Icones.de("escudo") + "  " + Idioma.t("Dados de conta ficam ocultos por padrão; os rankings usam somente métricas agregadas.")
+                        text: Idioma.t("Dados de conta ficam ocultos por padrão; os rankings usam somente métricas agregadas.")
                         color: Tema.sobreSuperficie
                         font.family: Tema.familia
                         font.pixelSize: Tema.tamanho(12.5)
@@ -165,7 +168,7 @@ Rectangle {
                         id: filtros
                         objectName: "admin-contas-filtros"
                         anchors { right: recarregar.left; verticalCenter: parent.verticalCenter }
-                        text: "\u2637"
+                        icone: "filtro"
                         font.pixelSize: Tema.tamanho(16)
                         dica: Idioma.t("Filtros")
                         Accessible.name: Idioma.t("Filtros")
@@ -199,9 +202,9 @@ Rectangle {
                         spacing: 8
                         Repeater {
                             model: [
-                                { valor: "contas", rotulo: Idioma.t("Contas"), icone: "\u263A" },
-                                { valor: "online", rotulo: Idioma.t("Online"), icone: "\u25C9" },
-                                { valor: "ranking", rotulo: Idioma.t("Ranking de acesso"), icone: "\u2605" }
+                                { valor: "contas", rotulo: Idioma.t("Contas") },
+                                { valor: "online", rotulo: Idioma.t("Online") },
+                                { valor: "ranking", rotulo: Idioma.t("Ranking de acesso") }
                             ]
                             delegate: Botao {
                                 required property var modelData
@@ -209,7 +212,7 @@ Rectangle {
                                 checkable: true
                                 checked: vm.vista === modelData.valor // qmllint disable unqualified
                                 highlighted: checked
-                                text: modelData.icone + "  " + modelData.rotulo
+                                text: modelData.rotulo
                                 Accessible.name: modelData.rotulo
                                 Accessible.role: Accessible.RadioButton
                                 onClicked: { vm.vista = modelData.valor; checked = Qt.binding(() => vm.vista === modelData.valor) } // qmllint disable unqualified
@@ -217,7 +220,7 @@ Rectangle {
                         }
                         Botao {
                             objectName: "admin-relatorios"
-                            text: "\u25CE  " + Idioma.t("Relatórios de uso")
+                            text: Idioma.t("Relatórios de uso")
                             Accessible.name: Idioma.t("Relatórios de uso")
                             onClicked: pagina.abrirPagina("qrc:/qt/qml/Vexora/Operacoes/RelatorioUsoPage.qml", Idioma.t("Relatórios de uso")) // qmllint disable unqualified
                         }
@@ -234,14 +237,14 @@ Rectangle {
                     Botao {
                         objectName: "admin-chip-papel"
                         visible: vm.filtroPapel !== "todos" // qmllint disable unqualified
-                        text: vm.rotuloDoPapel + "  \u2715" // qmllint disable unqualified
+                        text: vm.rotuloDoPapel + "  \u00D7" // qmllint disable unqualified
                         Accessible.name: vm.rotuloDoPapel + ", " + Idioma.t("Remover filtro") // qmllint disable unqualified
                         onClicked: vm.selecionarFiltro("papel:todos") // qmllint disable unqualified
                     }
                     Botao {
                         objectName: "admin-chip-modelo"
                         visible: vm.filtroModelo !== "" // qmllint disable unqualified
-                        text: vm.filtroModelo + "  \u2715" // qmllint disable unqualified
+                        text: vm.filtroModelo + "  \u00D7" // qmllint disable unqualified
                         Accessible.name: vm.filtroModelo + ", " + Idioma.t("Remover filtro") // qmllint disable unqualified
                         onClicked: vm.selecionarFiltro("modelo:") // qmllint disable unqualified
                     }
@@ -249,8 +252,8 @@ Rectangle {
                         objectName: "admin-contas-tecnicas"
                         visible: vm.escondidas > 0 || vm.mostrarTecnicas // qmllint disable unqualified
                         flat: true
-                        text: vm.mostrarTecnicas ? "\u25CC  " + Idioma.t("Esconder contas técnicas") // qmllint disable unqualified
-                                                 : "\u25C9  " + vm.escondidas + " " + Idioma.t("contas técnicas ocultas")
+                        text: vm.mostrarTecnicas ? Idioma.t("Esconder contas técnicas") // qmllint disable unqualified
+                                                 : vm.escondidas + " " + Idioma.t("contas técnicas ocultas")
                         Accessible.name: vm.mostrarTecnicas ? Idioma.t("Esconder contas técnicas") // qmllint disable unqualified
                                                             : vm.escondidas + " " + Idioma.t("contas técnicas ocultas")
                         onClicked: vm.mostrarTecnicas = !vm.mostrarTecnicas // qmllint disable unqualified
@@ -266,7 +269,7 @@ Rectangle {
                     objectName: "admin-contas-erro"
                     visible: !vm.carregando && vm.erro !== "" // qmllint disable unqualified
                     width: parent.width
-                    icone: "\u2601"
+                    icone: "nuvemFora"
                     titulo: Idioma.t("Não foi possível carregar as contas")
                     mensagem: vm.erro // qmllint disable unqualified
                 }
@@ -274,7 +277,7 @@ Rectangle {
                     objectName: "admin-contas-vazia"
                     visible: !vm.carregando && vm.erro === "" && vm.visiveis === 0 // qmllint disable unqualified
                     width: parent.width
-                    icone: Icones.de("busca")
+                    icone: "busca"
                     titulo: Idioma.t("Nenhuma conta corresponde aos filtros")
                 }
             }
@@ -323,7 +326,7 @@ Rectangle {
             DialogoMensagemAdmin {
                 objectName: "admin-aviso-todos"
                 title: Idioma.t("Aviso para todos")
-                icone: "\u{1F4E3}"
+                icone: "megafone"
                 corDoIcone: Tema.primaria
                 comTitulo: true
                 ajuda: Idioma.t("Vai para a caixa de avisos de todas as contas.")

@@ -2,7 +2,8 @@ import QtQuick
 import Vexora.Comum
 import Vexora.Admin
 
-// A compact pill: an optional icon and the text, in the tone's colour.
+// A compact pill: an optional icon (a name of the set, or a short mark
+// drawn as text) and the text, in the tone's colour.
 Rectangle {
     id: tag
     property string texto: ""
@@ -20,13 +21,12 @@ Rectangle {
         id: linha
         anchors.centerIn: parent
         spacing: 4
-        Text {
+        MarcaAdmin {
             visible: tag.icone !== ""
-            text: tag.icone
-            color: tag._cor
-            font.pixelSize: Tema.tamanho(11)
+            icone: tag.icone
+            cor: tag._cor
+            lado: Math.round(Tema.tamanho(12))
             anchors.verticalCenter: parent.verticalCenter
-            Accessible.ignored: true
         }
         Text {
             text: tag.texto

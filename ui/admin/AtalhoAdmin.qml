@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
+import Vexora.Admin
 
 // One shortcut of the home (private to it): icon, title over description,
 // a chevron; the whole row is the button.
@@ -25,12 +26,11 @@ AbstractButton {
             id: linha
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 8; rightMargin: 8 }
             spacing: 12
-            Label {
+            MarcaAdmin {
                 anchors.verticalCenter: parent.verticalCenter
-                text: atalho.icone
-                color: Tema.primaria
-                font.pixelSize: Tema.tamanho(18)
-                Accessible.ignored: true
+                icone: atalho.icone
+                cor: Tema.primaria
+                lado: Math.round(Tema.tamanho(18))
             }
             Column {
                 anchors.verticalCenter: parent.verticalCenter

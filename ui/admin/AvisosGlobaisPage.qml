@@ -40,7 +40,7 @@ Rectangle {
                 id: atualizar
                 objectName: "avisos-atualizar"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                text: "\u21BB"
+                icone: "atualizar"
                 dica: Idioma.t("Atualizar")
                 Accessible.name: dica
                 onClicked: vm.carregar()
@@ -113,7 +113,7 @@ Rectangle {
                     id: apagar
                     objectName: "aviso-apagar"
                     anchors { right: parent.right; rightMargin: 8; top: parent.top; topMargin: 8 }
-                    text: "\u2716"
+                    icone: "lixeira"
                     palette.buttonText: Tema.erro
                     dica: Idioma.t("Tirar do ar")
                     Accessible.name: dica

@@ -12,7 +12,7 @@ DialogoVexora {
     property string textoDoRecibo: ""
     property AbaDaFichaAdmin aba: null
     title: Idioma.t("Comprovante e recibo")
-    icone: "\u2714"
+    icone: "certo"
     corDoIcone: "#16A34A"
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay

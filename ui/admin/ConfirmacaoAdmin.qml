@@ -19,7 +19,7 @@ DialogoVexora {
         dialogo._aoSim = aoSim
         open()
     }
-    icone: destrutiva ? "\u26A0" : "\u2611"
+    icone: destrutiva ? "aviso" : "caixaMarcada"
     corDoIcone: destrutiva ? Tema.erro : Tema.primaria
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay

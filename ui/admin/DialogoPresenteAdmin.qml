@@ -9,7 +9,7 @@ DialogoVexora {
     objectName: "admin-presente-dialogo"
     property string nota: ""
     signal continuar(string quantidade, string validade, string motivo)
-    icone: "\u21BB"
+    icone: "presente"
     corDoIcone: Tema.primaria
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay

@@ -38,7 +38,7 @@ DialogoVexora {
             BotaoDeFerramenta {
                 id: olho
                 objectName: "admin-senha-mostrar"
-                text: dialogo.mostrar ? "\u25CC" : "\u25C9"
+                icone: dialogo.mostrar ? "olhoFechado" : "olho"
                 dica: dialogo.mostrar ? Idioma.t("Esconder") : Idioma.t("Mostrar")
                 Accessible.name: dica
                 onClicked: dialogo.mostrar = !dialogo.mostrar

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 
 // An error box (private to the home): a faint error fill with a bar on its
@@ -17,12 +16,11 @@ Rectangle {
         id: linha
         anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 16; rightMargin: 8 }
         spacing: 10
-        Label {
+        Icone {
             anchors.verticalCenter: parent.verticalCenter
-            text: "\u26A0"
-            color: Tema.erro
-            font.pixelSize: Tema.tamanho(16)
-            Accessible.ignored: true
+            nome: "aviso"
+            cor: Tema.erro
+            lado: Math.round(Tema.tamanho(16))
         }
         Text {
             objectName: "admin-erro-mensagem"

@@ -81,7 +81,7 @@ Flickable {
                 id: fechar
                 objectName: "ficha-fechar"
                 anchors.right: parent.right
-                text: "\u2715"
+                icone: "fechar"
                 dica: Idioma.t("Fechar")
                 Accessible.name: dica
                 onClicked: compacta.fechar()

@@ -106,20 +106,31 @@ Item {
                                 readonly property color _cor: modelData.perigo ? Tema.erro : Tema.primaria
                                 radius: height / 2
                                 color: Qt.rgba(_cor.r, _cor.g, _cor.b, 0.12)
-                                width: seloTexto.implicitWidth + 16
-                                height: seloTexto.implicitHeight + 6
+                                width: seloLinha.implicitWidth + 16
+                                height: seloLinha.implicitHeight + 6
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: modelData.texto
-                                Label {
-                                    id: seloTexto
+                                Row {
+                                    id: seloLinha
                                     anchors.centerIn: parent
-                                    text: (selo.modelData.icone ? selo.modelData.icone + " " : "") + selo.modelData.texto
-                                    textFormat: Text.PlainText
-                                    color: selo._cor
-                                    font.family: Tema.familia
-                                    font.pixelSize: Tema.tamanho(11)
-                                    font.weight: Font.Bold
-                                    Accessible.ignored: true
+                                    spacing: 4
+                                    MarcaAdmin {
+                                        visible: (selo.modelData.icone || "") !== ""
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        icone: selo.modelData.icone || ""
+                                        cor: selo._cor
+                                        lado: 12
+                                    }
+                                    Label {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: selo.modelData.texto
+                                        textFormat: Text.PlainText
+                                        color: selo._cor
+                                        font.family: Tema.familia
+                                        font.pixelSize: Tema.tamanho(11)
+                                        font.weight: Font.Bold
+                                        Accessible.ignored: true
+                                    }
                                 }
                             }
                         }
@@ -129,7 +140,7 @@ Item {
                     id: fecharBotao
                     objectName: "ficha-fechar"
                     anchors.right: parent.right
-                    text: "\u2715"
+                    icone: "fechar"
                     dica: Idioma.t("Fechar")
                     Accessible.name: dica
                     onClicked: ficha.fechar()
@@ -142,14 +153,13 @@ Item {
             Layout.fillWidth: true
             Accessible.role: Accessible.PageTabList
             Repeater {
-                model: [["\u25A6", "Resumo"], ["\u2197", "Uso"], ["\u2709", "Conversas"], ["\u2630", "Faturas"],
-                        ["\u25F7", "Histórico"], ["\u2699", "Ações"]]
+                model: ["Resumo", "Uso", "Conversas", "Faturas", "Histórico", "Ações"]
                 delegate: AbaVexora {
                     required property var modelData
                     required property int index
                     objectName: "ficha-aba-" + index
-                    text: modelData[0] + " " + Idioma.t(modelData[1])
-                    Accessible.name: Idioma.t(modelData[1])
+                    text: Idioma.t(modelData)
+                    Accessible.name: Idioma.t(modelData)
                     Accessible.role: Accessible.PageTab
                     width: implicitWidth
                 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
+import Vexora.Admin
 
 // One item of the record's "Resumo", "Uso" or "Ações": a title with its
 // line, a metric grid (`_GradeMetricas`), a framed section of rows
@@ -61,7 +62,7 @@ Column {
                 Column {
                     anchors { fill: parent; margins: 10 }
                     spacing: 2
-                    Label { text: tile.modelData.icone; color: Tema.primaria; Accessible.ignored: true }
+                    MarcaAdmin { icone: tile.modelData.icone; cor: Tema.primaria; lado: 16 }
                     Label {
                         width: parent.width
                         text: tile.modelData.valor
@@ -157,7 +158,7 @@ Column {
             Row {
                 padding: 12
                 spacing: 8
-                Label { text: item.dados.icone || ""; color: item.dados.perigo ? Tema.erro : Tema.primaria; Accessible.ignored: true }
+                MarcaAdmin { icone: item.dados.icone || ""; cor: item.dados.perigo ? Tema.erro : Tema.primaria; lado: 16 }
                 Text {
                     text: item.dados.titulo || ""
                     color: Tema.sobreSuperficie
@@ -289,7 +290,7 @@ Column {
                             height: 38
                             radius: 10
                             color: Qt.rgba(acaoFicha._cor.r, acaoFicha._cor.g, acaoFicha._cor.b, 0.12)
-                            Label { anchors.centerIn: parent; text: acaoFicha.modelData.icone; color: acaoFicha._cor; Accessible.ignored: true }
+                            MarcaAdmin { anchors.centerIn: parent; icone: acaoFicha.modelData.icone; cor: acaoFicha._cor; lado: 18 }
                         }
                         Column {
                             width: acaoFicha.availableWidth - 38 - 12 - 24

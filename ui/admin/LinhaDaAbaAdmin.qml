@@ -30,14 +30,13 @@ Item {
             height: 36
             radius: 11
             color: linha.tipo === "historico" ? Qt.rgba(linha._tom.r, linha._tom.g, linha._tom.b, 0.11) : "transparent"
-            Label {
+            Icone {
                 anchors.centerIn: parent
-                text: linha.tipo === "conversas" ? (linha.dados.arquivada ? "\u2750" : "\u2709")
+                nome: linha.tipo === "conversas" ? (linha.dados.arquivada ? "arquivo" : "balao")
                     : linha.tipo === "historico" ? (linha.dados.icone || "")
-                    : (linha.dados.pix ? "\u25C8" : "\u25AD")
-                color: linha.tipo === "conversas" ? Tema.sobreSuperficieVariante : linha._tom
-                font.pixelSize: 18
-                Accessible.ignored: true
+                    : (linha.dados.pix ? "raio" : "cartao")
+                cor: linha.tipo === "conversas" ? Tema.sobreSuperficieVariante : linha._tom
+                lado: 20
             }
         }
         Column {
@@ -138,11 +137,11 @@ Item {
             id: fim
             visible: linha.tipo !== "historico" && (linha.tipo === "faturas" || linha.dados.fixada === true)
             spacing: 6
-            Label {
+            Icone {
                 visible: linha.tipo === "conversas"
-                text: "\u2691"
-                color: Tema.primaria
-                Accessible.ignored: true
+                nome: "fixar"
+                cor: Tema.primaria
+                lado: 16
             }
             Column {
                 visible: linha.tipo === "faturas"
@@ -167,7 +166,7 @@ Item {
             BotaoDeFerramenta {
                 objectName: "admin-fatura-comprovante"
                 visible: linha.tipo === "faturas" && linha.dados.comprovante === true
-                text: "\u25A4"
+                icone: "recibo"
                 dica: Idioma.t("Ver comprovante e recibo")
                 Accessible.name: dica
                 onClicked: linha.comprovante()

@@ -179,7 +179,7 @@ Item {
         AdminStatusTag {
             texto: linha.presenca
             tom: linha.online ? "success" : "neutral"
-            icone: linha.online ? "\u25CF" : "\u25F7"
+            icone: linha.online ? "\u25CF" : "relogio"
         }
         AdminStatusTag { visible: linha.minha; texto: Idioma.t("Você"); tom: "brand" }
         AdminStatusTag { visible: linha.admin; texto: Idioma.t("Admin"); tom: "brand" }

@@ -126,7 +126,7 @@ QVariantMap FichaContaAdminState::cabecalho() const {
   const QString foto = tx(_detalhe, "foto");
   // Only a picture the avatar reader accepts (bounded, decodable) is drawn.
   const bool temFoto = foto.startsWith(u"data:image") && !AppState::_lerAvatar(foto).isEmpty();
-  QVariantList selos{QVariantMap{{QStringLiteral("texto"), ficha::papelBonito(_detalhe)}, {QStringLiteral("icone"), QStringLiteral("\u2691")}},
+  QVariantList selos{QVariantMap{{QStringLiteral("texto"), ficha::papelBonito(_detalhe)}, {QStringLiteral("icone"), QStringLiteral("cracha")}},
                      QVariantMap{{QStringLiteral("texto"), ficha::nomeDoPlano(v(_detalhe, "plano").is_object() ? v(_detalhe, "plano") : Json::object())}}};
   if (verdade(_detalhe, "ilimitado")) selos << QVariantMap{{QStringLiteral("texto"), t("Sem limite")}};
   if (suspensa()) selos << QVariantMap{{QStringLiteral("texto"), t("Acesso suspenso")}, {QStringLiteral("perigo"), true}};
@@ -141,25 +141,25 @@ QVariantList FichaContaAdminState::resumo() const {
   const Json atividade = ficha::mapa(_detalhe, "atividade");
   const bool online = verdade(atividade, "online");
   QVariantList r{titulo("Visão geral", "Identidade, atividade recente e situação atual da conta."),
-                 metricas({metrica("\u2709", ficha::numero(v(ficha::mapa(_detalhe, "resumo_conversas"), "total")), "conversas"),
-                           metrica("\u21BA", ficha::numero(v(ficha::mapa(_detalhe, "uso"), "mes")), "respostas em 30 dias"),
-                           metrica("\u2605", ficha::numero(v(ficha::mapa(_detalhe, "tokens"), "mes")), "tokens no mês"),
-                           online ? metrica("\u25C9", ficha::duracao(n(atividade, "segundos_online")), "online agora")
-                                  : metrica("\u25F7", ficha::quando(n(_detalhe, "ativo_em"), agora()), "última atividade")})};
+                 metricas({metrica("balao", ficha::numero(v(ficha::mapa(_detalhe, "resumo_conversas"), "total")), "conversas"),
+                           metrica("mensagens", ficha::numero(v(ficha::mapa(_detalhe, "uso"), "mes")), "respostas em 30 dias"),
+                           metrica("estrela", ficha::numero(v(ficha::mapa(_detalhe, "tokens"), "mes")), "tokens no mês"),
+                           online ? metrica("presenca", ficha::duracao(n(atividade, "segundos_online")), "online agora")
+                                  : metrica("relogio", ficha::quando(n(_detalhe, "ativo_em"), agora()), "última atividade")})};
   const auto ou = [&](const char *k) { return txOpt(_detalhe, k).value_or(QStringLiteral("—")); };
-  r << secao(t("Conta"), "\u263A",
+  r << secao(t("Conta"), "pessoa",
              {linha("Nome", ou("nome")), linha("E-mail", ou("email"), true), linha("Identificador", ou("id"), true),
               linha("Criada em", ficha::data(n(_detalhe, "criado_em"))),
               linha("Última atividade", ficha::data(n(_detalhe, "ativo_em")))});
   QStringList grupos;
   if (const Json g = v(_detalhe, "grupos"); g.is_array())
     for (const Json &e : g) grupos << (e.is_string() ? json::qs(e.get<std::string>()) : json::qtexto(e));
-  r << secao(t("Vínculos e permissões"), "\u25C8",
+  r << secao(t("Vínculos e permissões"), "permissoes",
              {linha("Papel de acesso", ficha::papelBonito(_detalhe)),
               linha("Situação", suspensa() ? t("Suspensa") : t("Ativa")),
               linha("Grupos", grupos.isEmpty() ? t("Nenhum grupo") : grupos.join(QStringLiteral(" · ")))});
   if (!atividade.empty())
-    r << secao(t("Presença nos aparelhos"), "\u25C9",
+    r << secao(t("Presença nos aparelhos"), "aparelhos",
                {linha("Situação", online ? t("Online") : t("Offline")),
                 linha("Tempo online atual", ficha::duracao(n(atividade, "segundos_online"))),
                 linha("Aparelhos online", ficha::numero(v(atividade, "aparelhos_online")))});
@@ -176,24 +176,24 @@ QVariantList FichaContaAdminState::uso() const {
   const QString saldo = formatarDinheiro(n(ficha::mapa(_detalhe, "creditos"), "saldo_centavos"));
   const QString redefinicoes = ficha::numero(v(ficha::mapa(_detalhe, "redefinicoes_uso"), "disponiveis"));
   QVariantList r{titulo("Consumo e atividade", "Tokens, respostas e motores usados pela conta."),
-                 metricas({metrica("\u2605", ficha::numero(v(tokens, "hoje")), "tokens hoje"),
-                           metrica("\u2193", ficha::numero(v(tokens, "entrada")), "entrada hoje"),
-                           metrica("\u2191", ficha::numero(v(tokens, "saida")), "saída hoje"),
+                 metricas({metrica("estrela", ficha::numero(v(tokens, "hoje")), "tokens hoje"),
+                           metrica("baixar", ficha::numero(v(tokens, "entrada")), "entrada hoje"),
+                           metrica("subir", ficha::numero(v(tokens, "saida")), "saída hoje"),
                            metrica("\u2211", ficha::numero(v(tokens, "mes")), "tokens em 30 dias")}),
                  cota("Cota diária", n(tokens, "hoje"), n(tokens, "limite")),
                  cota("Cota mensal", n(tokens, "mes"), n(tokens, "limite_mes")),
                  titulo("API e disponibilidade",
                         "A API externa usa uma cota gratuita separada; depois dela, o uso adicional depende do saldo em créditos."),
-                 metricas({metrica("\u2197", isento ? t("Sem limite") : formatarNumero(double(usado)), "chamadas gratuitas usadas"),
-                           metrica("\u2714", isento ? t("Sem limite") : formatarNumero(double(livre)), "chamadas gratuitas disponíveis"),
-                           metrica("\u23F1", isento ? QStringLiteral("—") : formatarNumero(double(limite)), "limite gratuito por dia"),
+                 metricas({metrica("uso", isento ? t("Sem limite") : formatarNumero(double(usado)), "chamadas gratuitas usadas"),
+                           metrica("certo", isento ? t("Sem limite") : formatarNumero(double(livre)), "chamadas gratuitas disponíveis"),
+                           metrica("relogio", isento ? QStringLiteral("—") : formatarNumero(double(limite)), "limite gratuito por dia"),
                            metrica("\u00A4", saldo, "saldo para uso adicional")})};
   if (isento) {
-    r << secao(t("API externa"), "\u2197",
+    r << secao(t("API externa"), "conexoes",
                {linha("Redefinições disponíveis", redefinicoes), linha("Política de uso", t("Uso administrativo sem limite"))});
   } else {
     const QString reinicia = ficha::reiniciaEm(ficha::mapa(_detalhe, "reinicia"));
-    r << secao(t("API externa"), "\u2197",
+    r << secao(t("API externa"), "conexoes",
                {linha("Redefinições disponíveis", redefinicoes),
                 linha("Uso gratuito hoje", formatarNumero(double(usado)) + QStringLiteral(" / ") + formatarNumero(double(limite))),
                 linha("Ainda disponível hoje", formatarNumero(double(livre))),
@@ -214,10 +214,10 @@ QVariantList FichaContaAdminState::uso() const {
     r << QVariantMap{{QStringLiteral("tipo"), QStringLiteral("grafico")}, {QStringLiteral("titulo"), t("Últimos 14 dias")},
                      {QStringLiteral("dias"), dias}};
   }
-  r << metricas({metrica("\u21BA", ficha::numero(v(uso, "dia")), "respostas hoje"),
-                 metrica("\u21BA", ficha::numero(v(uso, "semana")), "em 7 dias"),
-                 metrica("\u21BA", ficha::numero(v(uso, "mes")), "em 30 dias"),
-                 metrica("\u21BA", ficha::numero(v(uso, "ano")), "no ano")});
+  r << metricas({metrica("mensagens", ficha::numero(v(uso, "dia")), "respostas hoje"),
+                 metrica("mensagens", ficha::numero(v(uso, "semana")), "em 7 dias"),
+                 metrica("mensagens", ficha::numero(v(uso, "mes")), "em 30 dias"),
+                 metrica("mensagens", ficha::numero(v(uso, "ano")), "no ano")});
   if (const std::vector<Json> m = ficha::mapas(v(tokens, "modelos")); !m.empty())
     r << barras(t("Tokens por modelo — 30 dias"), m, "total");
   if (const std::vector<Json> m = ficha::mapas(v(_detalhe, "modelos")); !m.empty())
@@ -228,7 +228,7 @@ QVariantList FichaContaAdminState::uso() const {
       linhas << QVariantMap{{QStringLiteral("rotulo"), txOpt(o, "linguagem").value_or(QStringLiteral("—"))},
                             {QStringLiteral("valor"), ficha::numero(v(o, "arquivos"))},
                             {QStringLiteral("selecionavel"), false}};
-    r << secao(t("Linguagens nos projetos recentes"), "\u2328", linhas);
+    r << secao(t("Linguagens nos projetos recentes"), "codigo", linhas);
   }
   return r;
 }
@@ -249,24 +249,24 @@ QVariantList FichaContaAdminState::acoes() const {
              janela("dia") + u' ' + t("hoje") + QStringLiteral(", ") + janela("semana") + u' ' + t("na semana");
   }
   QVariantList r{titulo("Gerenciar conta", "Ações administrativas ficam separadas dos dados para evitar cliques acidentais."),
-                 grupoDeAcoes("Plano e comunicação", "\u2709",
-                              {acao("presente", "\u21BB", t("Presentear redefinições"),
+                 grupoDeAcoes("Plano e comunicação", "mensagens",
+                              {acao("presente", "presente", t("Presentear redefinições"),
                                     t("A pessoa escolhe quando reiniciar os limites; plano, saldo e cobrança não mudam.")),
-                               liberado ? acao("coder", "\u26A1", t("Borvela Coder liberado"),
+                               liberado ? acao("coder", "raio", t("Borvela Coder liberado"),
                                                t("Motor forte para programar, da conta da casa.") + sufixo)
-                                        : acao("coder", "\u2607", t("Liberar Borvela Coder"),
+                                        : acao("coder", "raio", t("Liberar Borvela Coder"),
                                                t("Dá a esta conta um motor forte para programar, com limite por hora, dia e semana. Não dá acesso a nada do ecossistema.")),
-                               acao("aviso", "\u2709", t("Mandar aviso"), t("Enviar uma mensagem para a caixa da pessoa."))})};
-  QVariantList seguranca{acao("senha", "\u25A3", t("Trocar senha"), t("Definir uma senha temporária com confirmação.")),
-                         acao("link", "\u2709", t("Mandar link de troca"), t("A pessoa redefine a própria senha pelo e-mail."))};
+                               acao("aviso", "megafone", t("Mandar aviso"), t("Enviar uma mensagem para a caixa da pessoa."))})};
+  QVariantList seguranca{acao("senha", "chave", t("Trocar senha"), t("Definir uma senha temporária com confirmação.")),
+                         acao("link", "elo", t("Mandar link de troca"), t("A pessoa redefine a própria senha pelo e-mail."))};
   if (admin())
-    seguranca << acao("rotulo", "\u2691", tx(_detalhe, "rotulo") == u"gerente" ? t("Mostrar como admin") : t("Mostrar como gerente"),
+    seguranca << acao("rotulo", "cracha", tx(_detalhe, "rotulo") == u"gerente" ? t("Mostrar como admin") : t("Mostrar como gerente"),
                       t("Muda somente a identificação visual; as permissões continuam administrativas."));
-  r << grupoDeAcoes("Segurança e identificação", "\u25C8", seguranca);
+  r << grupoDeAcoes("Segurança e identificação", "escudo", seguranca);
   if (!admin())
-    r << grupoDeAcoes("Zona de acesso", "\u26A0",
-                      {suspensa() ? acao("suspensao", "\u2610", t("Reativar conta"), t("Devolver o acesso ao Vexora."))
-                                  : acao("suspensao", "\u2298", t("Suspender conta"), t("Bloquear o acesso até uma reativação manual."), true)},
+    r << grupoDeAcoes("Zona de acesso", "aviso",
+                      {suspensa() ? acao("suspensao", "reproduzir", t("Reativar conta"), t("Devolver o acesso ao Vexora."))
+                                  : acao("suspensao", "bloqueio", t("Suspender conta"), t("Bloquear o acesso até uma reativação manual."), true)},
                       !suspensa());
   return r;
 }
@@ -300,11 +300,11 @@ QVariantList FichaContaAdminState::compacta() const {
       r << QVariantMap{{QStringLiteral("modelo"), tx(o, "modelo")}, {QStringLiteral("valor"), txOpt(o, chave).value_or(QStringLiteral("0"))}};
     return r;
   };
-  QVariantList acoesC{acao("aviso", "\u2709", t("Mandar aviso"), {}), acao("senha", "\u25A3", t("Trocar senha"), {}),
-                      acao("link", "\u2709", t("Mandar link de troca"), {})};
-  if (admin()) acoesC << acao("rotulo", "\u2691", rotulo == u"gerente" ? t("Mostrar como admin") : t("Mostrar como gerente"), {});
-  else if (suspensa()) acoesC << acao("suspensao", "\u2610", QStringLiteral("Reativar conta"), {});
-  else acoesC << acao("suspensao", "\u2298", QStringLiteral("Suspender conta"), {}, true);
+  QVariantList acoesC{acao("aviso", "megafone", t("Mandar aviso"), {}), acao("senha", "chave", t("Trocar senha"), {}),
+                      acao("link", "elo", t("Mandar link de troca"), {})};
+  if (admin()) acoesC << acao("rotulo", "cracha", rotulo == u"gerente" ? t("Mostrar como admin") : t("Mostrar como gerente"), {});
+  else if (suspensa()) acoesC << acao("suspensao", "reproduzir", QStringLiteral("Reativar conta"), {});
+  else acoesC << acao("suspensao", "bloqueio", QStringLiteral("Suspender conta"), {}, true);
   return {QVariantMap{{QStringLiteral("nome"), tx(_detalhe, "nome")},
                       {QStringLiteral("email"), tx(_detalhe, "email")},
                       {QStringLiteral("selos"), selos},

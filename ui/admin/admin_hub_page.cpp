@@ -52,13 +52,13 @@ QVariantList AdminHubPageState::metricas() const {
                        {QStringLiteral("tituloDaPagina"), t(titulo)}};
   };
   const QString s = QStringLiteral("success"), w = QStringLiteral("warning");
-  return {m("\u263A", _c.contas, "contas recentes", "60 mais ativas", QStringLiteral("brand"), admin::kFonteDaLista,
+  return {m("pessoa", _c.contas, "contas recentes", "60 mais ativas", QStringLiteral("brand"), admin::kFonteDaLista,
             "Contas"),
-          m("\u25C9", _c.online, "usuários online", "últimos 90 segundos", _c.online == 0 ? QStringLiteral("neutral") : s,
+          m("presenca", _c.online, "usuários online", "últimos 90 segundos", _c.online == 0 ? QStringLiteral("neutral") : s,
             admin::kFonteDaAtividade, "Atividade ao vivo"),
-          m("\u25F7", _c.cobrancasPendentes, "cobranças pendentes", "aguardando confirmação",
+          m("relogio", _c.cobrancasPendentes, "cobranças pendentes", "aguardando confirmação",
             _c.cobrancasPendentes == 0 ? s : w, admin::kFonteDasFaturas, "Cobranças"),
-          m("\u2709", _c.relatosAguardando, "relatos aguardando", "esperando seu aval", _c.relatosAguardando == 0 ? s : w,
+          m("relatar", _c.relatosAguardando, "relatos aguardando", "esperando seu aval", _c.relatosAguardando == 0 ? s : w,
             admin::kFonteDosRelatos, "Relatos")};
 }
 
@@ -69,26 +69,26 @@ QVariantList AdminHubPageState::operacao() const {
     return a;
   };
   // The usage report opens as a page of its own: no section.
-  QVariantMap relatorio = atalho("\u25CE", "Relatórios de uso", "Países, cidades, modos e aparelhos que mais usam o Vexora.",
+  QVariantMap relatorio = atalho("grafico", "Relatórios de uso", "Países, cidades, modos e aparelhos que mais usam o Vexora.",
                                  admin::kFonteDoRelatorioUso);
   relatorio[QStringLiteral("secao")] = QString();
   return {relatorio,
-          painel("\u2B21", "Servidores MCP", "Quais MCPs existem, se respondem e a habilidade de cada um.", "mcps"),
-          painel("\u2687", "Frota de agentes", "Quem trabalha na casa, por tipo e situação.", "frota"),
-          painel("\u25A3", "Motores", "A borvela multimotor, na ordem em que é usada.", "motores"),
-          painel("\u2696", "Regras e ferramentas", "O conhecimento operacional que a frota segue.", "regras"),
-          painel("\u2611", "Tarefas", "A fila de execuções, travas e histórico.", "tarefas"),
-          painel("\u2197", "Uso e custos", "Requisições e tokens por modelo.", "uso"),
-          painel("\u2726", "Runtime", "Capacidades e infraestrutura do Vexora.", "runtime")};
+          painel("hub", "Servidores MCP", "Quais MCPs existem, se respondem e a habilidade de cada um.", "mcps"),
+          painel("robo", "Frota de agentes", "Quem trabalha na casa, por tipo e situação.", "frota"),
+          painel("maquina", "Motores", "A borvela multimotor, na ordem em que é usada.", "motores"),
+          painel("lista", "Regras e ferramentas", "O conhecimento operacional que a frota segue.", "regras"),
+          painel("tarefas", "Tarefas", "A fila de execuções, travas e histórico.", "tarefas"),
+          painel("uso", "Uso e custos", "Requisições e tokens por modelo.", "uso"),
+          painel("brilho", "Runtime", "Capacidades e infraestrutura do Vexora.", "runtime")};
 }
 
 QVariantList AdminHubPageState::gestao() const {
-  return {atalho("\u263A", "Contas", "Localize pessoas, acompanhe o uso e revise acessos.", admin::kFonteDaLista),
-          atalho("\u25C9", "Atividade ao vivo", "Veja presença, tokens, modelos e linguagens mais usados.",
+  return {atalho("pessoa", "Contas", "Localize pessoas, acompanhe o uso e revise acessos.", admin::kFonteDaLista),
+          atalho("presenca", "Atividade ao vivo", "Veja presença, tokens, modelos e linguagens mais usados.",
                  admin::kFonteDaAtividade),
-          atalho("\u2630", "Cobranças", "Consulte pagamentos e pendências sem alterar dados.", admin::kFonteDasFaturas),
-          atalho("\u2709", "Relatos", "Leia os detalhes e decida o que segue para conserto.", admin::kFonteDosRelatos),
-          atalho("\u21C5", "Qualidade das respostas", "Compare avaliações por modelo e ambiente sem ler conversas.",
+          atalho("recibo", "Cobranças", "Consulte pagamentos e pendências sem alterar dados.", admin::kFonteDasFaturas),
+          atalho("relatar", "Relatos", "Leia os detalhes e decida o que segue para conserto.", admin::kFonteDosRelatos),
+          atalho("gostei", "Qualidade das respostas", "Compare avaliações por modelo e ambiente sem ler conversas.",
                  admin::kFonteDaQualidade)};
 }
 

@@ -167,10 +167,10 @@ QVariantList AdminPageState::figurasDaTela() const {
                        {QStringLiteral("acao"), QString::fromLatin1(acao)},
                        {QStringLiteral("tocavel"), *acao != 0}};
   };
-  return {m("\u263A", _figuras.contas, "Contas", "pessoas cadastradas", "brand", ""),
-          m("\u25C9", _figuras.online, "Online agora", "presença confirmada", "success", "online"),
-          m("\u25F7", _figuras.ativos7d, "Ativos em 7 dias", "último acesso registrado", "warning", ""),
-          m("\u2605", _figuras.tokensHoje, "Tokens hoje", "consumo das contas", "brand", "")};
+  return {m("pessoa", _figuras.contas, "Contas", "pessoas cadastradas", "brand", ""),
+          m("presenca", _figuras.online, "Online agora", "presença confirmada", "success", "online"),
+          m("relogio", _figuras.ativos7d, "Ativos em 7 dias", "último acesso registrado", "warning", ""),
+          m("estrela", _figuras.tokensHoje, "Tokens hoje", "consumo das contas", "brand", "")};
 }
 
 QString AdminPageState::resultado() const {

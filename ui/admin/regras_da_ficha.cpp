@@ -130,12 +130,12 @@ QStringList gruposParaMostrar(const Json &detalhe) {
 }
 
 Visual visualHistorico(const QString &c) {
-  if (c == u"presente") return {QStringLiteral("#7C3AED"), QStringLiteral("\u2741"), t("Presente")};
-  if (c == u"aviso") return {QStringLiteral("#2563EB"), QStringLiteral("\u266A"), t("Aviso")};
-  if (c == u"seguranca") return {QStringLiteral("#0F766E"), QStringLiteral("\u25C8"), t("Segurança")};
-  if (c == u"assinatura") return {QStringLiteral("#B45309"), QStringLiteral("\u2605"), t("Assinatura")};
-  if (c == u"cobranca") return {QStringLiteral("#B45309"), QStringLiteral("\u2630"), t("Cobrança")};
-  return {QStringLiteral("primary"), QStringLiteral("\u263A"), t("Conta")};
+  if (c == u"presente") return {QStringLiteral("#7C3AED"), QStringLiteral("presente"), t("Presente")};
+  if (c == u"aviso") return {QStringLiteral("#2563EB"), QStringLiteral("megafone"), t("Aviso")};
+  if (c == u"seguranca") return {QStringLiteral("#0F766E"), QStringLiteral("escudo"), t("Segurança")};
+  if (c == u"assinatura") return {QStringLiteral("#B45309"), QStringLiteral("estrela"), t("Assinatura")};
+  if (c == u"cobranca") return {QStringLiteral("#B45309"), QStringLiteral("recibo"), t("Cobrança")};
+  return {QStringLiteral("primary"), QStringLiteral("pessoa"), t("Conta")};
 }
 
 QString corEstadoHistorico(const QString &estado) {

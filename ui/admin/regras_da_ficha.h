@@ -34,6 +34,7 @@ QString reiniciaEm(const Json &reinicia);
 QString nomeDoPlano(const Json &plano);
 QStringList gruposParaMostrar(const Json &detalhe);
 
+// The icon is a name of the program's icon set.
 struct Visual {
   QString cor, icone, rotulo;
 };
