@@ -51,12 +51,12 @@ Rectangle {
                 id: linhaDoBotao
                 anchors.centerIn: parent
                 spacing: 6
-                Label {
+                MarcaAdmin {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: pilula.icone
-                    color: pilula.ativo ? Tema.primaria : Tema.sobreSuperficieVariante
-                    font.pixelSize: Tema.tamanho(13)
-                    Accessible.ignored: true
+                    visible: pilula.icone !== ""
+                    icone: pilula.icone
+                    cor: pilula.ativo ? Tema.primaria : Tema.sobreSuperficieVariante
+                    lado: 15
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
@@ -70,12 +70,11 @@ Rectangle {
                     font.weight: pilula.ativo ? Font.DemiBold : Font.Normal
                     Accessible.ignored: true
                 }
-                Label {
+                Icone {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "\u25BE"
-                    color: Tema.sobreSuperficieVariante
-                    font.pixelSize: Tema.tamanho(11)
-                    Accessible.ignored: true
+                    nome: "aberto"
+                    cor: Tema.sobreSuperficieVariante
+                    lado: 14
                 }
             }
         }
@@ -180,8 +179,7 @@ Rectangle {
                         id: privacidade
                         objectName: "atividade-privacidade"
                         anchors { right: atualizar.left; rightMargin: 4; verticalCenter: parent.verticalCenter }
-                        text: vm.privacidade ? "\u{1F648}" : "\u{1F441}" // qmllint disable unqualified
-                        font.pixelSize: Tema.tamanho(16)
+                        icone: vm.privacidade ? "olho" : "olhoFechado" // qmllint disable unqualified
                         dica: vm.privacidade ? Idioma.t("Mostrar nomes") : Idioma.t("Ocultar nomes") // qmllint disable unqualified
                         Accessible.name: dica
                         onClicked: vm.privacidade = !vm.privacidade // qmllint disable unqualified
@@ -191,8 +189,7 @@ Rectangle {
                         objectName: "atividade-atualizar"
                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                         enabled: !vm.carregando // qmllint disable unqualified
-                        text: Icones.de("atualizar")
-                        font.pixelSize: Tema.tamanho(17)
+                        icone: "atualizar"
                         dica: Idioma.t("Atualizar")
                         Accessible.name: Idioma.t("Atualizar")
                         onClicked: vm.carregar() // qmllint disable unqualified
@@ -220,7 +217,7 @@ Rectangle {
                         objectName: "atividade-atualizado"
                         visible: vm.temAtualizado // qmllint disable unqualified
                         texto: vm.atualizado // qmllint disable unqualified
-                        icone: Icones.de("sync")
+                        icone: "sync"
                     }
                 }
                 Label {
@@ -254,13 +251,12 @@ Rectangle {
                     }
                     Item {
                         anchors.fill: parent
-                        Label {
+                        Icone {
                             id: sinalDaBarra
                             anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-                            text: Icones.de("escudo")
-                            color: Tema.primaria
-                            font.pixelSize: Tema.tamanho(15)
-                            Accessible.ignored: true
+                            nome: "escudo"
+                            cor: Tema.primaria
+                            lado: 16
                         }
                         Label {
                             id: avisoDaBarra
@@ -278,7 +274,7 @@ Rectangle {
                             anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
                             texto: barra.tag
                             tom: vm.privacidade ? "success" : "warning" // qmllint disable unqualified
-                            icone: vm.privacidade ? Icones.de("escudo") : "\u{1F441}" // qmllint disable unqualified
+                            icone: vm.privacidade ? "escudo" : "olho" // qmllint disable unqualified
                         }
                     }
                 }
@@ -325,7 +321,7 @@ Rectangle {
                     spacing: 4
                     AdminEmptyState {
                         width: parent.width
-                        icone: "\u26A0"
+                        icone: "aviso"
                         titulo: vm.erro // qmllint disable unqualified
                     }
                     Botao {
@@ -359,13 +355,12 @@ Rectangle {
                         radius: Tema.raioDoCampo
                         color: Tema.superficie
                         border.color: campo.activeFocus ? Tema.primaria : Tema.contornoVariante
-                        Label {
+                        Icone {
                             id: lupa
                             anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-                            text: Icones.de("busca")
-                            color: Tema.sobreSuperficieVariante
-                            font.pixelSize: Tema.tamanho(16)
-                            Accessible.ignored: true
+                            nome: "busca"
+                            cor: Tema.sobreSuperficieVariante
+                            lado: 16
                         }
                         CampoDeTexto {
                             id: campo
@@ -385,8 +380,8 @@ Rectangle {
                             objectName: "atividade-limpar-busca"
                             visible: vm.busca !== "" // qmllint disable unqualified
                             anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
-                            text: Icones.de("fechar")
-                            font.pixelSize: Tema.tamanho(14)
+                            icone: "fechar"
+                            ladoDoIcone: 14
                             dica: Idioma.t("Limpar busca")
                             Accessible.name: Idioma.t("Limpar busca")
                             onClicked: { vm.busca = ""; campo.forceActiveFocus() } // qmllint disable unqualified
@@ -397,7 +392,7 @@ Rectangle {
                         spacing: 8
                         FiltroMenu {
                             chave: "plano"
-                            icone: "\u2605"
+                            icone: "estrela"
                             rotulo: Idioma.t("Plano")
                             todos: Idioma.t("Todos os planos")
                             valor: vm.plano // qmllint disable unqualified
@@ -406,7 +401,7 @@ Rectangle {
                         }
                         FiltroMenu {
                             chave: "plataforma"
-                            icone: Icones.de("aparelhos")
+                            icone: "aparelhos"
                             rotulo: Idioma.t("Plataforma")
                             todos: Idioma.t("Todas as plataformas")
                             valor: vm.plataforma // qmllint disable unqualified
@@ -415,7 +410,7 @@ Rectangle {
                         }
                         FiltroMenu {
                             chave: "linguagem"
-                            icone: "</>"
+                            icone: "codigo"
                             rotulo: Idioma.t("Linguagem")
                             todos: Idioma.t("Todas as linguagens")
                             valor: vm.linguagem // qmllint disable unqualified
@@ -428,7 +423,7 @@ Rectangle {
                             FiltroBotao {
                                 id: ordem
                                 objectName: "filtro-ordem"
-                                icone: "\u21C5"
+                                icone: "sync"
                                 ativo: true
                                 text: Idioma.t("Ordenar") + ": " + vm.rotuloDaOrdem // qmllint disable unqualified
                                 dica: Idioma.t("Ordenar por")
@@ -455,7 +450,7 @@ Rectangle {
                         Botao {
                             objectName: "atividade-limpar-filtros"
                             visible: vm.temFiltros // qmllint disable unqualified
-                            text: "\u2298  " + Idioma.t("Limpar filtros")
+                            text: Idioma.t("Limpar filtros")
                             Accessible.name: Idioma.t("Limpar filtros")
                             onClicked: vm.limparFiltros() // qmllint disable unqualified
                         }
@@ -464,7 +459,7 @@ Rectangle {
                         objectName: "atividade-sem-contas"
                         visible: vm.nVisiveis === 0 // qmllint disable unqualified
                         width: parent.width
-                        icone: "\u{1F50D}"
+                        icone: "busca"
                         titulo: vm.nContas > 0 ? Idioma.t("Nenhuma pessoa corresponde aos filtros.") : Idioma.t("Ninguém online agora") // qmllint disable unqualified
                     }
                     // The column heads over the wide list.

@@ -55,9 +55,17 @@ Rectangle {
                     radius: 7
                     anchors.verticalCenter: parent.verticalCenter
                     color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.12)
-                    Label {
+                    Icone {
+                        visible: cartao.mascarado
                         anchors.centerIn: parent
-                        text: cartao.mascarado ? Icones.de("escudo") : (cartao.dados.iniciais || "")
+                        nome: "escudo"
+                        cor: Tema.primaria
+                        lado: 15
+                    }
+                    Label {
+                        visible: !cartao.mascarado
+                        anchors.centerIn: parent
+                        text: cartao.dados.iniciais || ""
                         textFormat: Text.PlainText
                         color: Tema.primaria
                         font.family: Tema.familia
@@ -92,7 +100,7 @@ Rectangle {
                             width: Math.min(implicitWidth, parent.width - 8)
                             texto: cartao.dados.plano || "—"
                             tom: cartao.tomDoPlano()
-                            icone: "\u2605"
+                            icone: "estrela"
                             Accessible.ignored: true
                         }
                     }
@@ -131,8 +139,8 @@ Rectangle {
                     Flow {
                         width: parent.width
                         spacing: 6
-                        AdminStatusTag { texto: cartao.dados.plano || "—"; tom: cartao.tomDoPlano(); icone: "\u2605"; Accessible.ignored: true }
-                        AdminStatusTag { texto: cartao.dados.duracao || ""; tom: "success"; icone: "\u25F7"; Accessible.ignored: true }
+                        AdminStatusTag { texto: cartao.dados.plano || "—"; tom: cartao.tomDoPlano(); icone: "estrela"; Accessible.ignored: true }
+                        AdminStatusTag { texto: cartao.dados.duracao || ""; tom: "success"; icone: "relogio"; Accessible.ignored: true }
                         AdminStatusTag { texto: (cartao.dados.tokensHoje || "") + " " + Idioma.t("tokens hoje"); icone: "\u2261"; Accessible.ignored: true }
                     }
                 }
@@ -149,7 +157,7 @@ Rectangle {
             visible: cartao.estaAberto
             width: parent.width
             spacing: 6
-            AdminStatusTag { texto: cartao.dados.chamadas || ""; icone: "\u26A1" }
+            AdminStatusTag { texto: cartao.dados.chamadas || ""; icone: "raio" }
             AdminStatusTag { texto: cartao.dados.sinal || ""; tom: "success"; icone: "\u2248" }
             Repeater {
                 model: cartao.estaAberto ? cartao.dados.ambientes : []
@@ -166,7 +174,7 @@ Rectangle {
                     required property string modelData
                     texto: modelData
                     tom: "brand"
-                    icone: "</>"
+                    icone: "codigo"
                 }
             }
         }

@@ -212,12 +212,11 @@ Rectangle {
                     height: 36
                     radius: 18
                     color: Qt.rgba(linha._cor.r, linha._cor.g, linha._cor.b, 0.12)
-                    Label {
+                    Icone {
                         anchors.centerIn: parent
-                        text: "\u2630"
-                        color: linha._cor
-                        font.pixelSize: Tema.tamanho(15)
-                        Accessible.ignored: true
+                        nome: "recibo"
+                        cor: linha._cor
+                        lado: 18
                     }
                 }
                 Column {

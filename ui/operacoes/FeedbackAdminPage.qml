@@ -106,7 +106,7 @@ Rectangle {
                     spacing: 4
                     AdminEmptyState {
                         width: parent.width
-                        icone: "\u2601"
+                        icone: "nuvemFora"
                         titulo: Idioma.t("Não consegui carregar o placar.")
                         mensagem: vm.erro
                     }
@@ -171,7 +171,7 @@ Rectangle {
                         objectName: "feedback-vazio"
                         visible: vm.nLinhas === 0
                         width: parent.width
-                        icone: "\u261D"
+                        icone: "gostei"
                         titulo: Idioma.t("Ainda não há avaliações neste período.")
                         mensagem: Idioma.t("Os polegares aparecem em respostas concluídas e funcionam também no histórico.")
                     }

@@ -41,15 +41,14 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     width: linha.dados.automatico ? raio.implicitWidth : Math.min(solicitante.implicitWidth, 130)
                     height: Math.max(raio.implicitHeight, solicitante.implicitHeight)
-                    Label {
+                    Icone {
                         id: raio
                         visible: linha.dados.automatico === true
-                        text: Icones.de("raio")
-                        color: Tema.sobreSuperficieVariante
-                        font.pixelSize: Tema.tamanho(15)
+                        nome: "raio"
+                        cor: Tema.sobreSuperficieVariante
+                        lado: 16
                         ToolTip.visible: visible && cabeca.hovered
                         ToolTip.text: Idioma.t("O próprio app relatou")
-                        Accessible.ignored: true
                     }
                     Label {
                         id: solicitante
@@ -91,17 +90,16 @@ Column {
                     font.weight: Font.Black
                     Accessible.ignored: true
                 }
-                Label {
+                Item { visible: aprovado.visible; width: 6; height: 1 }
+                Icone {
                     id: aprovado
                     visible: linha.dados.aprovado === true && linha.dados.encerrado !== true
                     anchors.verticalCenter: parent.verticalCenter
-                    leftPadding: 6
-                    text: "\u2714"
-                    color: "#43A047"
-                    font.pixelSize: Tema.tamanho(15)
+                    nome: "certo"
+                    cor: "#43A047"
+                    lado: 15
                     ToolTip.visible: visible && cabeca.hovered
                     ToolTip.text: Idioma.t("você aprovou")
-                    Accessible.ignored: true
                 }
                 Item { width: 8; height: 1 }
                 Label {
@@ -115,13 +113,12 @@ Column {
                     Accessible.ignored: true
                 }
                 Item { width: 4; height: 1 }
-                Label {
+                Icone {
                     id: seta
                     anchors.verticalCenter: parent.verticalCenter
-                    text: linha._aberto ? "\u25B4" : "\u25BE"
-                    color: Tema.sobreSuperficieVariante
-                    font.pixelSize: Tema.tamanho(17)
-                    Accessible.ignored: true
+                    nome: linha._aberto ? "acima" : "abaixo"
+                    cor: Tema.sobreSuperficieVariante
+                    lado: 18
                 }
             }
         }

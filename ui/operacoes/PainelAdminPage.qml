@@ -156,7 +156,7 @@ Rectangle {
                 y: 12
                 width: lista.larguraDoMiolo // qmllint disable unqualified
                 visible: vm.semResultados && !vm.semRegras // qmllint disable unqualified
-                icone: "\u2298"
+                icone: "busca"
                 titulo: Idioma.t("Nenhum item corresponde aos filtros.")
                 mensagem: Idioma.t("Limpe a busca ou escolha outro estado.")
             }

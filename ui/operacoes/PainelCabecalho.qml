@@ -41,12 +41,11 @@ FocusScope {
                 id: linhaCabeca
                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 12 }
                 spacing: 10
-                Label {
+                Icone {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: cabeca.vm.somenteLeitura ? "\u2661" : Icones.de("escudo")
-                    color: Tema.primaria
-                    font.pixelSize: Tema.tamanho(20)
-                    Accessible.ignored: true
+                    nome: cabeca.vm.somenteLeitura ? "cadeado" : "escudo"
+                    cor: Tema.primaria
+                    lado: Math.round(Tema.tamanho(20))
                 }
                 Label {
                     id: textoCabeca
@@ -104,8 +103,8 @@ FocusScope {
                 anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
                 visible: campo.text !== ""
                 width: visible ? implicitWidth : 0
-                text: "\u2715"
-                font.pixelSize: Tema.tamanho(14)
+                icone: "fechar"
+                ladoDoIcone: 14
                 dica: Idioma.t("Limpar")
                 Accessible.name: Idioma.t("Limpar")
                 onClicked: { cabeca.vm.busca = ""; campo.forceActiveFocus() }
@@ -209,7 +208,7 @@ FocusScope {
             objectName: "painel-sem-regras"
             width: parent.width
             visible: cabeca.vm.semRegras
-            icone: "\u2696"
+            icone: "lista"
             titulo: Idioma.t("Nenhuma regra personalizada.")
             mensagem: Idioma.t("Crie regras adicionais sem alterar o núcleo protegido.")
         }

@@ -38,13 +38,12 @@ LinhaVexora {
             width: 32
             height: 32
             anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
-            Label {
+            MarcaAdmin {
                 anchors.centerIn: parent
                 visible: linha.dados.inicio === ""
-                text: linha.dados.icone || ""
-                color: Tema.sobreSuperficieVariante
-                font.pixelSize: Tema.tamanho(19)
-                Accessible.ignored: true
+                icone: linha.dados.icone || ""
+                cor: Tema.sobreSuperficieVariante
+                lado: 20
             }
             MarcaDoProvedor {
                 anchors.centerIn: parent
@@ -58,10 +57,17 @@ LinhaVexora {
                 radius: width / 2
                 color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.12)
                 clip: true
+                Icone {
+                    anchors.centerIn: parent
+                    visible: foto.status !== Image.Ready && !linha.dados.emoji
+                    nome: "brilho"
+                    cor: Tema.sobreSuperficie
+                    lado: 16
+                }
                 Label {
                     anchors.centerIn: parent
-                    visible: foto.status !== Image.Ready
-                    text: linha.dados.emoji || "\u2726"
+                    visible: foto.status !== Image.Ready && !!linha.dados.emoji
+                    text: linha.dados.emoji || ""
                     font.pixelSize: Tema.tamanho(16)
                     color: Tema.sobreSuperficie
                     Accessible.ignored: true
@@ -155,8 +161,8 @@ LinhaVexora {
                 visible: !linha.emProgresso && linha.dados.temLapis === true
                 enabled: !linha.ocupado
                 anchors.verticalCenter: parent.verticalCenter
-                text: "\u270E"
-                font.pixelSize: Tema.tamanho(15)
+                icone: "lapis"
+                ladoDoIcone: 16
                 dica: Idioma.t("Editar")
                 Accessible.name: Idioma.t("Editar") + " " + (linha.dados.titulo || "")
                 onClicked: linha.editar()
@@ -166,8 +172,7 @@ LinhaVexora {
                 objectName: "painel-menu"
                 visible: !linha.emProgresso && linha.dados.temMenu === true
                 anchors.verticalCenter: parent.verticalCenter
-                text: "\u22EE"
-                font.pixelSize: Tema.tamanho(16)
+                icone: "mais"
                 dica: Idioma.t("Ações")
                 Accessible.name: Idioma.t("Ações") + " " + (linha.dados.titulo || "")
                 onClicked: linha.abrirMenu(menu)

@@ -23,7 +23,7 @@ Rectangle {
         id: semDados
         visible: cartao.vazio
         width: parent.width
-        icone: "\u2605"
+        icone: "estrela"
         titulo: Idioma.t("Ainda não há dados neste período")
     }
 
@@ -144,7 +144,7 @@ Rectangle {
             visible: cartao.linhas.length > 5
             checkable: true
             checked: cartao.completo
-            text: (cartao.completo ? "\u25BE  " : "\u25B8  ") + Idioma.t("Ver ranking completo") + " · " + cartao.total
+            text: Idioma.t("Ver ranking completo") + " · " + cartao.total
             Accessible.name: Idioma.t("Ver ranking completo") + " · " + cartao.total
             onClicked: { cartao.completo = !cartao.completo; checked = Qt.binding(() => cartao.completo) }
         }

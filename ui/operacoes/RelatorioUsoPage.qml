@@ -110,8 +110,7 @@ Rectangle {
                         objectName: "relatorio-exportar"
                         anchors { right: atualizar.left; rightMargin: 4; top: parent.top }
                         enabled: vm.podeExportar
-                        text: Icones.de("baixar")
-                        font.pixelSize: Tema.tamanho(17)
+                        icone: "baixar"
                         dica: Idioma.t("Exportar CSV")
                         Accessible.name: Idioma.t("Exportar CSV")
                         onClicked: vm.exportar()
@@ -121,8 +120,7 @@ Rectangle {
                         objectName: "relatorio-atualizar"
                         anchors { right: parent.right; top: parent.top }
                         enabled: !vm.carregando
-                        text: Icones.de("atualizar")
-                        font.pixelSize: Tema.tamanho(17)
+                        icone: "atualizar"
                         dica: Idioma.t("Atualizar")
                         Accessible.name: Idioma.t("Atualizar")
                         onClicked: vm.carregar()
@@ -148,7 +146,7 @@ Rectangle {
                     Botao {
                         objectName: "relatorio-faixa"
                         highlighted: vm.temFaixa
-                        text: "\u{1F4C5}  " + vm.textoDaFaixa
+                        text: vm.textoDaFaixa
                         Accessible.name: vm.textoDaFaixa
                         onClicked: pagina.escolherFaixa()
                     }
@@ -176,7 +174,7 @@ Rectangle {
                     objectName: "relatorio-erro"
                     visible: !vm.carregando && vm.erro !== ""
                     width: parent.width
-                    icone: Icones.de("nuvemFora")
+                    icone: "nuvemFora"
                     titulo: Idioma.t("Não foi possível carregar o relatório")
                     mensagem: vm.erro
                 }

@@ -162,9 +162,9 @@ QVariantList AtividadeAdminPageState::metricas() const {
                        {QStringLiteral("tom"), QString::fromLatin1(tom)},
                        {QStringLiteral("tocavel"), false}};
   };
-  return {m("\u263A", _dados->usuariosOnline, "usuários online", t("presença confirmada"), "success"),
-          m("\u25A3", _dados->aparelhosOnline, "aparelhos online", t("últimos 90 segundos"), "success"),
-          m("\u2261", _dados->tokensHoje, "tokens hoje — online",
+  return {m("pessoa", _dados->usuariosOnline, "usuários online", t("presença confirmada"), "success"),
+          m("aparelhos", _dados->aparelhosOnline, "aparelhos online", t("últimos 90 segundos"), "success"),
+          m("estrela", _dados->tokensHoje, "tokens hoje — online",
             QString::number(_dias) + u' ' + t("dias de referência"), "brand")};
 }
 

@@ -89,10 +89,10 @@ QVariantList FaturasAdminPageState::metricas() const {
                        {QStringLiteral("tom"), QString::fromLatin1(tom)},
                        {QStringLiteral("tocavel"), true}};
   };
-  return {m("\u2714", operacoes::dinheiro(_dados.recebido, _dados.moeda), "Recebido nesta lista", QString(), "success"),
-          m("\u25F7", operacoes::dinheiro(_dados.pendente, _dados.moeda), "Pendente nesta lista", QString(),
+  return {m("certo", operacoes::dinheiro(_dados.recebido, _dados.moeda), "Recebido nesta lista", QString(), "success"),
+          m("relogio", operacoes::dinheiro(_dados.pendente, _dados.moeda), "Pendente nesta lista", QString(),
             _dados.pendente < 1 ? "success" : "warning"),
-          m("\u2630", QString::number(nVisiveis()), "Registros exibidos",
+          m("recibo", QString::number(nVisiveis()), "Registros exibidos",
             admin::contagemDeResultados(nVisiveis(), nFaturas()), "brand")};
 }
 

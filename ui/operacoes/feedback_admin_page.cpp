@@ -60,9 +60,9 @@ QVariantList FeedbackAdminPageState::metricas() const {
                        {QStringLiteral("tocavel"), false}};
   };
   const operacoes::Placar &p = _placar;
-  return {m("\u2605", QString::number(p.total), "avaliações", QStringLiteral("brand")),
-          m("\u25B2", QString::number(p.up), "positivas", QStringLiteral("success")),
-          m("\u25BC", QString::number(p.down), "negativas", operacoes::tomDasNegativas(p.down)),
+  return {m("estrela", QString::number(p.total), "avaliações", QStringLiteral("brand")),
+          m("gostei", QString::number(p.up), "positivas", QStringLiteral("success")),
+          m("naoGostei", QString::number(p.down), "negativas", operacoes::tomDasNegativas(p.down)),
           m("%", operacoes::textoDaTaxa(p.taxa, p.total), "taxa positiva", operacoes::tomDaTaxa(p.taxa))};
 }
 

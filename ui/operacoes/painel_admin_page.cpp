@@ -316,30 +316,30 @@ void PainelAdminPageState::_refazer() {
     const Json &gm = campo(r, "managed");
     const qint64 nTools = tools.is_array() && !tools.empty() ? qint64(tools.size())
                                                              : qint64(std::llround(std::clamp(num(campo(d, "total_tools")), -9e18, 9e18)));
-    _contadores = {metrica(QString::number(gm.is_array() ? gm.size() : 0), "Gerenciáveis", "\u2699", QStringLiteral("brand"),
+    _contadores = {metrica(QString::number(gm.is_array() ? gm.size() : 0), "Gerenciáveis", "ajustes", QStringLiteral("brand"),
                            QString::number(ativas) + u' ' + t("ativas")),
-                   metrica(QString::number(core.is_array() ? core.size() : 0), "Protegidas", "\U0001F512",
+                   metrica(QString::number(core.is_array() ? core.size() : 0), "Protegidas", "cadeado",
                            QStringLiteral("neutral"), t("núcleo operacional")),
-                   metrica(QString::number(nTools), "Ferramentas de código", "\U0001F527", QStringLiteral("success"),
+                   metrica(QString::number(nTools), "Ferramentas de código", "codigo", QStringLiteral("success"),
                            t("catálogo técnico"))};
   } else if (_secao == u"uso") {
     const Json &r = campo(d, "resumo");
     const Json &s = r.is_object() ? r : d;
-    _contadores = {metrica(milhar(campo(s, "requests")), "requisições", "\u21C4", QStringLiteral("brand")),
-                   metrica(milhar(campo(s, "in_tok")), "tokens entrada", "\u21E5", QStringLiteral("success")),
-                   metrica(milhar(campo(s, "out_tok")), "tokens saída", "\u21E4", QStringLiteral("warning")),
+    _contadores = {metrica(milhar(campo(s, "requests")), "requisições", "rede", QStringLiteral("brand")),
+                   metrica(milhar(campo(s, "in_tok")), "tokens entrada", "baixar", QStringLiteral("success")),
+                   metrica(milhar(campo(s, "out_tok")), "tokens saída", "subir", QStringLiteral("warning")),
                    metrica(u'$' + fixo(num(campo(s, "custo_usd")), 2), "custo estimado", "$", QStringLiteral("brand")),
-                   metrica(fixo(num(campo(s, "media_seg")), 1) + u's', "tempo médio", "\u23F1", QStringLiteral("brand"))};
+                   metrica(fixo(num(campo(s, "media_seg")), 1) + u's', "tempo médio", "relogio", QStringLiteral("brand"))};
   } else if (_secao == u"runtime") {
     const Json &m0 = campo(d, "maquina");
     const Json &m = m0.is_object() ? m0 : kVazio;
     const double cpu = num(campo(m, "cpu_pct"));
     const Json &idade = campo(d, "cache_age_s");
-    _contadores = {metrica(fixo(cpu, 0) + u'%', "CPU", "\u25D4", cpu > 85 ? QStringLiteral("danger") : QStringLiteral("success")),
-                   metrica(txt(m, ks({"memoria"})), "Memória", "\u25A6", QStringLiteral("brand")),
-                   metrica(txt(m, ks({"disco"})), "Disco", "\u26C1", QStringLiteral("brand")),
+    _contadores = {metrica(fixo(cpu, 0) + u'%', "CPU", "grafico", cpu > 85 ? QStringLiteral("danger") : QStringLiteral("success")),
+                   metrica(txt(m, ks({"memoria"})), "Memória", "pilha", QStringLiteral("brand")),
+                   metrica(txt(m, ks({"disco"})), "Disco", "servidor", QStringLiteral("brand")),
                    metrica((idade.is_null() ? QStringLiteral("0") : textoDe(idade, 64)) + u's', "idade da leitura",
-                           "\u21BB", QStringLiteral("brand"))};
+                           "atualizar", QStringLiteral("brand"))};
   }
   _rows(_visiveis);
   Q_EMIT mudou();
@@ -358,13 +358,13 @@ void PainelAdminPageState::_rows(const std::vector<int> &visiveis) {
     LinhaDoPainel x;
     x.item = i;
     if (_secao == u"tarefas") {
-      x.icone = QStringLiteral("\U0001FAB2");
+      x.icone = QStringLiteral("tarefas");
       x.titulo = txt(it, ks({"title", "titulo"}));
       x.secundaria = txt(it, ks({"from", "origem"}), {});
       x.chave = QStringLiteral("tarefa:") + idDe(it);
       x.temMenu = true;
     } else if (_secao == u"uso") {
-      x.icone = QStringLiteral("\u2197");
+      x.icone = QStringLiteral("uso");
       x.titulo = txt(it, ks({"modelo", "model", "nome"}), t("Requisição"));
       x.tocavel = true;
       if (_visaoUso == u"recentes") {
@@ -381,7 +381,7 @@ void PainelAdminPageState::_rows(const std::vector<int> &visiveis) {
         x.status = milhar(ou("requests", "req")) + QStringLiteral(" req");
       }
     } else if (_secao == u"runtime") {
-      x.icone = QStringLiteral("\u2699");
+      x.icone = QStringLiteral("ajustes");
       x.titulo = txt(it, ks({"nome", "name"}));
       x.secundaria = txt(it, ks({"kind", "id"}), {});
       const Json *v = &campo(it, "valor");
@@ -390,7 +390,7 @@ void PainelAdminPageState::_rows(const std::vector<int> &visiveis) {
       x.status = valorRuntime(v);
       x.tocavel = true;
     } else if (_secao == u"mcps") {
-      x.icone = QStringLiteral("\u2B21");
+      x.icone = QStringLiteral("hub");
       x.titulo = txt(it, ks({"nome"}));
       x.secundaria = juntar({txt(it, ks({"descricao"}), {}), txt(it, ks({"rota"}), {})}, QStringLiteral(" · "));
       x.ponto = true;
@@ -401,7 +401,7 @@ void PainelAdminPageState::_rows(const std::vector<int> &visiveis) {
       else x.protegido = true;
     } else if (_secao == u"regras") {
       if (_visaoRegras == u"personalizadas") {
-        x.icone = QStringLiteral("\u2696");
+        x.icone = QStringLiteral("lista");
         x.titulo = txt(it, ks({"title", "titulo", "id"}));
         x.secundaria = txt(it, ks({"scope", "escopo"}), QStringLiteral("geral"));
         x.ponto = true;
@@ -412,7 +412,7 @@ void PainelAdminPageState::_rows(const std::vector<int> &visiveis) {
         x.temMenu = true;
         x.tocavel = true;
       } else if (_visaoRegras == u"protegidas") {
-        x.icone = QStringLiteral("\U0001F512");
+        x.icone = QStringLiteral("cadeado");
         x.titulo = txt(it, ks({"titulo", "title", "id"}));
         x.secundaria = txt(it, ks({"scope"}), QStringLiteral("geral")) + QStringLiteral(" · ") +
                        txt(it, ks({"source", "origem"}), QStringLiteral("core"));
@@ -420,7 +420,7 @@ void PainelAdminPageState::_rows(const std::vector<int> &visiveis) {
         x.tocavel = x.chevron = true;
       } else {
         const bool escrita = ehVerdade(it, "write");
-        x.icone = escrita ? QStringLiteral("\u270E") : QStringLiteral("\U0001F441");
+        x.icone = escrita ? QStringLiteral("lapis") : QStringLiteral("olho");
         x.titulo = txt(it, ks({"name", "nome"}));
         const Json &g = campo(it, "groups");
         QStringList partes;

@@ -401,10 +401,10 @@ QString _iconePlataforma(const QString &plataforma) {
 
 QString glifoDaPlataforma(const QString &icone) {
   static const QHash<QString, QString> glifos{
-      {QStringLiteral("android"), QStringLiteral("\u25AF")}, {QStringLiteral("windows"), QStringLiteral("\u229E")},
-      {QStringLiteral("linux"), QStringLiteral("\u25A3")},   {QStringLiteral("laptop"), QStringLiteral("\u2318")},
-      {QStringLiteral("web"), QStringLiteral("\u25CE")}};
-  return glifos.value(icone, QStringLiteral("\u2302"));
+      {QStringLiteral("android"), QStringLiteral("celular")}, {QStringLiteral("windows"), QStringLiteral("janela")},
+      {QStringLiteral("linux"), QStringLiteral("terminal")},   {QStringLiteral("laptop"), QStringLiteral("computador")},
+      {QStringLiteral("web"), QStringLiteral("navegador")}};
+  return glifos.value(icone, QStringLiteral("aparelhos"));
 }
 
 QString tomDoPlano(const QString &plano) {

@@ -126,7 +126,7 @@ QString _nome(QStringView nome, int lugar, bool privacidade);
 QString _rotuloPlataforma(const Ambiente &a);
 // "android", "windows", "linux", "laptop", "web", "aparelhos".
 QString _iconePlataforma(const QString &plataforma);
-// The sign drawn for one of those names.
+// The icon of the set drawn for one of those names.
 QString glifoDaPlataforma(const QString &icone);
 // warning, brand, success or neutral.
 QString tomDoPlano(const QString &plano);

@@ -205,7 +205,7 @@ QString valorRuntime(const Json *v) {
 }
 
 QVariantList contadores(const QList<QPair<QString, QString>> &pares) {
-  static const char *icones[] = {"\u2637", "\u2714", "\u26A0", "\u25BD"};
+  static const char *icones[] = {"lista", "certo", "aviso", "abaixo"};
   static const char *tons[] = {"brand", "success", "warning", "brand"};
   QVariantList r;
   for (int i = 0; i < pares.size(); ++i)

@@ -109,10 +109,10 @@ QVariantList RelatorioUsoPageState::metricas() const {
                        {QStringLiteral("tom"), QStringLiteral("brand")},
                        {QStringLiteral("tocavel"), false}};
   };
-  return {m("\u263A", "contas", "Contas ativas", texto(*_relatorio, "de") + QStringLiteral(" → ") + texto(*_relatorio, "ate")),
-          m("\u25A3", "sessoes", "Sessões", t("aparelho por dia")),
-          m("\u2709", "chamadas", "Respostas", t("pedidos à IA")),
-          m("\u2261", "tokens", "Tokens", t("entrada + saída"))};
+  return {m("pessoa", "contas", "Contas ativas", texto(*_relatorio, "de") + QStringLiteral(" → ") + texto(*_relatorio, "ate")),
+          m("aparelhos", "sessoes", "Sessões", t("aparelho por dia")),
+          m("mensagens", "chamadas", "Respostas", t("pedidos à IA")),
+          m("estrela", "tokens", "Tokens", t("entrada + saída"))};
 }
 
 void RelatorioUsoPageState::_recalcular() {

@@ -107,8 +107,8 @@ QVariantList RelatosAdminPageState::metricas() const {
                        {QStringLiteral("tocavel"), true}};
   };
   const operacoes::ContagemDeRelatos &c = _contagem;
-  return {m("\u2709", c.aguardando, "aguardando", c.aguardando == 0 ? "success" : "warning"),
-          m("\u2611", c.aprovados, "aprovados", "success"),
+  return {m("relatar", c.aguardando, "aguardando", c.aguardando == 0 ? "success" : "warning"),
+          m("caixaMarcada", c.aprovados, "aprovados", "success"),
           m("!", c.alta, "prioridade alta", c.alta == 0 ? "neutral" : "danger")};
 }
 
@@ -187,7 +187,7 @@ QString RelatosAdminPageState::perguntaTexto() const {
 }
 QString RelatosAdminPageState::perguntaIcone() const {
   if (!_pendente) return {};
-  return _pendente->acao == u"complete" ? QStringLiteral("\u2612") : QStringLiteral("\u2611");
+  return _pendente->acao == u"complete" ? QStringLiteral("certo") : QStringLiteral("caixaMarcada");
 }
 
 void RelatosAdminPageState::pedirDecisao(int linha, const QString &acao) {

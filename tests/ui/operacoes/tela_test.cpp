@@ -12,6 +12,7 @@
 #include "ui/operacoes/painel_admin_page.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/raiz_da_admin.h"
+#include "ui/admin/marcas_na_tela.h"
 #include "ui/tela.h"
 
 #include <QAccessible>
@@ -56,6 +57,8 @@ protected:
   void foto(const QString &nome) {
     tela::assentar(janela);
     tela::foto(janela, nome + QLatin1Char('-') + QString::fromLatin1(GetParam()));
+    const QStringList soltas = marcas::semIcone(janela);
+    EXPECT_TRUE(soltas.isEmpty()) << nome.toStdString() << ": " << soltas.join(QLatin1Char(' ')).toStdString();
   }
   PainelAdminPageState *vm() {
     QQuickItem *p = item(QStringLiteral("PainelAdminPage"));
