@@ -9,6 +9,7 @@
 #include <QFutureWatcher>
 #include <QQuickTextDocument>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 QHash<QString, QPointF> EditorDoProjeto::_posicoes;
@@ -60,17 +61,21 @@ QList<QList<QTextLayout::FormatRange>> porLinha(const QList<TrechoDeCodigo> &tre
 
 } // namespace
 
-QList<int> RealceDoEditor::mudancas(const QList<QList<QTextLayout::FormatRange>> &linhas) const {
+QList<int> RealceDoEditor::mudancas(const QList<QList<QTextLayout::FormatRange>> &linhas, int de, int ate) const {
   QList<int> r;
   static const QList<QTextLayout::FormatRange> nenhum;
-  int i = 0;
-  for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next(), ++i)
+  int i = std::max(0, de);
+  for (QTextBlock b = document()->findBlockByNumber(i); b.isValid() && i < ate; b = b.next(), ++i)
     if (formatosDe(b) != (i < linhas.size() ? linhas[i] : nenhum)) r << i;
   return r;
 }
 
 int RealceDoEditor::aplicar(QList<int> &pendentes, const QList<QList<QTextLayout::FormatRange>> &linhas, int ate) {
   int feitas = 0;
+  // One edit block around the batch: the text field lays the document out
+  // and measures it once, not once per line.
+  QTextCursor bloco(document());
+  bloco.beginEditBlock();
   while (!pendentes.isEmpty() && feitas < ate) {
     const int i = pendentes.takeFirst();
     QTextBlock b = document()->findBlockByNumber(i);
@@ -79,6 +84,7 @@ int RealceDoEditor::aplicar(QList<int> &pendentes, const QList<QList<QTextLayout
     rehighlightBlock(b);
     ++feitas;
   }
+  bloco.endEditBlock();
   return feitas;
 }
 
@@ -119,10 +125,12 @@ void RealceDoEditor::highlightBlock(const QString &texto) {
   }
 }
 
-EditorDoProjeto::EditorDoProjeto(QObject *parent) : QObject(parent) {
+EditorDoProjeto::EditorDoProjeto(QObject *parent) : QObject(parent), _sessao(Realcador::novaSessao()) {
   _pausa.setSingleShot(true);
   connect(&_pausa, &QTimer::timeout, this, &EditorDoProjeto::_pedirRealce);
 }
+
+EditorDoProjeto::~EditorDoProjeto() { Realcador::instance().esquecerSessao(_sessao); }
 
 QString EditorDoProjeto::tipo() const {
   const QString n = nome();
@@ -200,6 +208,9 @@ void EditorDoProjeto::_carregarNoCampo() {
   ++_geracao;
   _pendentes.clear();
   _porLinha.clear();
+  _versaoDoRealce = -1;
+  _textoDoRealce.clear();
+  _tudoAplicado = false;
   _campo->setProperty("text", _pendenteNoCampo);
   _doc->clearUndoRedoStacks();
   _carregando = false;
@@ -289,6 +300,7 @@ void EditorDoProjeto::cursorEm(int posicao) {
 void EditorDoProjeto::setEscuro(bool e) {
   if (_escuro == e) return;
   _escuro = e;
+  _versaoDoRealce = -1;  // every line's colours change
   Q_EMIT realceMudou();
   if (_item && _doc) _pedirRealce();
 }
@@ -311,6 +323,7 @@ void EditorDoProjeto::_pedirRealce() {
   // holding its worker for seconds.
   if (t.size() > Realcador::maiorTextoRealcado || _linguagem == u"plaintext") {
     _porLinha.clear();
+    _versaoDoRealce = -1;
     _aplicando = true;
     _realce->limpar();
     _aplicando = false;
@@ -319,16 +332,69 @@ void EditorDoProjeto::_pedirRealce() {
     Q_EMIT realceAplicado();
     return;
   }
-  auto *vigia = new QFutureWatcher<ResultadoDoRealce>(this);
-  connect(vigia, &QFutureWatcher<ResultadoDoRealce>::finished, this, [this, vigia, g] {
+  // The lines before the first change and after the last keep their
+  // text; the highlighter starts near the first and stops where its state
+  // meets the old one again.
+  const int base = _versaoDoRealce;
+  int primeira = 0, finais = 0;
+  if (base >= 0) {
+    const QString &antes = _textoDoRealce;
+    const qsizetype menor = std::min(antes.size(), t.size());
+    qsizetype d = std::mismatch(t.cbegin(), t.cbegin() + menor, antes.cbegin()).first - t.cbegin();
+    qsizetype e = 0;
+    while (e < menor - d && t[t.size() - 1 - e] == antes[antes.size() - 1 - e]) ++e;
+    primeira = int(QStringView(t).first(d).count(u'\n'));
+    finais = int(QStringView(t).last(e).count(u'\n'));
+  }
+  const int versao = ++_versoes;
+  const QString texto = t;
+  auto *vigia = new QFutureWatcher<TrechoRealcado>(this);
+  connect(vigia, &QFutureWatcher<TrechoRealcado>::finished, this, [this, vigia, g, base, versao, texto, primeira] {
     vigia->deleteLater();
     if (g != _geracao) return;
-    const ResultadoDoRealce r = vigia->result();
-    _porLinha = r.ok ? porLinha(achatar(r.spans)) : QList<QList<QTextLayout::FormatRange>>();
-    _pendentes = _realce->mudancas(_porLinha);
+    const TrechoRealcado r = vigia->result();
+    if (!r.ok) {
+      _versaoDoRealce = -1;
+      _porLinha.clear();
+      _pendentes = _realce->mudancas(_porLinha);
+      _aplicarLote();
+      return;
+    }
+    const int linhas = int(texto.count(u'\n')) + 1;
+    QList<QList<QTextLayout::FormatRange>> novas = porLinha(achatar(r.spans));
+    // The slice ends with its last line's break: one empty line too many.
+    if (r.ate < linhas) novas.removeLast();
+    const int delta = linhas - int(_porLinha.size());
+    const bool deBase = base >= 0 && base == _versaoDoRealce;
+    if (!deBase && (r.desde != 0 || r.ate != linhas)) {
+      // The session no longer had the base: everything again.
+      _versaoDoRealce = -1;
+      _pedirRealce();
+      return;
+    }
+    QList<QList<QTextLayout::FormatRange>> todas;
+    todas.reserve(linhas);
+    todas.append(_porLinha.mid(0, r.desde));
+    todas.append(novas);
+    if (r.ate < linhas) todas.append(_porLinha.mid(r.ate - delta));
+    if (todas.size() != linhas) {
+      _versaoDoRealce = -1;
+      _pedirRealce();
+      return;
+    }
+    // Only the lines redone can differ from the document's, and the line on
+    // each side of the edit, whose block may have taken the other's colours.
+    const bool parcial = deBase && _tudoAplicado;
+    _porLinha = std::move(todas);
+    _versaoDoRealce = versao;
+    _textoDoRealce = texto;
+    _tudoAplicado = false;
+    _pendentes = parcial ? _realce->mudancas(_porLinha, std::min(r.desde, std::max(0, primeira - 1)), r.ate + 1)
+                         : _realce->mudancas(_porLinha);
     _aplicarLote();
   });
-  vigia->setFuture(Realcador::instance().analisar(_linguagem, t, &temaCodigoVexora(_escuro)));
+  vigia->setFuture(Realcador::instance().realcarEdicao(_sessao, base, versao, _linguagem, t, primeira, finais,
+                                                       &temaCodigoVexora(_escuro)));
 }
 
 void EditorDoProjeto::_aplicarLote() {
@@ -346,6 +412,7 @@ void EditorDoProjeto::_aplicarLote() {
     return;
   }
   _realcado = !_porLinha.isEmpty();
+  _tudoAplicado = true;
   Q_EMIT realceMudou();
   Q_EMIT realceAplicado();
 }

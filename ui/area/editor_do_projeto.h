@@ -11,6 +11,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QVariantList>
+#include <limits>
 #include <optional>
 
 class QTextDocument;
@@ -22,8 +23,10 @@ class RealceDoEditor : public QSyntaxHighlighter {
   Q_OBJECT
 public:
   using QSyntaxHighlighter::QSyntaxHighlighter;
-  // Lines whose colours differ from `porLinha`, to be laid on by `aplicar`.
-  QList<int> mudancas(const QList<QList<QTextLayout::FormatRange>> &porLinha) const;
+  // Lines whose colours differ from `porLinha`, to be laid on by `aplicar`,
+  // among lines [de, ate).
+  QList<int> mudancas(const QList<QList<QTextLayout::FormatRange>> &porLinha, int de = 0,
+                      int ate = std::numeric_limits<int>::max()) const;
   // Lays the colours of these lines, at most `ate` of them; gives how many.
   int aplicar(QList<int> &pendentes, const QList<QList<QTextLayout::FormatRange>> &porLinha, int ate);
   void limpar();
@@ -72,6 +75,7 @@ class EditorDoProjeto : public QObject {
   Q_PROPERTY(QVariantList barras READ barras NOTIFY minimapaMudou)
 public:
   explicit EditorDoProjeto(QObject *parent = nullptr);
+  ~EditorDoProjeto() override;
 
   // What the panel opened: the item and the file's text as read.
   struct Abertura {
@@ -194,6 +198,14 @@ private:
   quint64 _geracao = 0;
   bool _realcado = false;
   QList<QList<QTextLayout::FormatRange>> _porLinha;
+  // The text `_porLinha` colours, as the highlighter's session knows it
+  // (version -1: none); an edit is coloured from its lines.
+  const int _sessao;
+  int _versoes = 0;
+  int _versaoDoRealce = -1;
+  QString _textoDoRealce;
+  // Every line of `_porLinha` is laid on the document.
+  bool _tudoAplicado = false;
   QList<int> _pendentes;
   bool _aplicando = false;
   bool _buscaAberta = false;

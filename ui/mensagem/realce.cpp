@@ -6,12 +6,10 @@
 #include <QCoroFuture>
 #include <QFile>
 #include <QJSEngine>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPromise>
 #include <QRegularExpression>
+#include <atomic>
 #include <iostream>
 
 EstiloDeCodigo EstiloDeCodigo::sobre(const EstiloDeCodigo &o) const {
@@ -214,30 +212,109 @@ public:
     const QJSValue r = f.call({QJSValue(texto), QJSValue(linguagem)});
     if (r.isError()) return {false, {}, r.toString(), {}};
     if (r.isNull() || r.isUndefined()) return {false, {}, QStringLiteral("linguagem desconhecida"), {}};
-    QJsonParseError e{};
-    const QJsonDocument d = QJsonDocument::fromJson(r.toString().toUtf8(), &e);
-    if (e.error != QJsonParseError::NoError || !d.isObject()) return {false, {}, e.errorString(), {}};
     ResultadoDoRealce res;
-    res.ok = true;
-    res.nos = filhos(d.object());
+    res.ok = nosDosEventos(r.toString(), texto, res.nos);
+    if (!res.ok) res.erro = QStringLiteral("o realce não cobre o texto");
     return res;
   }
 
-  static QList<NoDeRealce> filhos(const QJsonObject &o) {
-    QList<NoDeRealce> r;
-    const QJsonArray k = o.value(QLatin1String("k")).toArray();
-    r.reserve(k.size());
-    for (const QJsonValue &v : k) {
-      NoDeRealce n;
-      if (v.isString()) n.texto = v.toString();
-      else {
-        const QJsonObject c = v.toObject();
-        n.classe = c.value(QLatin1String("c")).toString();
-        n.filhos = filhos(c);
-      }
-      r.push_back(std::move(n));
+  TrechoRealcado edicao(int sessao, int base, int versao, const QString &linguagem, const QString &texto, int primeira,
+                        int finais, const TemaDeCodigo *tema) {
+    TrechoRealcado t;
+    if (!carregar()) {
+      t.erro = _falha;
+      return t;
+    }
+    QJSValue f = _motor->globalObject().property(QStringLiteral("__vexoraEdicao"));
+    const QJSValue r = f.call({QJSValue(sessao), QJSValue(base), QJSValue(versao), QJSValue(linguagem), QJSValue(texto),
+                               QJSValue(primeira), QJSValue(finais)});
+    if (r.isError()) {
+      t.erro = r.toString();
+      return t;
+    }
+    if (r.isNull() || r.isUndefined()) {
+      t.erro = QStringLiteral("linguagem desconhecida");
+      return t;
+    }
+    const QString e = r.toString();
+    const qsizetype v1 = e.indexOf(u','), v2 = v1 < 0 ? -1 : e.indexOf(u',', v1 + 1);
+    if (v2 < 0) {
+      t.erro = QStringLiteral("resposta do realce sem as linhas");
+      return t;
+    }
+    t.desde = QStringView(e).first(v1).toInt();
+    t.ate = QStringView(e).sliced(v1 + 1, v2 - v1 - 1).toInt();
+    const qsizetype de = inicioDaLinha(texto, t.desde), ate = inicioDaLinha(texto, t.ate);
+    QList<NoDeRealce> nos;
+    if (de < 0 || !nosDosEventos(QStringView(e).sliced(v2 + 1), QStringView(texto).sliced(de, ate - de), nos)) {
+      t.erro = QStringLiteral("o realce não cobre o texto");
+      return t;
+    }
+    t.ok = true;
+    if (tema) t.spans = spansDeNos(nos, *tema);
+    return t;
+  }
+
+  void esquecer(int sessao) {
+    if (!_carregado || !_falha.isEmpty()) return;
+    _motor->globalObject().property(QStringLiteral("__vexoraEsquecer")).call({QJSValue(sessao)});
+  }
+
+  // Where line `linha` (from 0) starts; the text's end past the last line.
+  static qsizetype inicioDaLinha(const QString &texto, int linha) {
+    qsizetype p = 0;
+    for (int i = 0; i < linha; ++i) {
+      const qsizetype q = texto.indexOf(u'\n', p);
+      if (q < 0) return i + 1 == linha ? texto.size() : -1;
+      p = q + 1;
+    }
+    return p;
+  }
+
+  // "title.function" as the library's HTML names it: "title function_".
+  static QString classeDoEscopo(QStringView escopo) {
+    if (!escopo.contains(u'.')) return escopo.toString();
+    QString r;
+    int i = 0;
+    for (const QStringView parte : escopo.tokenize(u'.')) {
+      if (i > 0) r += u' ' + parte.toString() + QString(i, u'_');
+      else r += parte;
+      ++i;
     }
     return r;
+  }
+
+  // The events as the library's node tree over `texto`; false when they do
+  // not cover it exactly.
+  static bool nosDosEventos(QStringView eventos, QStringView texto, QList<NoDeRealce> &saida) {
+    std::vector<NoDeRealce> pilha(1);
+    qsizetype pos = 0;
+    const auto fechar = [&pilha] {
+      NoDeRealce n = std::move(pilha.back());
+      pilha.pop_back();
+      pilha.back().filhos.push_back(std::move(n));
+    };
+    for (const QStringView e : eventos.tokenize(u'\x01', Qt::SkipEmptyParts)) {
+      if (e.front() == u'<') {
+        NoDeRealce n;
+        n.classe = classeDoEscopo(e.sliced(1));
+        pilha.push_back(std::move(n));
+      } else if (e.front() == u'>') {
+        if (pilha.size() > 1) fechar();
+      } else {
+        bool ok = false;
+        const qsizetype n = e.toLongLong(&ok);
+        if (!ok || n < 0 || n > texto.size() - pos) return false;
+        NoDeRealce folha;
+        folha.texto = texto.sliced(pos, n).toString();
+        pilha.back().filhos.push_back(std::move(folha));
+        pos += n;
+      }
+    }
+    while (pilha.size() > 1) fechar();
+    if (pos != texto.size()) return false;
+    saida = std::move(pilha.front().filhos);
+    return true;
   }
 
   ResultadoDaFormula formula(const QString &tex, bool exibida) {
@@ -300,26 +377,32 @@ private:
       std::cerr << "[realce] nao carreguei o highlight.js: " << _falha.toStdString() << '\n';
       return false;
     }
-    // The node tree, as compact JSON: {"c": class names, "k": children},
-    // leaves as strings. Class names follow the library's own HTML naming.
+    // The highlighter's output as one flat string of events split by
+    // \x01: "<scope" opens a scope, ">" closes one, a number is that many
+    // characters of the code. Its own node tree and HTML are never built.
     const QJSValue ajuda = _motor->evaluate(QStringLiteral(R"JS(
-      function __vexoraClasse(scope) {
-        var p = String(scope).split('.');
-        var r = [p[0]];
-        for (var i = 1; i < p.length; ++i) r.push(p[i] + '_'.repeat(i));
-        return r.join(' ');
+      class __VexoraEmissor {
+        constructor() { this.o = []; this.abertos = 0; }
+        addText(t) { if (t !== '') this.o.push(t.length); }
+        startScope(s) { this.openNode(s); }
+        openNode(s) { this.o.push('<' + s); ++this.abertos; }
+        endScope() { this.closeNode(); }
+        closeNode() { if (this.abertos > 0) { this.o.push('>'); --this.abertos; } }
+        __addSublanguage(e, nome) {
+          this.o.push('<' + (nome ? 'language:' + nome : ''));
+          for (var i = 0; i < e.o.length; ++i) this.o.push(e.o[i]);
+          this.o.push('>');
+        }
+        // A slice closes what it opened: the next one opens its modes again.
+        finalize() { while (this.abertos > 0) this.closeNode(); return true; }
+        toHTML() { return ''; }
       }
-      function __vexoraNo(n) {
-        if (typeof n === 'string') return n;
-        var k = [];
-        for (var i = 0; i < n.children.length; ++i) k.push(__vexoraNo(n.children[i]));
-        return { c: (n.scope && !n.sublanguage) ? __vexoraClasse(n.scope) : '', k: k };
-      }
+      hljs.configure({ __emitter: __VexoraEmissor });
       function __vexoraRealce(codigo, linguagem) {
         if (!hljs.getLanguage(linguagem)) return null;
         // Slices of 120 lines, each resuming the modes the last one left
         // open; the engine is quadratic in the length of one text.
-        var k = [];
+        var saida = [];
         var topo = undefined;
         var inicio = 0;
         while (inicio < codigo.length) {
@@ -330,12 +413,83 @@ private:
           }
           var r = hljs.__vexoraTrecho(linguagem, codigo.substring(inicio, fim), true, topo);
           topo = r._top;
-          var raiz = __vexoraNo(r._emitter.root);
-          for (var i = 0; i < raiz.k.length; ++i) k.push(raiz.k[i]);
+          saida.push(r._emitter.o.join('\x01'));
           inicio = fim;
         }
-        return JSON.stringify({ c: '', k: k });
+        return saida.join('\x01');
       }
+
+      // The state where a slice ends: the modes open, innermost first, and
+      // what a mode that ends as it began recorded (kept on the shared
+      // mode, so it is saved with the state and put back to resume).
+      var __vexoraIds = new Map();
+      function __vexoraEstado(topo) {
+        var partes = [];
+        var dados = [];
+        for (var c = topo; c; c = c.parent) {
+          var m = Object.prototype.hasOwnProperty.call(c, 'parent') ? Object.getPrototypeOf(c) : c;
+          var id = __vexoraIds.get(m);
+          if (id === undefined) { id = __vexoraIds.size + 1; __vexoraIds.set(m, id); }
+          partes.push(id);
+          if (m.data && m.data._beginMatch !== undefined) {
+            dados.push([m, m.data._beginMatch]);
+            partes.push(JSON.stringify(String(m.data._beginMatch)));
+          }
+        }
+        return { assinatura: partes.join(','), dados: dados };
+      }
+      var __vexoraSessoes = {};
+      function __vexoraEdicao(sessao, base, versao, linguagem, codigo, primeira, finais) {
+        if (!hljs.getLanguage(linguagem)) return null;
+        var inicios = [0];
+        for (var q = codigo.indexOf('\n'); q >= 0; q = codigo.indexOf('\n', q + 1)) inicios.push(q + 1);
+        var n = inicios.length;
+        var s = __vexoraSessoes[sessao];
+        if (!s) s = __vexoraSessoes[sessao] = { ordem: [], versoes: {} };
+        var antiga = s.versoes[base];
+        if (!antiga || antiga.linguagem !== linguagem || primeira + finais > Math.min(n, antiga.linhas)) antiga = null;
+        // Where each slice began and the state there; slices end where one
+        // began before the edit, so that the states can meet again.
+        var pontos = [];
+        var velhos = [];
+        if (antiga) {
+          var delta = n - antiga.linhas;
+          var fimVelho = antiga.linhas - finais;
+          for (var i = 0; i < antiga.pontos.length; ++i) {
+            var p = antiga.pontos[i];
+            if (p.linha <= primeira) pontos.push(p);
+            else if (p.linha >= fimVelho) velhos.push({ linha: p.linha + delta, topo: p.topo, assinatura: p.assinatura, dados: p.dados });
+          }
+        }
+        if (!pontos.length) pontos.push({ linha: 0, topo: undefined, assinatura: '', dados: [] });
+        var partida = pontos[pontos.length - 1];
+        for (var d = 0; d < partida.dados.length; ++d) partida.dados[d][0].data._beginMatch = partida.dados[d][1];
+        var desde = partida.linha;
+        var atual = desde;
+        var topo = partida.topo;
+        var saida = [];
+        var k = 0;
+        while (atual < n) {
+          while (k < velhos.length && velhos[k].linha <= atual) ++k;
+          var fim = Math.min(k < velhos.length ? velhos[k].linha : n, atual + 120);
+          var r = hljs.__vexoraTrecho(linguagem, codigo.substring(inicios[atual], fim < n ? inicios[fim] : codigo.length), true, topo);
+          saida.push(r._emitter.o.join('\x01'));
+          topo = r._top;
+          atual = fim;
+          if (atual >= n) break;
+          var e = __vexoraEstado(topo);
+          if (k < velhos.length && velhos[k].linha === atual && velhos[k].assinatura === e.assinatura) {
+            for (var j = k; j < velhos.length; ++j) pontos.push(velhos[j]);
+            break;
+          }
+          pontos.push({ linha: atual, topo: topo, assinatura: e.assinatura, dados: e.dados });
+        }
+        s.versoes[versao] = { linguagem: linguagem, linhas: n, pontos: pontos };
+        s.ordem.push(versao);
+        while (s.ordem.length > 8) delete s.versoes[s.ordem.shift()];
+        return desde + ',' + Math.min(atual, n) + ',' + saida.join('\x01');
+      }
+      function __vexoraEsquecer(sessao) { delete __vexoraSessoes[sessao]; }
     )JS"));
     if (ajuda.isError()) _falha = ajuda.toString();
     return _falha.isEmpty();
@@ -387,6 +541,29 @@ QFuture<ResultadoDoRealce> Realcador::analisar(const QString &linguagem, const Q
     promessa->finish();
   });
   return futuro;
+}
+
+QFuture<TrechoRealcado> Realcador::realcarEdicao(int sessao, int base, int versao, const QString &linguagem,
+                                                 const QString &texto, int primeira, int finais,
+                                                 const TemaDeCodigo *tema) {
+  auto promessa = std::make_shared<QPromise<TrechoRealcado>>();
+  QFuture<TrechoRealcado> futuro = promessa->future();
+  promessa->start();
+  ++_analises;
+  QMetaObject::invokeMethod(_motor, [=, motor = _motor] {
+    promessa->addResult(motor->edicao(sessao, base, versao, linguagem, texto, primeira, finais, tema));
+    promessa->finish();
+  });
+  return futuro;
+}
+
+void Realcador::esquecerSessao(int sessao) {
+  QMetaObject::invokeMethod(_motor, [sessao, motor = _motor] { motor->esquecer(sessao); });
+}
+
+int Realcador::novaSessao() {
+  static std::atomic<int> n{0};
+  return ++n;
 }
 
 QFuture<ResultadoDaFormula> Realcador::formula(const QString &tex, bool exibida) {

@@ -68,6 +68,19 @@ struct ResultadoDoRealce {
   QList<SpanDeCodigo> spans;
 };
 
+// Colours of the lines of an edited text, redone only from the last line
+// whose state before the edit still holds up to the first line after it
+// whose state comes out as it was. `spans` cover lines [desde, ate) of the
+// text; lines from `ate` on keep the colours they had, moved by the lines
+// the edit added or took.
+struct TrechoRealcado {
+  bool ok = false;
+  QString erro;
+  int desde = 0;
+  int ate = 0;
+  QList<SpanDeCodigo> spans;
+};
+
 // A TeX formula as MathJax draws it: a self-contained SVG.
 struct ResultadoDaFormula {
   bool ok = false;
@@ -90,6 +103,14 @@ public:
   // result brings its spans too.
   QFuture<ResultadoDoRealce> analisar(const QString &linguagem, const QString &texto,
                                       const TemaDeCodigo *tema = nullptr);
+
+  // A text highlighted before as `base` (or none: -1), now `versao`: its
+  // lines [0, primeira) and its last `finais` lines are those of `base`.
+  // The highlighter keeps the states of a few versions per session.
+  QFuture<TrechoRealcado> realcarEdicao(int sessao, int base, int versao, const QString &linguagem,
+                                        const QString &texto, int primeira, int finais, const TemaDeCodigo *tema);
+  void esquecerSessao(int sessao);
+  static int novaSessao();
 
   // The whole text as spans, from the cache or the highlighter. Any failure
   // gives one unstyled span with the whole text.
