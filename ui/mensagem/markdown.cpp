@@ -14,18 +14,28 @@ std::atomic<qint64> analises{0};
 
 namespace {
 
+// Appended a run at a time: most text has nothing to escape.
+void escaparEm(QString &r, QStringView s) {
+  qsizetype de = 0;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i].unicode();
+    if (c != u'&' && c != u'<' && c != u'>' && c != u'"') continue;
+    r += s.sliced(de, i - de);
+    switch (c) {
+    case u'&': r += QLatin1String("&amp;"); break;
+    case u'<': r += QLatin1String("&lt;"); break;
+    case u'>': r += QLatin1String("&gt;"); break;
+    default: r += QLatin1String("&quot;");
+    }
+    de = i + 1;
+  }
+  r += s.sliced(de);
+}
+
 QString escapar(QStringView s) {
   QString r;
   r.reserve(s.size() + 8);
-  for (const QChar c : s) {
-    switch (c.unicode()) {
-    case u'&': r += QStringLiteral("&amp;"); break;
-    case u'<': r += QStringLiteral("&lt;"); break;
-    case u'>': r += QStringLiteral("&gt;"); break;
-    case u'"': r += QStringLiteral("&quot;"); break;
-    default: r += c;
-    }
-  }
+  escaparEm(r, s);
   return r;
 }
 
@@ -81,7 +91,9 @@ class Construtor {
 public:
   Construtor(const EstiloMd &estilo, const QByteArray &entrada)
       : _estilo(estilo), _inicio(entrada.constData()), _fim(entrada.constData() + entrada.size()),
-        _orcamento(trabalhoMinimo + trabalhoPorByte * entrada.size()) {}
+        _orcamento(trabalhoMinimo + trabalhoPorByte * entrada.size()),
+        _aberturaDoCodigo(QStringLiteral("<span style=\"font-family:monospace; background-color:%1;\">&nbsp;")
+                              .arg(estilo.fundoDoCodigo.name())) {}
 
   DocumentoMd doc;
 
@@ -320,9 +332,7 @@ public:
       _inicioDaReferencia = _trecho.html.size();
       _planoDaReferencia = _trecho.plano.size();
       _cortesAntes = _cortes;
-      abrir(QStringLiteral("<span style=\"font-family:monospace; background-color:%1;\">&nbsp;")
-                .arg(_estilo.fundoDoCodigo.name()),
-            QStringLiteral("&nbsp;</span>"));
+      abrir(_aberturaDoCodigo, QStringLiteral("&nbsp;</span>"));
       break;
     case MD_SPAN_A: {
       auto *d = static_cast<MD_SPAN_A_DETAIL *>(detalhe);
@@ -558,7 +568,7 @@ private:
       s = s.sliced(n);
       if (enderecos) acharEnderecos(parte);
       else {
-        _trecho.html += escapar(parte);
+        escaparEm(_trecho.html, parte);
         _trecho.plano += parte;
       }
       cortarSePreciso();
@@ -568,8 +578,7 @@ private:
   // An inline code span drawn as the chip of what it names: a file, a
   // folder, a database or code.
   void marcarReferencia() {
-    const QString abertura = QStringLiteral("<span style=\"font-family:monospace; background-color:%1;\">&nbsp;")
-                                 .arg(_estilo.fundoDoCodigo.name());
+    const QString &abertura = _aberturaDoCodigo;
     if (QStringView(_trecho.html).mid(_inicioDaReferencia, abertura.size()) != abertura) return;
     const auto tipo = links::tipoReferenciaDaConversa(_trecho.plano.mid(_planoDaReferencia));
     QString nova;
@@ -650,6 +659,12 @@ private:
       _trecho.plano += s;
       return;
     }
+    // Most runs hold neither an address nor a citation: no match to run.
+    if (!s.contains(u'[') && !s.contains(u"http", Qt::CaseInsensitive)) {
+      escaparEm(_trecho.html, s);
+      _trecho.plano += s;
+      return;
+    }
     static const QRegularExpression padrao(
         QStringLiteral(R"(https?://[^\s<>"']+|【?\[(\d{1,3})\])"), QRegularExpression::CaseInsensitiveOption);
     qsizetype pos = 0;
@@ -700,6 +715,7 @@ private:
   qsizetype _alcance = 0;
   qint64 _trabalho = 0;
   qint64 _orcamento;
+  const QString _aberturaDoCodigo;
   qsizetype _celulas = 0;
   int _colunas = 0;
   bool _celulaIgnorada = false;
