@@ -15,11 +15,14 @@
 // from a thread of its own. The ratios are
 // printed last; the bars must stay within 2x and under 50 ms a frame, the
 // inbox within 2x.
-// Run by hand: ./build/bench/conta/bench_conta_uso
+// Run by hand: ./build/bench/conta/bench_conta_uso (with "--etapas", only
+// the inbox's steps, for a profiler).
 #include "bench/medidas_de_tela.h"
 #include "bench/servico_no_fio.h"
 #include "bench/status_do_processo.h"
 #include "core/conversa/app_state.h"
+#include "data/base/json.h"
+#include "data/base/no_trabalhador.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "sync/qb_sync.h"
 #include "ui/conta/servicos_da_conta.h"
@@ -32,12 +35,14 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -122,8 +127,16 @@ std::unique_ptr<QQuickWindow> janelaDe(QQmlEngine &motor, const QByteArray &qml)
 // creation: the page built, the answer drawn into the rows (the load ends),
 // and the first frame with the list.
 struct Etapas {
-  double criada = 0, carregada = 0, quadro = 0;
+  double criada = 0, respondida = 0, linhas = 0, carregada = 0, quadro = 0;
+  // The window thread's own processor time in the model's reset: a loaded
+  // machine stretches the wall time, not this.
+  double cpuDaTroca = 0;
 };
+double cpuDoFio() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 Etapas etapasDosAvisos(QQmlEngine &motor) {
   Etapas e;
   QElapsedTimer relogio;
@@ -133,6 +146,20 @@ Etapas etapasDosAvisos(QQmlEngine &motor) {
   e.criada = relogio.nsecsElapsed() / 1e6;
   auto *vm = janela->findChild<InboxPageState *>();
   if (!vm) return e;
+  // The list's own handlers were connected first: by the reset's end the
+  // rows in sight are built.
+  QObject::connect(vm->linhas(), &QAbstractItemModel::modelAboutToBeReset, janela.get(), [&] {
+    if (e.respondida == 0) {
+      e.respondida = relogio.nsecsElapsed() / 1e6;
+      e.cpuDaTroca = cpuDoFio();
+    }
+  });
+  QObject::connect(vm->linhas(), &QAbstractItemModel::modelReset, janela.get(), [&] {
+    if (e.linhas == 0) {
+      e.linhas = relogio.nsecsElapsed() / 1e6;
+      e.cpuDaTroca = cpuDoFio() - e.cpuDaTroca;
+    }
+  });
   QObject::connect(vm, &InboxPageState::mudou, janela.get(), [&] {
     if (e.carregada == 0 && !vm->carregando()) e.carregada = relogio.nsecsElapsed() / 1e6;
   });
@@ -142,6 +169,44 @@ Etapas etapasDosAvisos(QQmlEngine &motor) {
   janela->show();
   while (e.quadro == 0 && relogio.elapsed() < 60'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   return e;
+}
+
+// One GET of the inbox on a bare socket of this thread, the request's own
+// parts apart: from the request written to the answer's first byte (the
+// stand-in reading it and writing out its notices) and from there to the
+// last byte (the transfer).
+struct Cru {
+  double primeiro = 0, ultimo = 0;
+  QByteArray corpo;
+};
+Cru getCru(const QUrl &base, const QString &chave) {
+  Cru r;
+  QTcpSocket s;
+  s.connectToHost(base.host(), quint16(base.port()));
+  QElapsedTimer t;
+  t.start();
+  while (s.state() != QAbstractSocket::ConnectedState && t.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+  QByteArray lido;
+  t.restart();
+  s.write("GET " + base.path().toUtf8() + "/qb/inbox HTTP/1.1\r\nHost: " + base.host().toUtf8() + "\r\nAuthorization: Bearer " + chave.toUtf8() +
+          "\r\nAccept: application/json\r\nConnection: close\r\n\r\n");
+  qint64 tamanho = -1, cabeca = -1;
+  while (t.elapsed() < 10'000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    const QByteArray b = s.readAll();
+    if (!b.isEmpty() && lido.isEmpty()) r.primeiro = t.nsecsElapsed() / 1e6;
+    lido += b;
+    if (cabeca < 0 && (cabeca = lido.indexOf("\r\n\r\n")) >= 0) {
+      const qsizetype i = lido.toLower().indexOf("content-length:");
+      if (i >= 0) tamanho = lido.mid(i + 15, lido.indexOf("\r\n", i) - i - 15).trimmed().toLongLong();
+      cabeca += 4;
+    }
+    if (cabeca >= 0 && ((tamanho >= 0 && lido.size() - cabeca >= tamanho) || s.state() != QAbstractSocket::ConnectedState)) break;
+  }
+  r.ultimo = t.nsecsElapsed() / 1e6;
+  if (cabeca >= 0) r.corpo = lido.mid(cabeca);
+  return r;
 }
 
 struct Quadros {
@@ -197,6 +262,18 @@ int main(int argc, char **argv) {
                                            : memoriaDe(motor, kListaNua, QStringLiteral("primeira"));
     std::printf("memoria %.2f\n", mb);
     return mb < 0 ? 1 : 0;
+  }
+  // "--etapas": only the inbox's first frame, forty windows, for a profiler.
+  if (app.arguments().value(1) == u"--etapas") {
+    std::vector<double> v, r;
+    for (int i = 0; i < 40; ++i) {
+      const Etapas e = etapasDosAvisos(motor);
+      v.push_back(e.cpuDaTroca);
+      r.push_back(e.respondida - e.criada);
+    }
+    std::printf("[bench] avisos: até a resposta lida %.2f ms, processador da troca do modelo %.2f ms\n",
+                bancada::mediana(r), bancada::mediana(v));
+    return 0;
   }
   // The resident memory of one window, from a run of its own.
   const auto memoriaNoutraExecucao = [&](const char *qual) {
@@ -270,6 +347,35 @@ Window { width: 1200; height: 900
     QCoro::waitFor(c.inbox());
     std::printf("[bench] GET /inbox: %lld ms\n", t.elapsed());
   }
+  // The request in its parts (medians of five).
+  {
+    std::vector<double> chaves, primeiros, transferencias, leituras, voltas, inboxes;
+    for (int i = 0; i < 5; ++i) {
+      QElapsedTimer t;
+      t.start();
+      QCoro::waitFor(estado.keyOf(p.id));
+      chaves.push_back(t.nsecsElapsed() / 1e6);
+      const Cru cru = getCru(QUrl(servico.base), chave);
+      primeiros.push_back(cru.primeiro);
+      transferencias.push_back(cru.ultimo - cru.primeiro);
+      t.restart();
+      const std::optional<Json> j = json::ler(std::string(cru.corpo.constData(), size_t(cru.corpo.size())));
+      leituras.push_back(t.nsecsElapsed() / 1e6);
+      if (!j) std::printf("[bench] corpo ilegível (%lld bytes)\n", qint64(cru.corpo.size()));
+      t.restart();
+      QCoro::waitFor(noTrabalhador([] { return 0; }));
+      voltas.push_back(t.nsecsElapsed() / 1e6);
+      QbSync c(servico.base, chave);
+      t.restart();
+      QCoro::waitFor(c.inbox());
+      inboxes.push_back(t.nsecsElapsed() / 1e6);
+      if (i == 0) std::printf("[bench] avisos, corpo: %lld bytes\n", qint64(cru.corpo.size()));
+    }
+    std::printf("[bench] avisos, partes do pedido: chave %.2f ms, até o primeiro byte %.2f ms, transferência %.2f ms, "
+                "leitura do JSON %.2f ms, ida e volta ao trabalhador %.2f ms; QbSync.inbox inteiro %.2f ms\n",
+                bancada::mediana(chaves), bancada::mediana(primeiros), bancada::mediana(transferencias),
+                bancada::mediana(leituras), bancada::mediana(voltas), bancada::mediana(inboxes));
+  }
   std::vector<double> rodadasDosAvisos, rodadasDaLista;
   for (int i = 0; i < 5; ++i) {
     rodadasDosAvisos.push_back(bancada::primeiroQuadro(motor, kAvisos, QStringLiteral("listaDeAvisos")));
@@ -277,10 +383,13 @@ Window { width: 1200; height: 900
   }
   const double avisos = bancada::mediana(rodadasDosAvisos), lista = bancada::mediana(rodadasDaLista);
   // The same first frame in its steps (medians of five more windows).
-  std::vector<double> criadas, carregadas, quadros;
+  std::vector<double> criadas, respondidas, linhas, cpus, carregadas, quadros;
   for (int i = 0; i < 5; ++i) {
     const Etapas e = etapasDosAvisos(motor);
     criadas.push_back(e.criada);
+    respondidas.push_back(e.respondida - e.criada);
+    linhas.push_back(e.linhas - e.respondida);
+    cpus.push_back(e.cpuDaTroca);
     carregadas.push_back(e.carregada - e.criada);
     quadros.push_back(e.quadro - e.carregada);
   }
@@ -294,6 +403,9 @@ Window { width: 1200; height: 900
   std::printf("[bench] avisos, etapas do primeiro quadro: página criada %.2f ms, pedido até as linhas %.2f ms, "
               "linhas até o quadro %.2f ms\n",
               bancada::mediana(criadas), bancada::mediana(carregadas), bancada::mediana(quadros));
+  std::printf("[bench] avisos, o pedido até as linhas em partes: até a resposta lida %.2f ms, a troca do modelo com as "
+              "linhas à vista %.2f ms (processador do fio da janela %.2f ms)\n",
+              bancada::mediana(respondidas), bancada::mediana(linhas), bancada::mediana(cpus));
   std::printf("[bench] avisos, memória residente (2.000): projeto %.2f MB, limite %.2f MB, razão %.2fx\n",
               memoriaDosAvisos, memoriaDaLista, memoriaDaLista > 0 ? memoriaDosAvisos / memoriaDaLista : 0.0);
   const bool ok = qUso.pior <= 50 && qJanelas.pior <= 50 && qUso.mediana <= 2 * std::max(qNua.mediana, 1.0) &&
