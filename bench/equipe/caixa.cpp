@@ -133,6 +133,9 @@ void rodar() {
                   casa.toUtf8() + "\"; souAdmin: true } }\n",
               QUrl(QStringLiteral("qrc:/bancada/Caixa.qml")));
     std::unique_ptr<QQuickWindow> w(qobject_cast<QQuickWindow *>(c.create()));
+    // As the program's engine does once its window exists: what the tab
+    // loads asynchronously then incubates between frames.
+    if (w) motor.setIncubationController(w->incubationController());
     QObject *aba = w ? w->property("aba").value<QObject *>() : nullptr;
     AbaDasConversas *modelo = aba ? aba->property("modeloDaAba").value<AbaDasConversas *>() : nullptr;
     if (!modelo) {

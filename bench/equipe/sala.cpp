@@ -280,6 +280,8 @@ void sala() {
       std::fprintf(stderr, "%s\n", qPrintable(c.errorString()));
       return;
     }
+    // As the program's engine does once its window exists.
+    motor.setIncubationController(w->incubationController());
     Quadros quadros(w.get());
     w->show();
     quadros.proximo(w.get());
