@@ -139,6 +139,9 @@ MensagemMsg MensagemMsg::deEvento(const Json &e) {
     m.voz = verdade(*midia, "voz");
   }
   m.status = textoDoCampo(e, "status");
+  // A record the service already reports failed carries its reason; dropping
+  // it leaves a warning mark that says nothing.
+  m.erro = textoDoCampo(e, "erro");
   m.respondeA = textoDoCampo(e, "responde_a");
   if (const Json *por = objetoOpcional(e, "por")) {
     m.porId = textoDoCampo(*por, "id");

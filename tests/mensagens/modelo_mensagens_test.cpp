@@ -75,11 +75,14 @@ TEST(RegistrosDeMensagens, ContaDoServico) {
 
 TEST(RegistrosDeMensagens, EventoMalFormadoFalha) {
   const MensagemMsg m = MensagemMsg::deEvento(Json{{"t", "msg"}, {"conta", "whatsapp:1"}, {"conversa", 5511}, {"id", "x"},
-                                                   {"ts", 12.9}, {"midia", {{"id", "m1"}, {"voz", true}}}});
+                                                   {"ts", 12.9}, {"midia", {{"id", "m1"}, {"voz", true}}},
+                                                   {"status", "failed"}, {"erro", "Número sem WhatsApp."}});
   EXPECT_EQ(m.conversaId, QStringLiteral("5511"));
   EXPECT_EQ(m.ts, 12);
   EXPECT_TRUE(m.voz);
   EXPECT_TRUE(m.temMidia());
+  EXPECT_EQ(m.erro, QStringLiteral("Número sem WhatsApp."));
+  EXPECT_EQ(MensagemMsg::deEvento(Json{{"t", "msg"}}).erro, QString());
   EXPECT_EQ(MensagemMsg::deEvento(Json{{"t", "nota"}}).tipo, QStringLiteral("nota"));
   for (const Json &ruim : {Json{{"conta", {{"a", 1}}}}, Json{{"ts", 1e300}}, Json{{"ts", "-5"}}, Json{{"midia", "texto"}},
                            Json{{"por", 3}}})

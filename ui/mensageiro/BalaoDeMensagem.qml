@@ -235,6 +235,7 @@ Item {
                     visible: active
                     width: fundo.largura
                     sourceComponent: Text {
+                        objectName: "erro-" + (balao.linha.id || "")
                         text: balao.linha.erro || ""
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap

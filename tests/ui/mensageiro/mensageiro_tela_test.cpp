@@ -592,7 +592,7 @@ TEST_P(TelaDeMensagens, MarcasOrigensEMenuVazio) {
   minha("w.sent", "sent", {});
   minha("w.del", "delivered", {{QStringLiteral("por"), QJsonObject{{QStringLiteral("id"), QStringLiteral("outra")}, {QStringLiteral("nome"), QStringLiteral("Carla Dias")}}}});
   minha("w.read", "read", {{QStringLiteral("origem"), QStringLiteral("eco")}, {QStringLiteral("pela_ia"), true}});
-  minha("w.fail", "failed", {{QStringLiteral("erro"), QStringLiteral("Número sem WhatsApp.")}});
+  minha("w.fail", "failed", {{QStringLiteral("erro"), QStringLiteral("<b>Número</b> sem WhatsApp.")}});
   esperarFila();
   abrirJanela(QSize(1100, 900));
   abrirPagina();
@@ -603,6 +603,12 @@ TEST_P(TelaDeMensagens, MarcasOrigensEMenuVazio) {
   EXPECT_EQ(texto(QStringLiteral("tique-w.del")), QStringLiteral("✓✓"));
   EXPECT_EQ(item(QStringLiteral("tique-w.read"))->property("color").value<QColor>(), QColor(0x34, 0xB7, 0xF1));
   EXPECT_EQ(texto(QStringLiteral("tique-w.fail")), QStringLiteral("⚠"));
+  // The service's reason for the failure, under the text and never read as markup.
+  ASSERT_TRUE(esperarItem(QStringLiteral("erro-w.fail")));
+  EXPECT_EQ(texto(QStringLiteral("erro-w.fail")), QStringLiteral("<b>Número</b> sem WhatsApp."));
+  EXPECT_EQ(item(QStringLiteral("erro-w.fail"))->property("textFormat").toInt(), int(Qt::PlainText));
+  EXPECT_TRUE(nomeAcessivel(QStringLiteral("erro-w.fail")).contains(QStringLiteral("sem WhatsApp")));
+  EXPECT_FALSE(item(QStringLiteral("erro-w.read")));
   EXPECT_TRUE(nomeAcessivel(QStringLiteral("msg-w.read")).endsWith(QStringLiteral(", Lida")));
   QQuickItem *vista = item(QStringLiteral("mensagens-aberta-") + kZap + u'-' + kBia);
   ASSERT_TRUE(vista);
