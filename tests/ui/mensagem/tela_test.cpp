@@ -154,7 +154,8 @@ TEST_F(TelaDaMensagem, AmostrasDeMarkdownNosDoisTemas) {
         const QList<QQuickItem *> editar = todos(QStringLiteral("editar-bloco-texto"));
         ASSERT_EQ(editar.size(), 1);
         const QColor fundo(escuro ? QStringLiteral("#171B23") : QStringLiteral("#FFFFFF"));
-        const QColor letra = editar[0]->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>();
+        // The colour the button draws its text and icon in.
+        const QColor letra = editar[0]->property("_corDoTexto").value<QColor>();
         EXPECT_GE(contraste(letra, fundo), 4.5) << letra.name().toStdString();
       }
       if (QByteArray(nome).startsWith("imagem")) EXPECT_FALSE(todos(QStringLiteral("imagemDaConversa")).isEmpty());
