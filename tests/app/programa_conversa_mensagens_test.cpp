@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -54,6 +56,50 @@ protected:
       if (const QString f = it.next(); f.contains(QStringLiteral("/mensagens/"))) return f;
     return {};
   }
+
+  // Ana's own inbox on the stand-in, the theme of the run stored, the
+  // program started on the accessibility bus and signed in by the reader;
+  // `antes` readies the stand-in before the program starts.
+  void entrar(const std::function<void(ServicoLocal &)> &antes = {}) {
+    if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+      GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool, gnome-keyring ou sqlite3";
+    servico.emplace(raiz.filePath(QStringLiteral("servico")), QStringList{kAna + u':' + kSenhaAna + QStringLiteral(":Ana")});
+    ASSERT_FALSE(servico->base.isEmpty()) << servico->saida.toStdString();
+    servico->contas(kAna, {QJsonObject{{QStringLiteral("id"), kZap}, {QStringLiteral("canal"), QStringLiteral("whatsapp")},
+                                       {QStringLiteral("apelido"), QStringLiteral("Loja")}, {QStringLiteral("papel"), QStringLiteral("dono")},
+                                       {QStringLiteral("compartilhada"), false}}});
+    tema = QString::fromLatin1(GetParam());
+    {
+      Store store(raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade")), std::make_shared<CofreEmMemoria>());
+      rodar(store.init());
+      rodar(store.setThemeMode(tema == u"escuro" ? ThemeMode::dark : ThemeMode::light));
+      rodar(store.gravado());
+    }
+    if (antes) antes(*servico);
+    a11y.emplace();
+    ASSERT_TRUE(a11y->pronto);
+    ASSERT_TRUE(a11y->abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
+    a11y->env.insert(QStringLiteral("VEXORA_CAPTURA"), QFileInfo(aoLadoDoTeste(VEXORA_CAPTURA)).absoluteFilePath());
+    p.emplace(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
+    a11y->ligar(*p);
+    p->definir(QStringLiteral("VEXORA_SERVICO"), servico->base);
+    p->iniciar();
+    ASSERT_TRUE(p->esperar(QStringLiteral("[arranque] raiz desenhada"))) << p->saida.toStdString();
+    pid = QString::number(p->processo().processId());
+    const QString r = leitor({QStringLiteral("entrar"), pid, kAna, kSenhaAna});
+    ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p->saida.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return servico->aparelhos(kAna).size() == 1; }, 30000));
+  }
+  // The messenger reader's step.
+  QString leitor(const QStringList &passo) { return a11y->rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS), passo, 60000); }
+
+  // Declared in this order so that the program ends first and the stand-in last.
+  std::optional<ServicoLocal> servico;
+  std::optional<BarramentoAcessivel> a11y;
+  std::optional<Programa> p;
+  QString tema, pid;
 };
 
 // Two conversations wait, Bia's with two messages in and one of ours read
@@ -65,65 +111,37 @@ protected:
 // menu's summary shows the service's; a text typed with real keys and sent
 // with Enter goes once, is stored once and reads as sent.
 TEST_P(ConversaDeMensagensNoPrograma, LeitorDeTelaLeACaixaEAConversaEResponde) {
-  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
-      QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
-    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool, gnome-keyring ou sqlite3";
-  ServicoLocal servico(raiz.filePath(QStringLiteral("servico")), {kAna + u':' + kSenhaAna + QStringLiteral(":Ana")});
-  ASSERT_FALSE(servico.base.isEmpty()) << servico.saida.toStdString();
-  servico.contas(kAna, {QJsonObject{{QStringLiteral("id"), kZap}, {QStringLiteral("canal"), QStringLiteral("whatsapp")},
-                                    {QStringLiteral("apelido"), QStringLiteral("Loja")}, {QStringLiteral("papel"), QStringLiteral("dono")},
-                                    {QStringLiteral("compartilhada"), false}}});
-  const QString tema = QString::fromLatin1(GetParam());
-  {
-    Store store(raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade")), std::make_shared<CofreEmMemoria>());
-    rodar(store.init());
-    rodar(store.setThemeMode(tema == u"escuro" ? ThemeMode::dark : ThemeMode::light));
-    rodar(store.gravado());
-  }
-  BarramentoAcessivel a11y;
-  ASSERT_TRUE(a11y.pronto);
-  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
-  a11y.env.insert(QStringLiteral("VEXORA_CAPTURA"), QFileInfo(aoLadoDoTeste(VEXORA_CAPTURA)).absoluteFilePath());
-  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
-  a11y.ligar(p);
-  p.definir(QStringLiteral("VEXORA_SERVICO"), servico.base);
-  p.iniciar();
-  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
-  const QString pid = QString::number(p.processo().processId());
-  const auto trilho = [&](const QString &nome) {
-    return a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS), {QStringLiteral("trilho"), nome}, 60000);
-  };
-  QString r = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS), {QStringLiteral("entrar"), pid, kAna, kSenhaAna}, 60000);
-  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p.saida.toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return servico.aparelhos(kAna).size() == 1; }, 30000));
-  const QString aparelho = servico.aparelhos(kAna).begin().key();
+  ASSERT_NO_FATAL_FAILURE(entrar());
+  if (IsSkipped()) return;
+  QString r;
+  const auto trilho = [&](const QString &nome) { return leitor({QStringLiteral("trilho"), nome}); };
+  const QString aparelho = servico->aparelhos(kAna).begin().key();
 
   const qint64 agora = QDateTime::currentSecsSinceEpoch();
-  servico.injetar(kAna, mensagem(kBia, QStringLiteral("Bia Cliente"), QStringLiteral("wamid.b1"), QStringLiteral("Bom dia"), agora - 300));
+  servico->injetar(kAna, mensagem(kBia, QStringLiteral("Bia Cliente"), QStringLiteral("wamid.b1"), QStringLiteral("Bom dia"), agora - 300));
   QJsonObject nossa = mensagem(kBia, QStringLiteral("Bia Cliente"), QStringLiteral("wamid.n1"), QStringLiteral("Bom dia, em que posso ajudar?"), agora - 250);
   nossa.insert(QStringLiteral("minha"), true);
   nossa.insert(QStringLiteral("status"), QStringLiteral("read"));
-  servico.injetar(kAna, nossa);
-  servico.injetar(kAna, mensagem(kBia, QStringLiteral("Bia Cliente"), QStringLiteral("wamid.b2"), QStringLiteral("Tem a mesa azul?"), agora - 200));
-  servico.injetar(kAna, mensagem(kCaio, QStringLiteral("Caio Souza"), QStringLiteral("wamid.c1"), QStringLiteral("Meu pedido chegou?"), agora - 100));
+  servico->injetar(kAna, nossa);
+  servico->injetar(kAna, mensagem(kBia, QStringLiteral("Bia Cliente"), QStringLiteral("wamid.b2"), QStringLiteral("Tem a mesa azul?"), agora - 200));
+  servico->injetar(kAna, mensagem(kCaio, QStringLiteral("Caio Souza"), QStringLiteral("wamid.c1"), QStringLiteral("Meu pedido chegou?"), agora - 100));
   const auto filaVazia = [&] {
-    return QTest::qWaitFor([&] { return servico.aparelhos(kAna).value(aparelho).toObject().value(QStringLiteral("fila")).toInt() == 0; }, 20000);
+    return QTest::qWaitFor([&] { return servico->aparelhos(kAna).value(aparelho).toObject().value(QStringLiteral("fila")).toInt() == 0; }, 20000);
   };
   ASSERT_TRUE(filaVazia());
   r = trilho(QStringLiteral("Mensagens (3)"));
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
 
   const QString sugestao = QStringLiteral("Temos, sim: a azul está na loja."), resumo = QStringLiteral("Bia quer saber da mesa azul.");
-  servico.controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_ia")},
+  servico->controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_ia")},
                      {QStringLiteral("sugestoes"), QJsonArray{sugestao, QStringLiteral("Posso reservar para você?")}},
                      {QStringLiteral("resumo"), resumo}});
   const QString texto = QStringLiteral("Temos sim, quer reservar?");
   const QString foto = QFileInfo(aoLadoDoTeste(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/mensagens_conversa_no_programa_") + tema +
                                  QStringLiteral(".png")).absoluteFilePath();
-  const QString leitura = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONVERSA_MENSAGENS),
+  const QString leitura = a11y->rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONVERSA_MENSAGENS),
                                            {QStringLiteral("ler"), pid, QStringLiteral("Bia Cliente"), texto, foto}, 120000);
-  ASSERT_TRUE(leitura.contains(QStringLiteral("conversa: ok"))) << leitura.toStdString() << p.saida.right(3000).toStdString();
+  ASSERT_TRUE(leitura.contains(QStringLiteral("conversa: ok"))) << leitura.toStdString() << p->saida.right(3000).toStdString();
 
   // Each row: its name, its unread count, its time, its last message.
   const QString hora = QStringLiteral("\\d\\d:\\d\\d");
@@ -170,7 +188,7 @@ TEST_P(ConversaDeMensagensNoPrograma, LeitorDeTelaLeACaixaEAConversaEResponde) {
                         QRegularExpression::escape(QStringLiteral("Você: ") + texto + QStringLiteral(", ")) + hora + QStringLiteral(", (Enviada|Entregue|Lida)")))
       << leitura.toStdString();
   const QJsonArray enviados =
-      servico.controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_enviados")}}).value(QStringLiteral("enviados")).toArray();
+      servico->controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_enviados")}}).value(QStringLiteral("enviados")).toArray();
   ASSERT_EQ(enviados.size(), 1);
   EXPECT_EQ(enviados[0].toObject().value(QStringLiteral("texto")).toString(), texto);
   ASSERT_TRUE(filaVazia());
@@ -187,47 +205,21 @@ TEST_P(ConversaDeMensagensNoPrograma, LeitorDeTelaLeACaixaEAConversaEResponde) {
 // send with an empty variable, previews the values as typed and sends, and
 // the bubble reads "Modelo" and the filled text.
 TEST_P(ConversaDeMensagensNoPrograma, ForaDaJanelaSoUmModeloAprovado) {
-  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
-      QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
-    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool, gnome-keyring ou sqlite3";
-  ServicoLocal servico(raiz.filePath(QStringLiteral("servico")), {kAna + u':' + kSenhaAna + QStringLiteral(":Ana")});
-  ASSERT_FALSE(servico.base.isEmpty()) << servico.saida.toStdString();
-  servico.contas(kAna, {QJsonObject{{QStringLiteral("id"), kZap}, {QStringLiteral("canal"), QStringLiteral("whatsapp")},
-                                    {QStringLiteral("apelido"), QStringLiteral("Loja")}, {QStringLiteral("papel"), QStringLiteral("dono")},
-                                    {QStringLiteral("compartilhada"), false}}});
-  const QString tema = QString::fromLatin1(GetParam());
-  {
-    Store store(raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade")), std::make_shared<CofreEmMemoria>());
-    rodar(store.init());
-    rodar(store.setThemeMode(tema == u"escuro" ? ThemeMode::dark : ThemeMode::light));
-    rodar(store.gravado());
-  }
-  BarramentoAcessivel a11y;
-  ASSERT_TRUE(a11y.pronto);
-  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
-  a11y.env.insert(QStringLiteral("VEXORA_CAPTURA"), QFileInfo(aoLadoDoTeste(VEXORA_CAPTURA)).absoluteFilePath());
-  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
-  a11y.ligar(p);
-  p.definir(QStringLiteral("VEXORA_SERVICO"), servico.base);
-  p.iniciar();
-  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
-  const QString pid = QString::number(p.processo().processId());
-  QString r = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS), {QStringLiteral("entrar"), pid, kAna, kSenhaAna}, 60000);
-  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p.saida.toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return servico.aparelhos(kAna).size() == 1; }, 30000));
+  ASSERT_NO_FATAL_FAILURE(entrar());
+  if (IsSkipped()) return;
+  QString r;
   const QString dora = QStringLiteral("5511933330000");
-  servico.injetar(kAna, mensagem(dora, QStringLiteral("Dora Antiga"), QStringLiteral("wamid.d1"), QStringLiteral("Vocês abrem sábado?"),
+  servico->injetar(kAna, mensagem(dora, QStringLiteral("Dora Antiga"), QStringLiteral("wamid.d1"), QStringLiteral("Vocês abrem sábado?"),
                                  QDateTime::currentSecsSinceEpoch() - 2 * 86400));
-  r = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS), {QStringLiteral("trilho"), QStringLiteral("Mensagens (1)")}, 60000);
+  r = leitor({QStringLiteral("trilho"), QStringLiteral("Mensagens (1)")});
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
 
   const QString foto = QFileInfo(aoLadoDoTeste(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/mensagens_modelo_no_programa_") + tema +
                                  QStringLiteral(".png")).absoluteFilePath();
-  const QString leitura = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONVERSA_MENSAGENS),
+  const QString leitura = a11y->rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONVERSA_MENSAGENS),
                                            {QStringLiteral("modelo"), pid, QStringLiteral("Dora Antiga"), QStringLiteral("Dora"),
                                             QStringLiteral("Loja Azul"), foto}, 120000);
-  ASSERT_TRUE(leitura.contains(QStringLiteral("conversa: ok"))) << leitura.toStdString() << p.saida.right(3000).toStdString();
+  ASSERT_TRUE(leitura.contains(QStringLiteral("conversa: ok"))) << leitura.toStdString() << p->saida.right(3000).toStdString();
   EXPECT_TRUE(lido(leitura, QStringLiteral("fora")).toString().startsWith(QStringLiteral("Já passaram 24 horas desde a última mensagem")));
   EXPECT_FALSE(lido(leitura, QStringLiteral("campo")).toBool());
   const QStringList modelos = textos(lido(leitura, QStringLiteral("modelos")));
@@ -247,64 +239,40 @@ TEST_P(ConversaDeMensagensNoPrograma, ForaDaJanelaSoUmModeloAprovado) {
 // and opens zoomed under the real pointer; the file's card never opens and
 // says why.
 TEST_P(ConversaDeMensagensNoPrograma, FotoAmpliadaEArquivoQueExecutaNaoAbre) {
-  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
-    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool ou gnome-keyring";
-  ServicoLocal servico(raiz.filePath(QStringLiteral("servico")), {kAna + u':' + kSenhaAna + QStringLiteral(":Ana")});
-  ASSERT_FALSE(servico.base.isEmpty()) << servico.saida.toStdString();
-  servico.contas(kAna, {QJsonObject{{QStringLiteral("id"), kZap}, {QStringLiteral("canal"), QStringLiteral("whatsapp")},
-                                    {QStringLiteral("apelido"), QStringLiteral("Loja")}, {QStringLiteral("papel"), QStringLiteral("dono")},
-                                    {QStringLiteral("compartilhada"), false}}});
-  const QString tema = QString::fromLatin1(GetParam());
-  {
-    Store store(raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade")), std::make_shared<CofreEmMemoria>());
-    rodar(store.init());
-    rodar(store.setThemeMode(tema == u"escuro" ? ThemeMode::dark : ThemeMode::light));
-    rodar(store.gravado());
-  }
   QImage cor(640, 480, QImage::Format_RGB32);
   cor.fill(QColor(0x25, 0x63, 0xEB));
   QByteArray png;
   QBuffer saida(&png);
   ASSERT_TRUE(saida.open(QIODevice::WriteOnly) && cor.save(&saida, "PNG"));
-  const auto midia = [&](const char *id, const QByteArray &bytes) {
-    servico.controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_midia")}, {QStringLiteral("conta"), kZap},
-                       {QStringLiteral("id"), QString::fromLatin1(id)}, {QStringLiteral("base64"), QString::fromLatin1(bytes.toBase64())}});
-  };
-  midia("m-foto", png);
-  midia("m-exe", QByteArrayLiteral("MZ\x90"));
-  BarramentoAcessivel a11y;
-  ASSERT_TRUE(a11y.pronto);
-  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
-  a11y.env.insert(QStringLiteral("VEXORA_CAPTURA"), QFileInfo(aoLadoDoTeste(VEXORA_CAPTURA)).absoluteFilePath());
-  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
-  a11y.ligar(p);
-  p.definir(QStringLiteral("VEXORA_SERVICO"), servico.base);
-  p.iniciar();
-  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
-  const QString pid = QString::number(p.processo().processId());
-  QString r = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS), {QStringLiteral("entrar"), pid, kAna, kSenhaAna}, 60000);
-  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p.saida.toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return servico.aparelhos(kAna).size() == 1; }, 30000));
+  ASSERT_NO_FATAL_FAILURE(entrar([&](ServicoLocal &s) {
+    const auto midia = [&](const char *id, const QByteArray &bytes) {
+      s.controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_midia")}, {QStringLiteral("conta"), kZap},
+                   {QStringLiteral("id"), QString::fromLatin1(id)}, {QStringLiteral("base64"), QString::fromLatin1(bytes.toBase64())}});
+    };
+    midia("m-foto", png);
+    midia("m-exe", QByteArrayLiteral("MZ\x90"));
+  }));
+  if (IsSkipped()) return;
+  QString r;
   const qint64 agora = QDateTime::currentSecsSinceEpoch();
   QJsonObject foto = mensagem(kBia, QStringLiteral("Bia Cliente"), QStringLiteral("wamid.f1"), QString(), agora - 60);
   foto.insert(QStringLiteral("tipo"), QStringLiteral("image"));
   foto.insert(QStringLiteral("midia"), QJsonObject{{QStringLiteral("id"), QStringLiteral("m-foto")}, {QStringLiteral("mime"), QStringLiteral("image/png")}});
-  servico.injetar(kAna, foto);
+  servico->injetar(kAna, foto);
   QJsonObject exe = mensagem(kBia, QStringLiteral("Bia Cliente"), QStringLiteral("wamid.e1"), QString(), agora - 30);
   exe.insert(QStringLiteral("tipo"), QStringLiteral("document"));
   exe.insert(QStringLiteral("midia"), QJsonObject{{QStringLiteral("id"), QStringLiteral("m-exe")},
                                                   {QStringLiteral("mime"), QStringLiteral("application/x-msdownload")},
                                                   {QStringLiteral("nome"), QStringLiteral("nota.pdf.exe")}});
-  servico.injetar(kAna, exe);
-  r = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS), {QStringLiteral("trilho"), QStringLiteral("Mensagens (2)")}, 60000);
+  servico->injetar(kAna, exe);
+  r = leitor({QStringLiteral("trilho"), QStringLiteral("Mensagens (2)")});
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
 
   const QString arquivo = QFileInfo(aoLadoDoTeste(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/mensagens_foto_ampliada_no_programa_") + tema +
                                     QStringLiteral(".png")).absoluteFilePath();
-  const QString leitura = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONVERSA_MENSAGENS),
+  const QString leitura = a11y->rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONVERSA_MENSAGENS),
                                            {QStringLiteral("midia"), pid, QStringLiteral("Bia Cliente"), arquivo}, 120000);
-  ASSERT_TRUE(leitura.contains(QStringLiteral("conversa: ok"))) << leitura.toStdString() << p.saida.right(3000).toStdString();
+  ASSERT_TRUE(leitura.contains(QStringLiteral("conversa: ok"))) << leitura.toStdString() << p->saida.right(3000).toStdString();
   // Drawn 260 wide in its bubble, at the picture's shape.
   EXPECT_EQ(lido(leitura, QStringLiteral("foto")).toArray(), (QJsonArray{260, 195}));
   EXPECT_EQ(lido(leitura, QStringLiteral("ampliada")).toString(), QStringLiteral("Foto"));
