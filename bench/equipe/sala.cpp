@@ -18,6 +18,7 @@
 #include "equipe/equipe_estado.h"
 #include "equipe/sala_da_equipe.h"
 #include "medidas_de_tela.h"
+#include "../esperar_ate.h"
 #include "status_do_processo.h"
 #include "tools/servico/equipe_falsa.h"
 #include "tools/servico/servico_da_conta.h"
@@ -62,16 +63,8 @@ void razaoMb(const char *rotulo, double projeto, double limite) {
 
 void medida(const char *nome, double valor) { std::printf("medida %s %.3f\n", nome, valor); }
 
-// Waits asleep until `pronto`, at most `ms`; a timer wakes the wait now and then.
-bool esperarAte(const std::function<bool()> &pronto, int ms = 60'000) {
-  QTimer despertador;
-  despertador.start(50);
-  QElapsedTimer t;
-  t.start();
-  while (!pronto() && t.elapsed() < ms)
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  return pronto();
-}
+// Woken every 50 ms at most: the window thread's own time is measured.
+bool esperar(const std::function<bool()> &pronto, int ms = 60'000) { return esperarAte(pronto, ms, 50); }
 
 // The frames of a window, counted as they are swapped.
 struct Quadros {
@@ -82,7 +75,7 @@ struct Quadros {
   bool proximo(QQuickWindow *w) {
     const int antes = n;
     w->update();
-    return esperarAte([&] { return n > antes; }, 10'000);
+    return esperar([&] { return n > antes; }, 10'000);
   }
 };
 
@@ -218,7 +211,7 @@ void cru() {
     if (primeiro == 0 && bancada::achar(w->contentItem(), QStringLiteral("ultima"))) primeiro = relogio.nsecsElapsed() / 1e6;
   });
   w->show();
-  esperarAte([&] { return primeiro > 0; });
+  esperar([&] { return primeiro > 0; });
   medida("primeiro", primeiro);
   medida("rss_aberta", rssMb() - rss0);
   QQuickItem *lista = w->property("lista").value<QQuickItem *>();
@@ -296,7 +289,7 @@ void sala() {
     });
     relogio.start();
     SalaNaTela::abrirSalaDaEquipe(servico.canal, servico.casa);
-    if (!esperarAte([&] { return primeiro > 0; }, 120'000)) {
+    if (!esperar([&] { return primeiro > 0; }, 120'000)) {
       std::fprintf(stderr, "o balão mais novo não chegou ao quadro\n");
       return;
     }
@@ -310,7 +303,7 @@ void sala() {
       return;
     }
     // The memory once the room holds every message, as the bare list does.
-    if (!esperarAte([&] { return s->mensagens()->rowCount() >= kMensagens; }, 120'000)) {
+    if (!esperar([&] { return s->mensagens()->rowCount() >= kMensagens; }, 120'000)) {
       std::fprintf(stderr, "a sala não chegou a todas as mensagens\n");
       return;
     }
@@ -328,7 +321,7 @@ void sala() {
     const double cpu0 = cpuDoFio();
     for (int i = 0; i < kEventos; ++i) {
       const qint64 seq = servico.evento(i);
-      if (!esperarAte([&] { return s->_seqDaSala >= seq; }, 30'000)) break;
+      if (!esperar([&] { return s->_seqDaSala >= seq; }, 30'000)) break;
       quadros.proximo(w.get());
       ++aplicados;
     }
