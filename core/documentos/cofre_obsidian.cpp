@@ -236,21 +236,22 @@ QString ArmazemPasta::_abs(const QString &caminho, const QString &raizReal) cons
   return alvo;
 }
 
-QCoro::Task<QList<ItemDoCofre>> ArmazemPasta::listar() {
+QCoro::Task<QList<ItemDoCofre>> ArmazemPasta::listar(QString dentroDe, int teto) {
   const QString raiz = _raiz;
-  const std::function<QList<ItemDoCofre>()> trabalho = [raiz] {
+  const QString prefixo = dentroDe.isEmpty() ? QString() : dentroDe + u'/';
+  const std::function<QList<ItemDoCofre>()> trabalho = [raiz, prefixo, teto] {
     if (!QFileInfo(raiz).isDir()) falhar(QStringLiteral("A pasta do cofre não existe mais: ") + raiz);
     QList<ItemDoCofre> r;
     const QDir base(raiz);
     QDirIterator it(raiz, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext() && r.size() < kTetoDaListagem) {
+    while (it.hasNext() && r.size() < teto) {
       it.next();
       const QFileInfo i = it.fileInfo();
       if (i.isSymLink()) continue;
       const QString rel = base.relativeFilePath(i.filePath()).replace(u'\\', u'/');
       const QString primeiro = rel.section(u'/', 0, 0);
       if (primeiro == u".obsidian" || primeiro == u".trash" || primeiro == u".git") continue;
-      if (!rel.endsWith(QLatin1String(".md"))) continue;
+      if (!rel.endsWith(QLatin1String(".md")) || !rel.startsWith(prefixo)) continue;
       // In UTC as the file system keeps it: the local time the file's info
       // gives costs two time-zone look-ups a note (a file read each here).
       r.append({rel, QFile(i.filePath()).fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch()});
@@ -320,7 +321,7 @@ namespace {
 }
 } // namespace
 
-QCoro::Task<QList<ItemDoCofre>> ArmazemAndroid::listar() {
+QCoro::Task<QList<ItemDoCofre>> ArmazemAndroid::listar(QString, int) {
   semCanal();
   co_return {};
 }
@@ -576,14 +577,9 @@ QCoro::Task<ResultadoDoCofre> CofreObsidian::_buscar(Json args, ArmazemDoCofre &
   }
   limite = std::clamp(limite, 1, 30);
 
-  const QList<ItemDoCofre> todas = co_await a.listar();
-  QList<ItemDoCofre> candidatas;
-  for (const ItemDoCofre &i : todas) {
-    if (candidatas.size() >= kTetoDaBusca) break;
-    if (!i.caminho.endsWith(QLatin1String(".md"))) continue;
-    if (pasta && !i.caminho.startsWith(*pasta + u'/')) continue;
-    candidatas << i;
-  }
+  // The walk stops at the notes the search reads, instead of listing the
+  // whole vault first.
+  const QList<ItemDoCofre> candidatas = co_await a.listar(pasta.value_or(QString()), kTetoDaBusca);
   QStringList faltam;
   for (const ItemDoCofre &i : candidatas) {
     const auto c = _cache.constFind(i.caminho);

@@ -40,7 +40,9 @@ QString caminhoSeguro(const QString &caminho, bool nota = false);
 class ArmazemDoCofre {
 public:
   virtual ~ArmazemDoCofre() = default;
-  virtual QCoro::Task<QList<ItemDoCofre>> listar() = 0;
+  static constexpr int kTetoDaListagem = 20000;
+  // The notes, or only those under `dentroDe` ("" for all), at most `teto`.
+  virtual QCoro::Task<QList<ItemDoCofre>> listar(QString dentroDe = {}, int teto = kTetoDaListagem) = 0;
   virtual QCoro::Task<QString> ler(QString caminho) = 0;
   virtual QCoro::Task<bool> existe(QString caminho) = 0;
   virtual QCoro::Task<void> gravar(QString caminho, QString texto, ModoGravacao modo) = 0;
@@ -54,7 +56,7 @@ public:
 class ArmazemPasta : public ArmazemDoCofre {
 public:
   explicit ArmazemPasta(QString raiz) : _raiz(std::move(raiz)) {}
-  QCoro::Task<QList<ItemDoCofre>> listar() override;
+  QCoro::Task<QList<ItemDoCofre>> listar(QString dentroDe = {}, int teto = kTetoDaListagem) override;
   QCoro::Task<QString> ler(QString caminho) override;
   QCoro::Task<bool> existe(QString caminho) override;
   QCoro::Task<void> gravar(QString caminho, QString texto, ModoGravacao modo) override;
@@ -67,7 +69,6 @@ public:
   // notes resolves it once).
   QString _abs(const QString &caminho, const QString &raizReal) const;
   QString _raizReal() const;
-  static constexpr int kTetoDaListagem = 20000;
   static constexpr qint64 kTetoDaNota = 5242880;
 
 private:
@@ -79,7 +80,7 @@ private:
 class ArmazemAndroid : public ArmazemDoCofre {
 public:
   explicit ArmazemAndroid(QString uri) : _uri(std::move(uri)) {}
-  QCoro::Task<QList<ItemDoCofre>> listar() override;
+  QCoro::Task<QList<ItemDoCofre>> listar(QString dentroDe = {}, int teto = kTetoDaListagem) override;
   QCoro::Task<QString> ler(QString caminho) override;
   QCoro::Task<bool> existe(QString caminho) override;
   QCoro::Task<void> gravar(QString caminho, QString texto, ModoGravacao modo) override;

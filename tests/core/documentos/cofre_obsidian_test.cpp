@@ -201,6 +201,10 @@ TEST_F(Cofre, ListagemPulaPastasDoObsidianEParaEmVinteMil) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
   EXPECT_EQ(rodar(pasta.listar()).size(), ArmazemPasta::kTetoDaListagem);
+  // A search lists only its folder and stops at what it reads.
+  EXPECT_EQ(rodar(pasta.listar(QStringLiteral("Sub"))), itens);
+  EXPECT_EQ(rodar(pasta.listar(QStringLiteral("muitas"), 10)).size(), 10);
+  EXPECT_TRUE(rodar(pasta.listar(QStringLiteral("Su"))).isEmpty());
 }
 
 TEST_F(Cofre, LinksParaForaNaoSaoLidosNemGravados) {
