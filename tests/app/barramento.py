@@ -68,6 +68,15 @@ def visiveis(no):
             yield from visiveis(filho)
 
 
+def todos(no):
+    """Every node, shown or scrolled out of its view (a screen reader's
+    virtual cursor reaches those too)."""
+    yield no
+    for filho in no:
+        if filho is not None:
+            yield from todos(filho)
+
+
 def no_chamado(app, nome, papel=None):
     for no in mostrados(app):
         if no.name == nome and (papel is None or no.getRoleName() == papel):
@@ -81,6 +90,21 @@ def na_tela(app, quantos=160):
         return [(n.name, n.getRoleName()) for n in mostrados(app) if n.name][:quantos]
     except Exception:
         return []
+
+
+def fazer_acao(no, acoes=("Press", "Toggle")):
+    """Does the first of `acoes` the node offers. None when it did; else the
+    names of the actions it has, for the reader's message."""
+    try:
+        acao = no.queryAction()
+    except NotImplementedError:
+        return []
+    nomes = [acao.getName(i) for i in range(acao.nActions)]
+    for n in acoes:
+        if n in nomes:
+            acao.doAction(nomes.index(n))
+            return None
+    return nomes
 
 
 class Leitor:
@@ -100,13 +124,9 @@ class Leitor:
         sys.exit(1)
 
     def apertar(self, no):
-        acao = no.queryAction()
-        nomes = [acao.getName(i) for i in range(acao.nActions)]
-        for n in self._acoes:
-            if n in nomes:
-                acao.doAction(nomes.index(n))
-                return
-        self.sair("sem ação Press: %r (%r)" % (no.name, nomes))
+        nomes = fazer_acao(no, self._acoes)
+        if nomes is not None:
+            self.sair("sem ação Press: %r (%r)" % (no.name, nomes))
 
     def achar(self, nome, papel=None, segundos=20.0):
         no = esperar(lambda: no_chamado(self._app(), nome, papel), segundos)
@@ -138,6 +158,30 @@ class Leitor:
         self.focar(no, antes)
         xdo("key", "--clearmodifiers", "ctrl+a", "BackSpace")
         xdo("type", "--delay", "12", "--clearmodifiers", texto)
+
+    def configuracoes(self, secao):
+        """A section of the settings, from the rail's account menu when the
+        settings are not in sight."""
+        app = self._app()
+        if not no_chamado(app, "Configurações", "push button"):
+            self.passo("Conta e configurações", segundos=30)
+        self.passo("Configurações", segundos=30)
+        no = esperar(lambda: next((n for n in todos(app) if n.name == secao and n.getRoleName() == "push button"),
+                                  None), 15)
+        if not no:
+            self.sair("as configurações não têm %r" % secao)
+        self.apertar(no)
+
+    def tema(self, rotulo):
+        """The theme chosen in "Aparência", until it reads as checked."""
+        self.configuracoes("Aparência")
+        app = self._app()
+        no = esperar(lambda: no_chamado(app, rotulo, "radio button") or no_chamado(app, rotulo, "push button"), 10)
+        if not no:
+            self.sair("a aparência não tem o tema %r" % rotulo)
+        self.apertar(no)
+        if not esperar(lambda: no.getState().contains(pyatspi.STATE_CHECKED), 10):
+            self.sair("o tema %r não ficou escolhido" % rotulo)
 
     def entrar(self, pid, email, senha):
         """From the welcome screen into the account, until the rail's

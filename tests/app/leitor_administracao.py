@@ -96,22 +96,6 @@ def entradas_do_menu():
     return r
 
 
-def entrar(email, senha):
-    apertar(achar("Entrar", "push button", 30))
-    if not esperar(lambda: no_chamado(app, "Entrar", "heading") or no_chamado(app, "Entrar", "label"), 15):
-        sair("a tela de entrar não abriu")
-    campo = achar("E-mail", "text")
-    digitar(campo, email)
-    digitar(achar("Senha", "password text"), senha, campo, conferir=False)
-    enviar = [n for n in mostrados(app) if n.name == "Entrar" and n.getRoleName() == "push button"]
-    if not enviar:
-        sair("sem o botão de entrar")
-    apertar(enviar[-1])
-    if not esperar(lambda: no_chamado(app, "Conta e configurações", "push button")
-                   and not no_chamado(app, "Senha", "password text"), 40):
-        sair("a conta não entrou")
-
-
 def trilho(titulos):
     s = esperar(selo, 30)
     if not s:
@@ -163,7 +147,7 @@ i = 0
 while i < len(passos):
     p = passos[i]
     if p == "entrar":
-        entrar(passos[i + 1], passos[i + 2])
+        leitor.entrar(pid, passos[i + 1], passos[i + 2])
         i += 3
     elif p == "trilho":
         trilho(passos[i + 1].split("|"))

@@ -9,7 +9,7 @@ import sys
 
 import pyatspi
 
-from barramento import aplicativo, esperar, mostrados, no_chamado
+from barramento import aplicativo, esperar, fazer_acao, mostrados, no_chamado
 
 falhas = []
 
@@ -23,12 +23,9 @@ def acoes(no):
 
 
 def apertar(no):
-    a, nomes = acoes(no)
-    for n in ("Press", "Toggle"):
-        if n in nomes:
-            a.doAction(nomes.index(n))
-            return
-    falhas.append("sem ação Press: %r (%r)" % (no.name, nomes))
+    nomes = fazer_acao(no)
+    if nomes is not None:
+        falhas.append("sem ação Press: %r (%r)" % (no.name, nomes))
 
 
 def comeca(app, prefixo, papel=None):

@@ -25,7 +25,7 @@ import sys
 
 import pyatspi
 
-from barramento import Leitor, aplicativo, esperar, mostrados, no_chamado
+from barramento import Leitor, aplicativo, esperar, mostrados, no_chamado, todos
 
 leitor = Leitor("cofre", lambda: globals().get("app"), ("Press", "Toggle"))
 sair, apertar, achar = leitor.sair, leitor.apertar, leitor.achar
@@ -39,15 +39,6 @@ INTERRUPTOR = "Chave SSH vai para a nuvem sozinha"
 PAPEIS_DE_CHAVE = ("check box", "toggle button", "switch")
 
 
-def todos(no):
-    """Every node, shown or scrolled out of its view (a screen reader's
-    virtual cursor reaches those too)."""
-    yield no
-    for filho in no:
-        if filho is not None:
-            yield from todos(filho)
-
-
 def ultimo(nome, papel="push button"):
     achados = [n for n in mostrados(app) if n.name == nome and n.getRoleName() == papel]
     return achados[-1] if achados else None
@@ -55,27 +46,6 @@ def ultimo(nome, papel="push button"):
 
 def entrar(email, senha):
     leitor.entrar(pid, email, senha)
-
-
-def configuracoes(secao):
-    if not no_chamado(app, "Configurações", "push button"):
-        apertar(achar("Conta e configurações", "push button", 30))
-    apertar(achar("Configurações", "push button", 30))
-    no = esperar(lambda: next((n for n in todos(app) if n.name == secao and n.getRoleName() == "push button"), None), 15)
-    if not no:
-        sair("as configurações não têm %r" % secao)
-    apertar(no)
-
-
-def tema(rotulo):
-    configuracoes("Aparência")
-    no = esperar(lambda: no_chamado(app, rotulo, "radio button") or no_chamado(app, rotulo, "push button"), 10)
-    if not no:
-        sair("a aparência não tem o tema %r" % rotulo)
-    apertar(no)
-    if not esperar(lambda: no.getState().contains(pyatspi.STATE_CHECKED), 10):
-        sair("o tema %r não ficou escolhido" % rotulo)
-    fechar_pagina()
 
 
 def conectar(host, frase):
@@ -141,7 +111,7 @@ def tecla(nome):
 
 
 def interruptor():
-    configuracoes("Conta")
+    leitor.configuracoes("Conta")
     no = esperar(lambda: next((n for n in todos(app) if n.name == INTERRUPTOR and n.getRoleName() in PAPEIS_DE_CHAVE),
                               None), 15)
     if not no:
@@ -178,6 +148,11 @@ def aviso(texto):
     if not lido:
         sair("o programa não disse %r" % texto)
     print("cofre: diz %r" % lido, flush=True)
+
+
+def tema(rotulo):
+    leitor.tema(rotulo)
+    fechar_pagina()
 
 
 def fechar_pagina():

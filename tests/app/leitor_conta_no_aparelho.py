@@ -25,7 +25,7 @@ import time
 
 import pyatspi
 
-from barramento import aplicativo, esperar, mostrados, no_chamado
+from barramento import aplicativo, esperar, fazer_acao, mostrados, no_chamado
 
 passo, pid = sys.argv[1], sys.argv[2]
 app = None
@@ -57,11 +57,9 @@ def seguro(condicao):
 
 
 def apertar(no):
-    acao = no.queryAction()
-    nomes = [acao.getName(i) for i in range(acao.nActions)]
-    if "Press" not in nomes:
+    nomes = fazer_acao(no, ("Press",))
+    if nomes is not None:
         sair("sem ação Press: %r (%r)" % (no.name, nomes))
-    acao.doAction(nomes.index("Press"))
 
 
 def achar(nome, papel=None, segundos=15.0):

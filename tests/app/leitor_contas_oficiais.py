@@ -21,7 +21,7 @@ import subprocess
 import sys
 import time
 
-from barramento import aplicativo, esperar, mostrados, no_chamado
+from barramento import aplicativo, esperar, fazer_acao, mostrados, no_chamado
 
 bin_, arquivo_de_pids, dados, captura, pid, navegador = sys.argv[1:7]
 falhas = []
@@ -46,13 +46,9 @@ def sair(texto):
 
 
 def apertar(no):
-    acao = no.queryAction()
-    nomes = [acao.getName(i) for i in range(acao.nActions)]
-    for n in ("Press", "Toggle"):
-        if n in nomes:
-            acao.doAction(nomes.index(n))
-            return
-    sair("sem ação Press: %r (%r)" % (no.name, nomes))
+    nomes = fazer_acao(no)
+    if nomes is not None:
+        sair("sem ação Press: %r (%r)" % (no.name, nomes))
 
 
 def passo(nome, papel="push button", segundos=20):

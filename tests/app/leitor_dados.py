@@ -40,10 +40,10 @@ import sys
 
 import pyatspi
 
-from barramento import Leitor, aplicativo, esperar, mostrados, no_chamado
+from barramento import Leitor, aplicativo, esperar, mostrados, no_chamado, todos
 
 leitor = Leitor("dados", lambda: globals().get("app"), ("Press", "Toggle"))
-sair, apertar, achar = leitor.sair, leitor.apertar, leitor.achar
+sair, apertar, achar, tema = leitor.sair, leitor.apertar, leitor.achar, leitor.tema
 
 pid = sys.argv[1]
 passos = sys.argv[2:]
@@ -342,29 +342,6 @@ def mcp_ler():
         if no.name and ", " in no.name and no.getRoleName() in ("push button", "list item") and \
                 not no.name.startswith(("Ligar ", "Mais opções ", "Atualizar ")):
             print("dados: linha %r" % no.name, flush=True)
-
-
-def todos(no):
-    """Every node, shown or scrolled out of its list's view (a screen
-    reader's virtual cursor reaches those too)."""
-    yield no
-    for filho in no:
-        if filho is not None:
-            yield from todos(filho)
-
-
-def tema(rotulo):
-    apertar(achar("Configurações", "push button", 30))
-    secao = esperar(lambda: next((n for n in todos(app) if n.name == "Aparência" and n.getRoleName() == "push button"), None), 10)
-    if not secao:
-        sair("as configurações não têm 'Aparência'")
-    apertar(secao)
-    no = esperar(lambda: no_chamado(app, rotulo, "radio button") or no_chamado(app, rotulo, "push button"), 10)
-    if not no:
-        sair("a aparência não tem o tema %r" % rotulo)
-    apertar(no)
-    if not esperar(lambda: no.getState().contains(pyatspi.STATE_CHECKED), 10):
-        sair("o tema %r não ficou escolhido" % rotulo)
 
 
 def tarefas():

@@ -7,7 +7,7 @@ import sys
 
 import pyatspi
 
-from barramento import aplicativo, esperar, mostrados, no_chamado
+from barramento import aplicativo, esperar, fazer_acao, mostrados, no_chamado
 
 falhas = []
 
@@ -30,12 +30,8 @@ def focado(app):
 
 
 def apertar(no):
-    acao = no.queryAction()
-    nomes = [acao.getName(i) for i in range(acao.nActions)]
-    if "Press" not in nomes:
+    if fazer_acao(no, ("Press",)) is not None:
         falhas.append("sem ação Press: %r" % no.name)
-        return
-    acao.doAction(nomes.index("Press"))
 
 
 app = esperar(lambda: (lambda a: a if a and botao(a, "Fechar janela") else None)(aplicativo()))

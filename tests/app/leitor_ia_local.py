@@ -8,7 +8,7 @@ import os
 import subprocess
 import sys
 
-from barramento import aplicativo, esperar, mostrados, no_chamado
+from barramento import aplicativo, esperar, fazer_acao, mostrados, no_chamado
 
 falhas = []
 
@@ -19,13 +19,9 @@ def sair(texto):
 
 
 def apertar(no):
-    acao = no.queryAction()
-    nomes = [acao.getName(i) for i in range(acao.nActions)]
-    for n in ("Press", "Toggle"):
-        if n in nomes:
-            acao.doAction(nomes.index(n))
-            return
-    sair("sem ação Press: %r (%r)" % (no.name, nomes))
+    nomes = fazer_acao(no)
+    if nomes is not None:
+        sair("sem ação Press: %r (%r)" % (no.name, nomes))
 
 
 def passo(app, nome, papel=None):

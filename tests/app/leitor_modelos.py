@@ -19,7 +19,7 @@ import sys
 import pyatspi
 from gi.repository import GLib
 
-from barramento import aplicativo, esperar, mostrados, no_chamado
+from barramento import aplicativo, esperar, mostrados, no_chamado, todos
 
 fase = sys.argv[1]
 
@@ -47,13 +47,6 @@ def apertar(no):
                     raise
             return
     sair("sem ação Press: %r (%r)" % (no.name, acoes))
-
-
-def todos(no):
-    yield no
-    for filho in no:
-        if filho is not None:
-            yield from todos(filho)
 
 
 def ao_alcance(no):

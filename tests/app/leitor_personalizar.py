@@ -9,7 +9,7 @@ import sys
 
 import pyatspi
 
-from barramento import aplicativo, esperar, mostrados, no_chamado
+from barramento import aplicativo, esperar, fazer_acao, mostrados, no_chamado
 
 falhas = []
 
@@ -20,11 +20,9 @@ def sair(texto):
 
 
 def apertar(no):
-    acao = no.queryAction()
-    nomes = [acao.getName(i) for i in range(acao.nActions)]
-    if "Press" not in nomes:
+    nomes = fazer_acao(no, ("Press",))
+    if nomes is not None:
         sair("sem ação Press: %r (%r)" % (no.name, nomes))
-    acao.doAction(nomes.index("Press"))
 
 
 def passo(app, nome, papel=None):

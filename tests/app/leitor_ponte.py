@@ -19,7 +19,7 @@ import sys
 
 import pyatspi
 
-from barramento import aplicativo, esperar, mostrados, no_chamado
+from barramento import aplicativo, esperar, fazer_acao, mostrados, no_chamado
 
 CELULAR = sys.argv[1]
 EQUIPE = sys.argv[2] if len(sys.argv) > 2 else None
@@ -40,13 +40,9 @@ def sair(texto):
 
 
 def apertar(no):
-    acao = no.queryAction()
-    nomes = [acao.getName(i) for i in range(acao.nActions)]
-    for n in ("Press", "Toggle"):
-        if n in nomes:
-            acao.doAction(nomes.index(n))
-            return
-    sair("sem ação Press: %r (%r)" % (no.name, nomes))
+    nomes = fazer_acao(no)
+    if nomes is not None:
+        sair("sem ação Press: %r (%r)" % (no.name, nomes))
 
 
 def achar(nome, papel=None, segundos=20.0):

@@ -8,19 +8,15 @@ import sys
 
 import pyatspi
 
-from barramento import aplicativo, esperar, mostrados, no_chamado
+from barramento import aplicativo, esperar, fazer_acao, mostrados, no_chamado
 
 falhas = []
 
 
 def apertar(no):
-    acao = no.queryAction()
-    nomes = [acao.getName(i) for i in range(acao.nActions)]
-    for n in ("Press", "Toggle"):
-        if n in nomes:
-            acao.doAction(nomes.index(n))
-            return
-    falhas.append("sem ação Press: %r (%r)" % (no.name, nomes))
+    nomes = fazer_acao(no)
+    if nomes is not None:
+        falhas.append("sem ação Press: %r (%r)" % (no.name, nomes))
 
 
 def comeca(app, prefixo):
