@@ -17,12 +17,11 @@ Rectangle {
         id: nome
         anchors { left: parent.left; leftMargin: 10; right: acoes.left; rightMargin: 6; verticalCenter: parent.verticalCenter }
         spacing: 8
-        Label {
+        Icone {
             anchors.verticalCenter: parent.verticalCenter
-            text: barra.estado.remoto ? "\u2601" : Icones.de("pasta")
-            color: Tema.sobreSuperficieVariante
-            font.pixelSize: 14
-            Accessible.ignored: true
+            nome: barra.estado.remoto ? "nuvem" : "pasta"
+            cor: Tema.sobreSuperficieVariante
+            lado: 16
         }
         Text {
             objectName: "rotuloDoProjeto"
@@ -76,7 +75,7 @@ Rectangle {
         BotaoDeFerramenta {
             objectName: "testesDoProjeto"
             visible: barra.estado.local
-            text: "\u2697"
+            icone: "frasco"
             dica: Idioma.t("Testes do projeto")
             Accessible.name: dica
             onClicked: barra.pedirFolha("testes")
@@ -84,14 +83,14 @@ Rectangle {
         BotaoDeFerramenta {
             objectName: "executarEDepurar"
             visible: barra.estado.local
-            text: "\u25B6"
+            icone: "reproduzir"
             dica: Idioma.t("Executar e depurar")
             Accessible.name: dica
             onClicked: barra.pedirFolha("execucoes")
         }
         BotaoDeFerramenta {
             objectName: "recarregarProjeto"
-            text: "\u21BB"
+            icone: "atualizar"
             dica: Idioma.t("Recarregar")
             Accessible.name: dica
             onClicked: barra.estado.recarregar()

@@ -64,7 +64,8 @@ FocusScope {
                 leftPadding: 10
                 rightPadding: 10
                 font.pixelSize: Tema.tamanho(11.5)
-                text: Icones.de("codigo") + "  " + Idioma.t("Abrir em")
+                icone: "codigo"
+                text: Idioma.t("Abrir em")
                 Accessible.name: Idioma.t("Abrir projeto em")
                 onClicked: raiz.estado.abrirEmIde("")
             }
@@ -131,7 +132,7 @@ FocusScope {
                     // Only web pages and SVG, and only once previews exist.
                     visible: raiz.estado.comPrevia && /\.(html?|xhtml|svg|php|phtml)$/i.test(raiz.editor.nome)
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "\u25B6"
+                    icone: "reproduzir"
                     dica: Idioma.t("Testar arquivo")
                     Accessible.name: dica
                     onClicked: menuDeTeste.abrirEm(testar, 0, testar.height)
@@ -161,7 +162,8 @@ FocusScope {
                     implicitWidth: barra.compacta ? 40 : Math.max(88, implicitContentWidth + leftPadding + rightPadding)
                     leftPadding: barra.compacta ? 8 : 14
                     rightPadding: barra.compacta ? 8 : 14
-                    text: barra.compacta ? "\u2913" : (raiz.editor.salvando ? Idioma.t("Salvando...") : Idioma.t("Salvar"))
+                    icone: barra.compacta ? "baixar" : ""
+                    text: barra.compacta ? "" : (raiz.editor.salvando ? Idioma.t("Salvando...") : Idioma.t("Salvar"))
                     Accessible.name: raiz.editor.salvando ? Idioma.t("Salvando...") : Idioma.t("Salvar")
                     ToolTip.visible: hovered && barra.compacta
                     ToolTip.text: Accessible.name
@@ -259,8 +261,8 @@ FocusScope {
                 }
                 BotaoDeFerramenta {
                     objectName: "alternarMinimapa"
-                    text: "\u25A5"
-                    palette.buttonText: raiz.editor.minimapa ? Tema.primaria : Tema.sobreSuperficie
+                    icone: "lateral"
+                    corDoIcone: raiz.editor.minimapa ? Tema.primaria : Tema.sobreSuperficie
                     dica: Idioma.t("Minimapa")
                     Accessible.name: dica
                     checkable: true
@@ -479,8 +481,15 @@ FocusScope {
             Label {
                 objectName: "modoDoEditor"
                 anchors.verticalCenter: parent.verticalCenter
-                text: campo.readOnly ? "\u26BF " + Idioma.t("Somente leitura") : "\u270E " + Idioma.t("Editor")
+                leftPadding: 18
+                text: campo.readOnly ? Idioma.t("Somente leitura") : Idioma.t("Editor")
                 color: Tema.sobreSuperficieVariante
+                Icone {
+                    anchors.verticalCenter: parent.verticalCenter
+                    nome: campo.readOnly ? "cadeado" : "lapis"
+                    cor: Tema.sobreSuperficieVariante
+                    lado: 13
+                }
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(11)
                 Accessible.role: Accessible.StaticText
@@ -496,8 +505,8 @@ FocusScope {
                 rightPadding: 6
                 enabled: !raiz.estado.analisando
                 font.pixelSize: Tema.tamanho(11)
-                text: (raiz.estado.analisando ? "\u231B " : raiz.estado.problemas.length === 0 ? "\u2713 " : "\u26A0 ")
-                      + Idioma.t("Problemas") + " " + raiz.estado.problemas.length
+                icone: raiz.estado.analisando ? "relogio" : raiz.estado.problemas.length === 0 ? "certo" : "aviso"
+                text: Idioma.t("Problemas") + " " + raiz.estado.problemas.length
                 Accessible.name: Idioma.t("Problemas") + " " + raiz.estado.problemas.length
                 onClicked: raiz.estado.analisarProblemas()
             }

@@ -13,13 +13,12 @@ Item {
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 380)
         spacing: 8
-        Label {
+        Icone {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: vazio.remoto ? "\u2601\u0338" : "\u25AD\u0338"
-            color: Tema.sobreSuperficieVariante
+            nome: vazio.remoto ? "nuvemFora" : "semPasta"
+            cor: Tema.sobreSuperficieVariante
             opacity: 0.55
-            font.pixelSize: 32
-            Accessible.ignored: true
+            lado: 32
         }
         Text {
             objectName: "tituloDoEstadoVazio"
@@ -51,7 +50,8 @@ Item {
             objectName: "tentarDeNovo"
             anchors.horizontalCenter: parent.horizontalCenter
             flat: true
-            text: "\u21BB  " + Idioma.t("Tentar de novo")
+            icone: "atualizar"
+            text: Idioma.t("Tentar de novo")
             Accessible.name: Idioma.t("Tentar de novo")
             onClicked: vazio.tentar()
         }

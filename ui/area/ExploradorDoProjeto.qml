@@ -25,8 +25,15 @@ Item {
             Text {
                 x: 10
                 anchors.verticalCenter: parent.verticalCenter
-                text: "\u2637  " + Idioma.t("Explorador")
+                leftPadding: 20
+                text: Idioma.t("Explorador")
                 color: Tema.sobreSuperficieVariante
+                Icone {
+                    anchors.verticalCenter: parent.verticalCenter
+                    nome: "lista"
+                    cor: Tema.sobreSuperficieVariante
+                    lado: 14
+                }
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(12)
                 font.weight: Font.DemiBold
@@ -99,8 +106,15 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
-                text: (explorador.estado.remoto ? "\u2601  " : Icones.de("pasta") + "  ") + explorador.estado.nomeDoProjeto
+                leftPadding: 22
+                text: explorador.estado.nomeDoProjeto
                 color: Tema.sobreSuperficie
+                Icone {
+                    anchors.verticalCenter: parent.verticalCenter
+                    nome: explorador.estado.remoto ? "nuvem" : "pasta"
+                    cor: Tema.sobreSuperficie
+                    lado: 15
+                }
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(12.5)
                 font.weight: Font.DemiBold
@@ -151,7 +165,7 @@ Item {
                 required carregando
                 required selecionada
                 required mudanca
-                required glifo
+                required icone
                 required corDoIcone
                 width: lista.width
                 estado: explorador.estado

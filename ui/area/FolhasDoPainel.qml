@@ -81,14 +81,28 @@ Item {
         property string fim
         width: parent ? parent.width : 0
         height: subtitulo !== "" ? 52 : 40
-        Label {
+        // An icon of the set, or a sign the text faces carry.
+        Item {
             id: glifo
             x: 14
             anchors.verticalCenter: parent.verticalCenter
-            text: cabeca.icone
-            color: Tema.primaria
-            font.pixelSize: 18
-            Accessible.ignored: true
+            width: ConjuntoDeIcones.tem(cabeca.icone) ? 18 : sinal.implicitWidth
+            height: 18
+            Icone {
+                visible: ConjuntoDeIcones.tem(cabeca.icone)
+                nome: cabeca.icone
+                cor: Tema.primaria
+                lado: 18
+            }
+            Label {
+                id: sinal
+                visible: !ConjuntoDeIcones.tem(cabeca.icone)
+                anchors.verticalCenter: parent.verticalCenter
+                text: cabeca.icone
+                color: Tema.primaria
+                font.pixelSize: 18
+                Accessible.ignored: true
+            }
         }
         Column {
             anchors { left: glifo.right; leftMargin: 10; right: fimDaCabeca.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
@@ -159,7 +173,7 @@ Item {
         FocusScope {
             Cabeca {
                 id: cabecaDeExecucoes
-                icone: "\u25B6"
+                icone: "reproduzir"
                 titulo: Idioma.t("Executar e depurar")
                 subtitulo: Idioma.t("Configurações de .vexora/run.json e VS Code. Cada ação roda como tarefa deste chat e pode ser interrompida.")
             }
@@ -218,7 +232,7 @@ Item {
                             id: executar
                             objectName: "executar-" + execucao.index
                             focus: execucao.index === 0
-                            text: "\u25B6"
+                            icone: "reproduzir"
                             dica: Idioma.t("Executar")
                             Accessible.name: Idioma.t("Executar") + " " + execucao.modelData.nome
                             onClicked: { folha.close(); folhas.estado.rodarConfiguracao(execucao.index, false) }
@@ -226,7 +240,7 @@ Item {
                         BotaoDeFerramenta {
                             objectName: "depurar-" + execucao.index
                             visible: execucao.modelData.depuravel
-                            text: "\u2699"
+                            icone: "ajustes"
                             dica: Idioma.t("Depurar")
                             Accessible.name: Idioma.t("Depurar") + " " + execucao.modelData.nome
                             onClicked: { folha.close(); folhas.estado.rodarConfiguracao(execucao.index, true) }
@@ -255,7 +269,7 @@ Item {
             readonly property var c: folha.conteudo || ({})
             Cabeca {
                 id: cabecaDeTestes
-                icone: "\u2697"
+                icone: "frasco"
                 titulo: Idioma.t("Testes do projeto")
                 subtitulo: ft.c.subtitulo || ""
             }
@@ -263,7 +277,8 @@ Item {
                 objectName: "chipDaExecucao"
                 visible: (ft.c.chip || "") !== ""
                 anchors { right: parent.right; rightMargin: 48; top: parent.top; topMargin: 14 }
-                text: (ft.c.verificado ? "\u2713 " : "\u21BA ") + (ft.c.chip || "")
+                leftPadding: 15
+                text: ft.c.chip || ""
                 color: ft.c.verificado ? "#1F9D55" : Tema.sobreSuperficieVariante
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(10.5)
@@ -272,6 +287,12 @@ Item {
                 ToolTip.text: ft.c.execucao || ""
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
+                Icone {
+                    anchors.verticalCenter: parent.verticalCenter
+                    nome: ft.c.verificado ? "certo" : "desfazer"
+                    cor: parent.color
+                    lado: 12
+                }
             }
             Column {
                 id: topoDeTestes
@@ -303,7 +324,8 @@ Item {
                             implicitHeight: 30
                             font.family: Tema.mono
                             font.pixelSize: Tema.tamanho(11.5)
-                            text: "\u25B6 " + modelData
+                            icone: "reproduzir"
+                            text: modelData
                             Accessible.name: Idioma.t("Executar") + " " + modelData
                             onClicked: { folha.close(); folhas.estado.rodarTeste(modelData) }
                         }
@@ -317,9 +339,33 @@ Item {
                     visible: (ft.c.cobertura || []).length > 0
                     width: parent.width
                     height: visible ? 32 : 0
-                    text: (aberta ? "\u25BE  " : "\u25B8  ") + "\u25D4  " + (ft.c.tituloDaCobertura || "")
+                    text: ft.c.tituloDaCobertura || ""
                     font.family: Tema.familia
                     font.pixelSize: Tema.tamanho(12)
+                    contentItem: Row {
+                        spacing: 8
+                        Icone {
+                            anchors.verticalCenter: parent.verticalCenter
+                            nome: abreCobertura.aberta ? "aberto" : "fechado"
+                            cor: Tema.sobreSuperficieVariante
+                            lado: 14
+                        }
+                        Icone {
+                            anchors.verticalCenter: parent.verticalCenter
+                            nome: "grafico"
+                            cor: Tema.sobreSuperficie
+                            lado: 15
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: abreCobertura.availableWidth - 45
+                            text: abreCobertura.text
+                            font: abreCobertura.font
+                            color: Tema.sobreSuperficie
+                            elide: Text.ElideRight
+                            Accessible.ignored: true
+                        }
+                    }
                     Accessible.name: (ft.c.tituloDaCobertura || "") + ", " + (aberta ? Idioma.t("expandida") : Idioma.t("recolhida"))
                     Accessible.onPressAction: clicked()
                     onClicked: aberta = !aberta
@@ -367,8 +413,15 @@ Item {
                     Accessible.onPressAction: clicked()
                     contentItem: Column {
                         Label {
-                            text: "\u2611  " + arquivoDeTeste.modelData.caminho
+                            leftPadding: 22
+                            text: arquivoDeTeste.modelData.caminho
                             textFormat: Text.PlainText
+                            Icone {
+                                anchors.verticalCenter: parent.verticalCenter
+                                nome: "caixaMarcada"
+                                cor: Tema.sobreSuperficie
+                                lado: 15
+                            }
                             color: Tema.sobreSuperficie
                             font.family: Tema.familia
                             font.pixelSize: Tema.tamanho(12.5)
@@ -397,10 +450,12 @@ Item {
     component LinhaDeEditor: LinhaVexora {
         id: linha
         property string selo
+        // An icon of the set in the badge, in place of selo's letters.
+        property string iconeDoSelo
         property color corDoSelo: Tema.primaria
         property string titulo
         property string detalhe
-        property string fim
+        property string fim  // an icon of the set at the end
         width: ListView.view ? ListView.view.width : parent.width
         height: detalhe !== "" ? 52 : 44
         Accessible.name: detalhe !== "" ? titulo + ", " + detalhe : titulo
@@ -415,7 +470,15 @@ Item {
                 height: 30
                 radius: 8
                 color: Qt.rgba(linha.corDoSelo.r, linha.corDoSelo.g, linha.corDoSelo.b, 0.10)
+                Icone {
+                    visible: linha.iconeDoSelo !== ""
+                    anchors.centerIn: parent
+                    nome: linha.iconeDoSelo
+                    cor: linha.corDoSelo
+                    lado: 17
+                }
                 Label {
+                    visible: linha.iconeDoSelo === ""
                     anchors.centerIn: parent
                     text: linha.selo
                     color: linha.corDoSelo
@@ -445,12 +508,12 @@ Item {
                     font.pixelSize: Tema.tamanho(11)
                 }
             }
-            Label {
+            Icone {
                 width: 16
                 anchors.verticalCenter: parent.verticalCenter
-                text: linha.fim
-                color: Tema.sobreSuperficieVariante
-                Accessible.ignored: true
+                nome: linha.fim
+                cor: Tema.sobreSuperficieVariante
+                lado: 16
             }
         }
     }
@@ -464,7 +527,7 @@ Item {
                                             vscodium: "#2F80ED", sublime: "#FF9800" })
             Cabeca {
                 id: cabecaDeEditores
-                icone: Icones.de("codigo")
+                icone: "codigo"
                 titulo: Idioma.t("Abrir projeto em")
                 subtitulo: folha.conteudo || ""
             }
@@ -474,7 +537,7 @@ Item {
                 anchors.top: cabecaDeEditores.bottom
                 width: parent.width
                 focus: true
-                selo: Icones.de("pasta")
+                iconeDoSelo: "pasta"
                 titulo: Idioma.t("Abrir pasta no sistema")
                 KeyNavigation.down: listaDeEditores
                 onClicked: { folha.close(); folhas.estado.abrirPastaNoSistema() }
@@ -495,7 +558,7 @@ Item {
                     corDoSelo: cores[modelData.id] || Tema.primaria
                     titulo: modelData.nome
                     detalhe: Idioma.t("Abre a pasta e posiciona no arquivo atual")
-                    fim: "↗"
+                    fim: "abrirFora"
                     onClicked: { const i = index; folha.close(); folhas.estado.abrirNoEditorExterno(i) }
                 }
             }
@@ -523,7 +586,7 @@ Item {
             function quantos(s) { return todos.filter(p => p.severidade === s).length }
             Cabeca {
                 id: cabecaDeProblemas
-                icone: "\u26A0"
+                icone: "aviso"
                 titulo: Idioma.t("Problemas")
                 fim: String(fp.todos.length)
             }
@@ -575,12 +638,11 @@ Item {
                     Accessible.onPressAction: clicked()
                     contentItem: Row {
                         spacing: 10
-                        Label {
+                        Icone {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: problema.modelData.severidade === "erro" ? "\u2716" : problema.modelData.severidade === "aviso" ? "\u26A0" : "\u2139"
-                            color: problema.modelData.severidade === "erro" ? Tema.erro : problema.modelData.severidade === "aviso" ? "#F57C00" : Tema.primaria
-                            font.pixelSize: 16
-                            Accessible.ignored: true
+                            nome: problema.modelData.severidade === "erro" ? "erro" : problema.modelData.severidade === "aviso" ? "aviso" : "info"
+                            cor: problema.modelData.severidade === "erro" ? Tema.erro : problema.modelData.severidade === "aviso" ? "#F57C00" : Tema.primaria
+                            lado: 16
                         }
                         Column {
                             anchors.verticalCenter: parent.verticalCenter

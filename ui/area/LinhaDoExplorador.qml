@@ -17,7 +17,7 @@ Item {
     property bool carregando: false
     property bool selecionada: false
     property string mudanca: ""
-    property string glifo: ""
+    property string icone: ""
     property color corDoIcone: "transparent"
     property EstadoDoProjetoPainel estado: PainelVazio.estado
     signal menu(Item origem, real x, real y)
@@ -70,13 +70,12 @@ Item {
             Item {
                 width: 14
                 height: parent.height
-                Label {
+                Icone {
                     visible: linha.pasta && !linha.carregando
                     anchors.centerIn: parent
-                    text: linha.expandida ? "\u25BE" : "\u25B8"
-                    color: Tema.sobreSuperficieVariante
-                    font.pixelSize: 11
-                    Accessible.ignored: true
+                    nome: linha.expandida ? "aberto" : "fechado"
+                    cor: Tema.sobreSuperficieVariante
+                    lado: 12
                 }
                 IndicadorDeEspera {
                     visible: linha.carregando
@@ -86,14 +85,16 @@ Item {
                     height: 11
                 }
             }
-            Label {
+            Item {
                 width: 18
+                height: 18
                 anchors.verticalCenter: parent.verticalCenter
-                horizontalAlignment: Text.AlignHCenter
-                text: linha.pasta ? (linha.expandida ? "\u25A2" : Icones.de("pasta")) : linha.glifo
-                color: linha.pasta ? (linha.expandida ? Tema.primaria : Tema.sobreSuperficieVariante) : linha.corDoIcone
-                font.pixelSize: 13
-                Accessible.ignored: true
+                Icone {
+                    anchors.centerIn: parent
+                    nome: linha.pasta ? "pasta" : linha.icone
+                    cor: linha.pasta ? (linha.expandida ? Tema.primaria : Tema.sobreSuperficieVariante) : linha.corDoIcone
+                    lado: 15
+                }
             }
             Item { width: 7; height: 1 }
             Label {
@@ -122,7 +123,7 @@ Item {
             width: 26
             height: 24
             focusPolicy: Qt.NoFocus
-            text: linha.pasta ? "\u2192" : Icones.de("lapis")
+            icone: linha.pasta ? "avancar" : "lapis"
             dica: linha.pasta ? Idioma.t("Abrir pasta") : Idioma.t("Editar arquivo")
             Accessible.name: dica
             onClicked: linha.estado.abrirItem(linha.caminho)
@@ -169,8 +170,15 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             elide: Text.ElideRight
             textFormat: Text.PlainText
-            text: (linha.pasta ? Icones.de("pasta") : "\u2261") + "  " + linha.nome
+            leftPadding: 22
+            text: linha.nome
             color: Tema.sobreSuperficie
+            Icone {
+                anchors.verticalCenter: parent.verticalCenter
+                nome: linha.pasta ? "pasta" : linha.icone
+                cor: Tema.sobreSuperficie
+                lado: 15
+            }
             font.family: Tema.familia
             font.pixelSize: Tema.tamanho(12.5)
         }
@@ -196,12 +204,16 @@ Item {
             x: linha.recuo
             height: parent.height
             spacing: 4
-            Label {
+            Item {
                 width: 18
+                height: 18
                 anchors.verticalCenter: parent.verticalCenter
-                text: linha.pasta ? Icones.de("pastaNova") : "\u229E"
-                color: Tema.primaria
-                Accessible.ignored: true
+                Icone {
+                    anchors.centerIn: parent
+                    nome: linha.pasta ? "pastaNova" : "arquivo"
+                    cor: Tema.primaria
+                    lado: 15
+                }
             }
             CampoDeTexto {
                 id: campo
@@ -222,14 +234,18 @@ Item {
                 Component.onCompleted: if (linha.tipo !== "item") { forceActiveFocus(); selectAll() }
                 onVisibleChanged: if (visible && linha.tipo !== "item") { forceActiveFocus(); selectAll() }
             }
-            Text {
-                font.family: Tema.familia
+            Item {
                 objectName: "erroDoNome"
                 visible: linha.tipo !== "item" && linha.estado.erroDoNome !== ""
                 anchors.verticalCenter: parent.verticalCenter
                 width: 22
-                text: "\u26A0"
-                color: Tema.erro
+                height: 22
+                Icone {
+                    anchors.centerIn: parent
+                    nome: "aviso"
+                    cor: Tema.erro
+                    lado: 16
+                }
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: linha.estado.erroDoNome
                 HoverHandler { id: sobreOErro }
@@ -238,7 +254,7 @@ Item {
             }
             BotaoDeFerramenta {
                 objectName: "confirmarNome"
-                text: "\u2713"
+                icone: "certo"
                 dica: Idioma.t("Confirmar")
                 Accessible.name: dica
                 onClicked: linha.estado.confirmarNome()

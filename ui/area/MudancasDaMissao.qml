@@ -17,9 +17,26 @@ Column {
         Accessible.name: Idioma.t("Mudanças desta tarefa") + ", " + secao.estado.mudancas.length
         onClicked: secao.estado.mudancasAbertas = !secao.estado.mudancasAbertas
         contentItem: Item {
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                Icone {
+                    anchors.verticalCenter: parent.verticalCenter
+                    nome: secao.estado.mudancasAbertas ? "aberto" : "fechado"
+                    cor: Tema.sobreSuperficieVariante
+                    lado: 12
+                }
+                Icone {
+                    anchors.verticalCenter: parent.verticalCenter
+                    nome: "ramo"
+                    cor: Tema.sobreSuperficie
+                    lado: 14
+                }
+            }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
-                text: (secao.estado.mudancasAbertas ? "\u25BE" : "\u25B8") + "  \u21C4  " + Idioma.t("Mudanças desta tarefa")
+                leftPadding: 42
+                text: Idioma.t("Mudanças desta tarefa")
                 color: Tema.sobreSuperficie
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(12)

@@ -40,11 +40,10 @@ Rectangle {
                 Accessible.name: Idioma.t("Voltar")
                 onClicked: pagina.fechar()
             }
-            Text {
+            Icone {
                 anchors.verticalCenter: parent.verticalCenter
-                text: "\u{1F310}"
-                font.pixelSize: Tema.tamanho(15)
-                Accessible.ignored: true
+                nome: "navegador"
+                lado: 16
             }
             Text {
                 objectName: "previa-titulo"
@@ -66,7 +65,7 @@ Rectangle {
             id: abrirFora
             objectName: "previa-abrir-navegador"
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
-            text: "\u2197"
+            icone: "abrirFora"
             dica: Idioma.t("Abrir no navegador")
             Accessible.name: Idioma.t("Abrir no navegador")
             onClicked: PreviasNaTela.abrirNoNavegador(pagina)
@@ -110,12 +109,11 @@ Rectangle {
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 420)
             spacing: 14
-            Text {
+            Icone {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "\u{1F310}"
-                font.pixelSize: Tema.tamanho(40)
-                color: Tema.sobreSuperficieVariante
-                Accessible.ignored: true
+                nome: "navegador"
+                cor: Tema.sobreSuperficieVariante
+                lado: 40
             }
             Label {
                 objectName: "previa-texto-da-falha"

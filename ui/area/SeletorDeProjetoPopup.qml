@@ -132,12 +132,12 @@ Popup {
                             Accessible.ignored: true
                         }
                     }
-                    Label {
+                    Icone {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: linhaDoProjeto.modelData.atual
-                        text: "\u2713"
-                        color: Tema.primaria
-                        Accessible.ignored: true
+                        nome: "certo"
+                        cor: Tema.primaria
+                        lado: 16
                     }
                 }
                 onClicked: SeletorDeProjeto.escolher(linhaDoProjeto.index)
@@ -166,7 +166,7 @@ Popup {
                 Accessible.name: modelData.rotulo
                 contentItem: Row {
                     spacing: 10
-                    Label { text: Icones.de(linhaDeAcao.modelData.icone); color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+                    Icone { anchors.verticalCenter: parent.verticalCenter; nome: linhaDeAcao.modelData.icone; cor: Tema.sobreSuperficieVariante; lado: 16 }
                     Label {
                         text: linhaDeAcao.modelData.rotulo
                         width: linhaDeAcao.width - 70

@@ -4,7 +4,28 @@
 #include "ui/mensagem/icones_de_arquivo.h"
 
 #include <QColor>
+#include <QHash>
 #include <functional>
+
+namespace {
+// The program's own icon for a file's kind: the kinds the set draws, and a
+// plain sheet for the others.
+QString iconeDoTipo(const QString &material) {
+  static const QHash<QString, QString> t = {
+      {QStringLiteral("terminal"), QStringLiteral("terminal")},  {QStringLiteral("image"), QStringLiteral("imagem")},
+      {QStringLiteral("movie"), QStringLiteral("reproduzir")},   {QStringLiteral("vpn_key"), QStringLiteral("chave")},
+      {QStringLiteral("lock"), QStringLiteral("cadeado")},       {QStringLiteral("tune"), QStringLiteral("ajustes")},
+      {QStringLiteral("build"), QStringLiteral("ajustes")},      {QStringLiteral("table_chart"), QStringLiteral("grafico")},
+      {QStringLiteral("analytics"), QStringLiteral("grafico")},  {QStringLiteral("folder_zip"), QStringLiteral("pilha")},
+      {QStringLiteral("storage"), QStringLiteral("servidor")},   {QStringLiteral("commit"), QStringLiteral("ramo")},
+      {QStringLiteral("difference"), QStringLiteral("ramo")},    {QStringLiteral("folder"), QStringLiteral("pasta")},
+      {QStringLiteral("code"), QStringLiteral("codigo")},        {QStringLiteral("data_object"), QStringLiteral("codigo")},
+      {QStringLiteral("javascript"), QStringLiteral("codigo")},  {QStringLiteral("memory"), QStringLiteral("codigo")},
+      {QStringLiteral("coffee"), QStringLiteral("codigo")},      {QStringLiteral("view_in_ar"), QStringLiteral("codigo")},
+      {QStringLiteral("flutter_dash"), QStringLiteral("codigo")}, {QStringLiteral("palette"), QStringLiteral("codigo")}};
+  return t.value(material, QStringLiteral("arquivo"));
+}
+} // namespace
 
 QString LinhaDoExplorador::chave() const {
   switch (tipo) {
@@ -123,7 +144,7 @@ QVariant LinhasDoExplorador::data(const QModelIndex &i, int papel) const {
     return *l.mudanca == TipoMudancaObservada::adicionada   ? QStringLiteral("A")
            : *l.mudanca == TipoMudancaObservada::modificada ? QStringLiteral("M")
                                                             : QStringLiteral("D");
-  case glifo: return icones::visualDoArquivo(l.item.nome, l.item.pasta).glifo;
+  case icone: return iconeDoTipo(icones::visualDoArquivo(l.item.nome, l.item.pasta).icone);
   case corDoIcone:
     return icones::visualDoArquivo(l.item.nome, l.item.pasta)
         .corNo(escuro ? QColor(0xA9, 0xB0, 0xBE) : QColor(0x5A, 0x62, 0x72));
@@ -141,7 +162,7 @@ QHash<int, QByteArray> LinhasDoExplorador::roleNames() const {
           {carregando, "carregando"},
           {selecionada, "selecionada"},
           {mudanca, "mudanca"},
-          {glifo, "glifo"},
+          {icone, "icone"},
           {corDoIcone, "corDoIcone"}};
 }
 

@@ -57,7 +57,7 @@ class LinhasDoExplorador : public QAbstractListModel {
 public:
   enum Papel {
     tipo = Qt::UserRole + 1, nome, caminho, pasta, profundidade, expandida, carregando, selecionada, mudanca,
-    glifo, corDoIcone
+    icone, corDoIcone
   };
   using QAbstractListModel::QAbstractListModel;
   void definir(QList<LinhaDoExplorador> linhas);
