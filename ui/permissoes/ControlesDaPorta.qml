@@ -34,9 +34,9 @@ Column {
         spacing: 0
         Repeater {
             model: [
-                { "valor": 0, "nome": Idioma.t("Bloqueado"), "icone": "⊘" },
-                { "valor": 1, "nome": Idioma.t("Perguntar sempre"), "icone": "?" },
-                { "valor": 2, "nome": Idioma.t("Liberado"), "icone": "✓" }
+                { "valor": 0, "nome": Idioma.t("Bloqueado"), "icone": "bloqueio" },
+                { "valor": 1, "nome": Idioma.t("Perguntar sempre"), "icone": "ajuda" },
+                { "valor": 2, "nome": Idioma.t("Liberado"), "icone": "certo" }
             ]
             delegate: Botao {
                 id: valorBotao
@@ -45,17 +45,31 @@ Column {
                 objectName: "valor_" + controles.porta.id + "_" + modelData.valor
                 readonly property bool escolhido: controles.porta.valor === modelData.valor
                 checkable: false
-                text: modelData.icone + "  " + modelData.nome
+                text: modelData.nome
                 Accessible.name: Idioma.t(controles.porta.nome) + ": " + modelData.nome
                 Accessible.checkable: true
                 Accessible.checked: escolhido
-                contentItem: Label {
-                    text: valorBotao.text
-                    color: valorBotao.escolhido ? Tema.sobrePrimaria : Tema.sobreSuperficie
-                    font.family: Tema.familia
-                    font.pixelSize: Tema.tamanho(12)
-                    horizontalAlignment: Text.AlignHCenter
-                    Accessible.ignored: true
+                contentItem: Item {
+                    implicitWidth: linhaDoValor.implicitWidth
+                    implicitHeight: linhaDoValor.implicitHeight
+                    Row {
+                        id: linhaDoValor
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Icone {
+                            anchors.verticalCenter: parent.verticalCenter
+                            nome: valorBotao.modelData.icone
+                            cor: valorBotao.escolhido ? Tema.sobrePrimaria : Tema.sobreSuperficie
+                            lado: 14
+                        }
+                        Label {
+                            text: valorBotao.text
+                            color: valorBotao.escolhido ? Tema.sobrePrimaria : Tema.sobreSuperficie
+                            font.family: Tema.familia
+                            font.pixelSize: Tema.tamanho(12)
+                            Accessible.ignored: true
+                        }
+                    }
                 }
                 background: Rectangle {
                     implicitWidth: 150

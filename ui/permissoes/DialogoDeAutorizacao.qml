@@ -21,7 +21,7 @@ DialogoVexora {
     property string rotuloDoSempre: "Sempre este comando"
     property bool _respondido: false
     width: Math.min(580, parent ? parent.width - 32 : 580)
-    icone: "⚠"
+    icone: "aviso"
     focoInicial: recusar
     Column {
         spacing: 10

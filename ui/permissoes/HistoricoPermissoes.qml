@@ -112,7 +112,7 @@ Item {
                             objectName: "limparBusca"
                             visible: busca.text !== ""
                             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                            text: "✕"
+                            icone: "fechar"
                             dica: Idioma.t("Limpar filtros")
                             Accessible.name: Idioma.t("Limpar filtros")
                             onClicked: modelo.busca = ""
@@ -207,10 +207,16 @@ Item {
                             x: 12
                             y: 10
                             spacing: 10
-                            Label {
-                                text: cartaoDoRegistro.bloqueado ? "⊘" : "✔"
-                                color: cartaoDoRegistro.bloqueado ? Tema.erro : "#16A34A"
-                                font.pixelSize: Tema.tamanho(16)
+                            Item {
+                                width: 18
+                                height: 20
+                                Icone {
+                                    anchors.centerIn: parent
+                                    nome: cartaoDoRegistro.bloqueado ? "bloqueio" : "certo"
+                                    cor: cartaoDoRegistro.bloqueado ? Tema.erro : "#16A34A"
+                                    lado: 16
+                                }
+                                Accessible.role: Accessible.StaticText
                                 Accessible.name: cartaoDoRegistro.bloqueado ? Idioma.t("Bloqueados") : Idioma.t("Realizados")
                             }
                             Column {

@@ -197,9 +197,15 @@ Rectangle {
                             anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
                             spacing: 6
                             Label {
-                                text: (vm.controleAtivo ? "✔  " : "○  ") +
-                                      (vm.controleAtivo ? Idioma.t("Integração do sistema ativa") : Idioma.t("Integração do sistema desativada"))
+                                leftPadding: 22
+                                text: vm.controleAtivo ? Idioma.t("Integração do sistema ativa") : Idioma.t("Integração do sistema desativada")
                                 color: Tema.sobreSuperficie
+                                Icone {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    nome: vm.controleAtivo ? "certo" : "circulo"
+                                    cor: vm.controleAtivo ? "#16A34A" : Tema.sobreSuperficieVariante
+                                    lado: 15
+                                }
                                 font.family: Tema.familia
                                 font.pixelSize: Tema.tamanho(13)
                                 font.weight: Font.DemiBold
@@ -316,8 +322,14 @@ Rectangle {
                             delegate: Row {
                                 required property string modelData
                                 spacing: 8
+                                Icone {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    nome: "pasta"
+                                    cor: Tema.sobreSuperficieVariante
+                                    lado: 15
+                                }
                                 Label {
-                                    text: "▸  " + modelData
+                                    text: modelData
                                     textFormat: Text.PlainText
                                     color: Tema.sobreSuperficie
                                     font.family: Tema.mono
@@ -326,7 +338,7 @@ Rectangle {
                                 }
                                 BotaoDeFerramenta {
                                     objectName: "tirarPasta"
-                                    text: "✕"
+                                    icone: "fechar"
                                     dica: Idioma.t("Tirar da lista")
                                     Accessible.name: Idioma.t("Tirar da lista")
                                     onClicked: vm.removerPasta(modelData)
@@ -424,7 +436,7 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(480, pagina.width - 32)
         title: Idioma.t("Acesso completo")
-        icone: "⚠"
+        icone: "aviso"
         focoInicial: cancelarAcesso
         contentItem: Label {
             text: Idioma.t("A IA faz tudo sem perguntar, inclusive rodar comando no seu computador. Não há desfazer.") + "\n\n" +
@@ -456,7 +468,7 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(480, pagina.width - 32)
         title: Idioma.t("Liberar tudo?")
-        icone: "⚠"
+        icone: "aviso"
         focoInicial: cancelarTudo
         contentItem: Label {
             text: Idioma.t("A IA passa a rodar comandos no seu computador e no servidor, abrir sites e mexer em arquivos, sem perguntar nada. Comando apaga arquivo de verdade e não há desfazer.")
