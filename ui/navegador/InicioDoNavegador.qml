@@ -20,12 +20,12 @@ Flickable {
     readonly property var _atalhos: {
         const r = []
         const p = _permitidos
-        if (p.indexOf("projeto") >= 0) r.push({ id: "arquivos", rotulo: "Arquivos", icone: "\u2630", dica: "Ctrl+Alt+P", acao: function() { AreaTrabalho.abrirPainelEm("projeto") } })
-        if (p.indexOf("terminal") >= 0) r.push({ id: "terminal", rotulo: "Terminal", icone: ">_", dica: "Ctrl+J", acao: function() { AreaTrabalho.alternarDoca() } })
-        r.push({ id: "novaAba", rotulo: "Nova aba", icone: "+", dica: "", acao: function() { inicio.aoNovaAba() } })
-        if (p.indexOf("biblioteca") >= 0) r.push({ id: "biblioteca", rotulo: "Biblioteca", icone: "\u25A4", dica: "", acao: function() { AreaTrabalho.abrirPainelEm("biblioteca") } })
-        if (p.indexOf("resumo") >= 0) r.push({ id: "resumo", rotulo: "Resumo", icone: "\u2261", dica: "", acao: function() { AreaTrabalho.abrirPainelEm("resumo") } })
-        if (p.indexOf("tarefas") >= 0) r.push({ id: "tarefas", rotulo: "Tarefas", icone: "\u2611", dica: "", acao: function() { AreaTrabalho.abrirPainelEm("tarefas") } })
+        if (p.indexOf("projeto") >= 0) r.push({ id: "arquivos", rotulo: "Arquivos", icone: "pasta", dica: "Ctrl+Alt+P", acao: function() { AreaTrabalho.abrirPainelEm("projeto") } })
+        if (p.indexOf("terminal") >= 0) r.push({ id: "terminal", rotulo: "Terminal", icone: "terminal", dica: "Ctrl+J", acao: function() { AreaTrabalho.alternarDoca() } })
+        r.push({ id: "novaAba", rotulo: "Nova aba", icone: "somar", dica: "", acao: function() { inicio.aoNovaAba() } })
+        if (p.indexOf("biblioteca") >= 0) r.push({ id: "biblioteca", rotulo: "Biblioteca", icone: "biblioteca", dica: "", acao: function() { AreaTrabalho.abrirPainelEm("biblioteca") } })
+        if (p.indexOf("resumo") >= 0) r.push({ id: "resumo", rotulo: "Resumo", icone: "lista", dica: "", acao: function() { AreaTrabalho.abrirPainelEm("resumo") } })
+        if (p.indexOf("tarefas") >= 0) r.push({ id: "tarefas", rotulo: "Tarefas", icone: "tarefas", dica: "", acao: function() { AreaTrabalho.abrirPainelEm("tarefas") } })
         return r
     }
 
@@ -67,13 +67,12 @@ Flickable {
                         border.color: Tema.contornoVariante
                     }
                     contentItem: Item {}
-                    Label {
+                    Icone {
                             id: icone
-                            text: ladrilho.modelData.icone
-                            color: Tema.primaria
-                            font.pixelSize: Tema.tamanho(16)
+                            nome: ladrilho.modelData.icone
+                            cor: Tema.primaria
+                            lado: 18
                             anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
-                            Accessible.ignored: true
                         }
                         Label {
                             text: Idioma.t(ladrilho.modelData.rotulo)

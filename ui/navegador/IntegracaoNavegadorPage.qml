@@ -40,7 +40,7 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 12
-                Label { text: Icones.de("abas"); color: Tema.primaria; font.pixelSize: Tema.tamanho(20); Accessible.ignored: true }
+                Icone { nome: "abas"; cor: Tema.primaria; lado: 22 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
@@ -82,13 +82,13 @@ Item {
                         border.color: Tema.contornoVariante
                         Accessible.role: Accessible.StaticText
                         Accessible.name: modelData.nome + (modelData.ligado ? ", " + Idioma.t("conectado") : "")
-                        Label {
+                        Icone {
                             id: marcaDoChip
                             x: 10
                             anchors.verticalCenter: parent.verticalCenter
-                            text: chip.modelData.ligado ? "\u2714" : "\u25CB"
-                            color: chip.modelData.ligado ? "#16A34A" : Tema.sobreSuperficieVariante
-                            Accessible.ignored: true
+                            nome: chip.modelData.ligado ? "certo" : "circulo"
+                            cor: chip.modelData.ligado ? "#16A34A" : Tema.sobreSuperficieVariante
+                            lado: 14
                         }
                         Label {
                             id: rotuloDoChip
@@ -147,13 +147,15 @@ Item {
                 selectByMouse: true
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
-                text: "\uD83D\uDCC1 " + Idioma.t("Pasta copiada") + ": " + vm.pastaPreparada + "\n" +
+                leftPadding: 22
+                text: Idioma.t("Pasta copiada") + ": " + vm.pastaPreparada + "\n" +
                       Idioma.t("Ative o modo do desenvolvedor e escolha Carregar sem compactação.")
                 color: Tema.sobreSuperficie
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(12.5)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
+                Icone { y: 1; nome: "pasta"; cor: Tema.sobreSuperficie; lado: 16 }
             }
             TextEdit {
                 objectName: "erroDaIntegracao"
@@ -163,8 +165,10 @@ Item {
                 selectByMouse: true
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
-                text: "\u26A0 " + vm.erro
+                leftPadding: 22
+                text: vm.erro
                 color: Tema.erro
+                Icone { y: 1; nome: "aviso"; cor: Tema.erro; lado: 16 }
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(12.5)
                 Accessible.role: Accessible.AlertMessage
@@ -225,7 +229,7 @@ Item {
                     Rectangle {
                         width: 32; height: 32; radius: 16
                         color: Tema.foco
-                        Label { anchors.centerIn: parent; text: "\uD83C\uDF10"; Accessible.ignored: true }
+                        Icone { anchors.centerIn: parent; nome: "navegador"; cor: Tema.sobreSuperficie; lado: 18 }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -342,7 +346,7 @@ Item {
                     required property int index
                     Layout.fillWidth: true
                     spacing: 8
-                    Label { text: "\u26D4"; Accessible.ignored: true }
+                    Icone { nome: "bloqueio"; cor: Tema.erro; lado: 16 }
                     Label {
                         objectName: "site-" + linhaDoSite.index
                         Layout.fillWidth: true
@@ -354,7 +358,7 @@ Item {
                     }
                     BotaoDeFerramenta {
                         objectName: "remover-site-" + linhaDoSite.index
-                        text: "\u2715"
+                        icone: "fechar"
                         dica: Idioma.t("Remover")
                         Accessible.name: Idioma.t("Remover") + " " + linhaDoSite.modelData
                         onClicked: vm.removerSite(linhaDoSite.modelData)

@@ -86,12 +86,12 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 Accessible.ignored: true
                             }
-                            Label {
+                            Icone {
                                 visible: !(aba.dados && aba.dados.carregando)
-                                text: "\u25CE"
-                                color: Tema.sobreSuperficieVariante
+                                nome: "navegador"
+                                cor: Tema.sobreSuperficieVariante
+                                lado: 14
                                 anchors.verticalCenter: parent.verticalCenter
-                                Accessible.ignored: true
                             }
                             Label {
                                 id: titulo
@@ -112,7 +112,8 @@ Item {
                                 objectName: "fechar-aba-" + aba.index
                                 // A narrow tab keeps its close button only while active.
                                 visible: aba.ativa || aba.width >= 80
-                                text: "\u2715"
+                                icone: "fechar"
+                                ladoDoIcone: 12
                                 dica: Idioma.t("Fechar aba")
                                 Accessible.name: Idioma.t("Fechar aba")
                                 width: 20; height: 20
@@ -155,7 +156,7 @@ Item {
             }
             BotaoDeFerramenta {
                 objectName: "navegador-recarregar"
-                text: "\u21BB"; dica: Idioma.t("Recarregar"); Accessible.name: Idioma.t("Recarregar")
+                icone: "atualizar"; dica: Idioma.t("Recarregar"); Accessible.name: Idioma.t("Recarregar")
                 enabled: vm.aba && vm.aba.pronta
                 onClicked: vm.recarregar()
             }
@@ -174,7 +175,7 @@ Item {
             }
             BotaoDeFerramenta {
                 objectName: "navegador-abrir-fora"
-                text: "\u2197"; dica: Idioma.t("Abrir no navegador do sistema")
+                icone: "abrirFora"; dica: Idioma.t("Abrir no navegador do sistema")
                 Accessible.name: Idioma.t("Abrir no navegador do sistema")
                 onClicked: vm.abrirNoSistema(campo.text)
             }
@@ -201,12 +202,11 @@ Item {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, 420)
                 spacing: 10
-                Label {
-                    text: "\u2298"
-                    font.pixelSize: Tema.tamanho(32)
-                    color: Tema.sobreSuperficieVariante
+                Icone {
+                    nome: "bloqueio"
+                    lado: 32
+                    cor: Tema.sobreSuperficieVariante
                     Layout.alignment: Qt.AlignHCenter
-                    Accessible.ignored: true
                 }
                 Label {
                     objectName: "textoDoErroDoNavegador"
