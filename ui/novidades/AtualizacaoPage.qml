@@ -124,12 +124,11 @@ Rectangle {
                 anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
                 width: 32; height: 32; radius: 8
                 color: lancamento.instalada ? Qt.rgba(pagina.verde.r, pagina.verde.g, pagina.verde.b, 0.14) : "transparent"
-                Label {
+                Icone {
                     anchors.centerIn: parent
-                    text: lancamento.instalada ? "\u2713" : Icones.de("brilho")
-                    color: lancamento.instalada ? pagina.verde : Tema.primaria
-                    font.pixelSize: Tema.tamanho(16)
-                    Accessible.ignored: true
+                    nome: lancamento.instalada ? "certo" : "brilho"
+                    cor: lancamento.instalada ? pagina.verde : Tema.primaria
+                    lado: 18
                 }
             }
             Column {
@@ -216,11 +215,10 @@ Rectangle {
                     Row {
                         width: parent.width
                         spacing: 10
-                        Label {
-                            text: vm.versaoNova ? Icones.de("atualizar") : "\u2713"
-                            color: vm.versaoNova ? Tema.primaria : pagina.verde
-                            font.pixelSize: Tema.tamanho(20)
-                            Accessible.ignored: true
+                        Icone {
+                            nome: vm.versaoNova ? "atualizar" : "certo"
+                            cor: vm.versaoNova ? Tema.primaria : pagina.verde
+                            lado: 22
                         }
                         Texto {
                             objectName: "titulo-versao"
@@ -244,7 +242,11 @@ Rectangle {
                     spacing: 12
                     Cartao {
                         visible: vm.aguardandoOcioso
-                        Texto { text: "\u23F2  " + Idioma.t("A atualização já está pronta. Ela será aplicada automaticamente quando a resposta, as ferramentas e a fila terminarem.") }
+                        Texto {
+                            leftPadding: 24
+                            text: Idioma.t("A atualização já está pronta. Ela será aplicada automaticamente quando a resposta, as ferramentas e a fila terminarem.")
+                            Icone { y: 1; nome: "relogio"; cor: Tema.sobreSuperficie; lado: 16 }
+                        }
                     }
                     Cartao {
                         visible: vm.muitoAntiga
@@ -287,8 +289,9 @@ Rectangle {
                         visible: vm.acao !== "progresso"
                         highlighted: true
                         enabled: vm.acao !== "aguardando" && vm.disponivel
-                        text: vm.acao === "aguardando" ? "\u2714  " + Idioma.t("Aguardando a tarefa terminar")
-                              : vm.acao === "instalar" ? "\u2714  " + Idioma.t("Instalar agora")
+                        icone: vm.acao === "aguardando" || vm.acao === "instalar" ? "certo" : ""
+                        text: vm.acao === "aguardando" ? Idioma.t("Aguardando a tarefa terminar")
+                              : vm.acao === "instalar" ? Idioma.t("Instalar agora")
                               : Idioma.t("Baixar atualização")
                         Accessible.name: vm.acao === "aguardando" ? Idioma.t("Aguardando a tarefa terminar")
                                          : vm.acao === "instalar" ? Idioma.t("Instalar agora") : Idioma.t("Baixar atualização")
@@ -310,7 +313,7 @@ Rectangle {
                     spacing: 10
                     Row {
                         spacing: 10
-                        Label { text: "\u231B"; color: Tema.primaria; font.pixelSize: Tema.tamanho(18); Accessible.ignored: true }
+                        Icone { nome: "relogio"; cor: Tema.primaria; lado: 20 }
                         Texto {
                             width: conteudo.width - 40
                             text: Idioma.t("Histórico de lançamentos")
@@ -336,7 +339,12 @@ Rectangle {
                         objectName: "erro-historico"
                         visible: !hist.carregando && hist.erro !== ""
                         tinta: Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.10)
-                        Texto { text: Icones.de("nuvemFora") + "  " + hist.erro; color: Tema.erro }
+                        Texto {
+                            leftPadding: 24
+                            text: hist.erro
+                            color: Tema.erro
+                            Icone { y: 1; nome: "nuvemFora"; cor: Tema.erro; lado: 16 }
+                        }
                         Botao {
                             objectName: "historico-tentar"
                             text: Idioma.t("Tentar novamente")
@@ -443,7 +451,7 @@ Rectangle {
                         id: cabecaDaFolha
                         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20 }
                         spacing: 10
-                        Label { text: Icones.de("brilho"); color: Tema.primaria; font.pixelSize: Tema.tamanho(20); Accessible.ignored: true }
+                        Icone { nome: "brilho"; cor: Tema.primaria; lado: 22 }
                         Column {
                             width: parent.width - 90
                             Texto {

@@ -38,12 +38,11 @@ Item {
             visible: raiz._semImagem
             anchors.centerIn: parent
             spacing: 6
-            Label {
+            Icone {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "✦"
-                color: Tema.primaria
-                font.pixelSize: 36
-                Accessible.ignored: true
+                nome: "brilho"
+                cor: Tema.primaria
+                lado: 36
             }
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -34,11 +34,10 @@ DialogoVexora {
             id: cabecalho
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 20; rightMargin: 12 }
             spacing: 10
-            Label {
-                text: "✦"
-                color: TemaNovidades.destaque
-                font.pixelSize: 20
-                Accessible.ignored: true
+            Icone {
+                nome: "brilho"
+                cor: TemaNovidades.destaque
+                lado: 22
             }
             Text {
                 objectName: "tituloDoPopupNovidades"
@@ -54,7 +53,7 @@ DialogoVexora {
             }
             BotaoDeFerramenta {
                 objectName: "novidades-x"
-                text: "✕"
+                icone: "fechar"
                 dica: modal.rotulos.fechar
                 Accessible.name: modal.rotulos.fechar
                 onClicked: modal.close()
