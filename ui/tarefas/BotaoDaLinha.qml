@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Tarefas
 
-// A row's square icon button: 26 pixels, a 16-pixel glyph, its label as the
+// A row's square icon button: 26 pixels, a 16-pixel icon, its label as the
 // tooltip and the name a screen reader reads.
 BotaoDeFerramenta {
     id: botao
@@ -14,18 +14,18 @@ BotaoDeFerramenta {
     implicitHeight: 26
     padding: 0
     focusPolicy: Qt.StrongFocus
-    text: EstiloDasTarefas.icone(icone)
     Accessible.name: rotulo
     ToolTip.visible: hovered
     ToolTip.text: rotulo
     ToolTip.delay: 500
-    contentItem: Text {
-        text: botao.text
-        color: botao.tinta
-        font.pixelSize: 16
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        Accessible.ignored: true
+    contentItem: Item {
+        Icone {
+            anchors.centerIn: parent
+            nome: EstiloDasTarefas.icone(botao.icone)
+            cor: botao.tinta
+            lado: 16
+            opacity: botao.enabled ? 1 : 0.45
+        }
     }
     background: Rectangle {
         radius: 6

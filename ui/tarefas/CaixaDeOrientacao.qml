@@ -50,19 +50,17 @@ Item {
         anchors { right: parent.right; verticalCenter: quadro.verticalCenter }
         width: 32
         height: 32
-        text: EstiloDasTarefas.icone("send")
         ToolTip.visible: hovered
         ToolTip.text: Idioma.t("Enviar orientação")
         Accessible.name: Idioma.t("Enviar orientação")
         onClicked: caixa.enviar(campo.text)
-        contentItem: Text {
-            text: enviar.text
-            color: Tema.sobrePrimaria
-            font.pixelSize: 15
-            font.bold: true
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            Accessible.ignored: true
+        contentItem: Item {
+            Icone {
+                anchors.centerIn: parent
+                nome: EstiloDasTarefas.icone("send")
+                cor: Tema.sobrePrimaria
+                lado: 16
+            }
         }
         background: Rectangle { radius: width / 2; color: enviar.down ? Qt.darker(Tema.primaria, 1.15) : Tema.primaria }
     }

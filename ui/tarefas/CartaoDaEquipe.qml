@@ -29,11 +29,11 @@ Rectangle {
             Row {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 6
-                Text {
-                    text: IconesDosCartoes.de("hub")
-                    color: Tema.primaria
-                    font.pixelSize: Tema.tamanho(13)
-                    Accessible.ignored: true
+                Icone {
+                    anchors.verticalCenter: parent.verticalCenter
+                    nome: "hub"
+                    cor: Tema.primaria
+                    lado: 14
                 }
                 Label {
                     text: Idioma.t("Equipe de agentes")
@@ -86,15 +86,13 @@ Rectangle {
                 contentItem: Item {}
                 Item {
                     anchors.fill: parent
-                    Text {
+                    Icone {
                         id: estado
                         x: 2
                         y: 5
-                        width: 16
-                        text: EstiloDasTarefas.icone(frente.modelData.icone)
-                        color: EstiloDasTarefas.cor(frente.modelData.cor)
-                        font.pixelSize: Tema.tamanho(12)
-                        Accessible.ignored: true
+                        nome: EstiloDasTarefas.icone(frente.modelData.icone)
+                        cor: EstiloDasTarefas.cor(frente.modelData.cor)
+                        lado: 14
                     }
                     Label {
                         id: titulo
@@ -119,15 +117,14 @@ Rectangle {
                         font.pixelSize: Tema.tamanho(10.5)
                         Accessible.ignored: true
                     }
-                    Text {
+                    Icone {
                         id: seta
                         anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
                         visible: frente.toca
-                        width: visible ? implicitWidth : 0
-                        text: EstiloDasTarefas.icone("chevron_right")
-                        color: Tema.sobreSuperficieVariante
-                        font.pixelSize: Tema.tamanho(14)
-                        Accessible.ignored: true
+                        width: visible ? lado : 0
+                        nome: EstiloDasTarefas.icone("chevron_right")
+                        cor: Tema.sobreSuperficieVariante
+                        lado: 14
                     }
                 }
             }

@@ -25,12 +25,11 @@ Rectangle {
         x: 7
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
-        Text {
+        Icone {
             anchors.verticalCenter: parent.verticalCenter
-            text: EstiloDasTarefas.icone(chip.icone)
-            color: Tema.sobreSuperficieVariante
-            font.pixelSize: Tema.tamanho(11)
-            Accessible.ignored: true
+            nome: EstiloDasTarefas.icone(chip.icone)
+            cor: Tema.sobreSuperficieVariante
+            lado: 12
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter

@@ -3,15 +3,16 @@ import QtQuick
 import Vexora.Comum
 import Vexora.Zade
 
-// The tasks panel's icons (the work cards' glyphs and a few of its own)
-// and the colours its rules name.
+// The tasks panel's icons by the names its rules give (the work cards' and
+// a few of its own), as icons of the program's set, and the colours its
+// rules name.
 QtObject {
-    readonly property var glifos: ({
-        "autorenew": "\u21BB", "stop": "\u25A0", "stop_circle": "\u25A3", "scope": "\u25CE",
-        "token": "\u25C6", "person": "\u263A", "receipt": "\u2637", "send": "\u2191",
-        "arrow_back": "\u2190", "broom": "\u2672", "chevron_right": "\u203A"
+    readonly property var nomes: ({
+        "autorenew": "atualizar", "stop": "parar", "stop_circle": "parar", "scope": "alvo",
+        "token": "etiqueta", "person": "pessoa", "receipt": "recibo", "send": "enviar",
+        "arrow_back": "voltar", "broom": "lixeira", "chevron_right": "avancar"
     })
-    function icone(nome: string): string { return glifos[nome] || IconesDosCartoes.de(nome) }
+    function icone(nome: string): string { return nomes[nome] || IconesDosCartoes.nome(nome) }
     function cor(nome: string): color {
         switch (nome) {
         case "erro": return Tema.erro

@@ -72,7 +72,8 @@ Column {
             width: 32; height: 32; radius: 16
             anchors.verticalCenter: parent.verticalCenter
             color: Qt.rgba(linha.corDoIcone.r, linha.corDoIcone.g, linha.corDoIcone.b, 0.14)
-            Text { anchors.centerIn: parent; text: linha.icone; color: linha.corDoIcone; font.pixelSize: Tema.tamanho(15); Accessible.ignored: true }
+            Icone { visible: ConjuntoDeIcones.tem(linha.icone); anchors.centerIn: parent; nome: linha.icone; cor: linha.corDoIcone; lado: 17 }
+            Text { visible: !ConjuntoDeIcones.tem(linha.icone); anchors.centerIn: parent; text: linha.icone; color: linha.corDoIcone; font.pixelSize: Tema.tamanho(15); Accessible.ignored: true }
         }
         Column {
             id: textos
@@ -100,7 +101,16 @@ Column {
             id: cabeca
             anchors { left: parent.left; right: adicionar.left; rightMargin: 8 }
             spacing: 2
-            Texto { width: parent.width; text: "\u2601  " + Idioma.t("Onde o build roda"); negrito: true; tamanho: 14; Accessible.role: Accessible.Heading; Accessible.name: Idioma.t("Onde o build roda") }
+            Texto {
+                width: parent.width
+                leftPadding: 24
+                text: Idioma.t("Onde o build roda")
+                negrito: true
+                tamanho: 14
+                Accessible.role: Accessible.Heading
+                Accessible.name: Idioma.t("Onde o build roda")
+                Icone { y: 1; nome: "nuvem"; cor: Tema.sobreSuperficie; lado: 17 }
+            }
             Texto {
                 width: parent.width
                 text: Idioma.t("Use a nuvem da casa") + Idioma.t(", ou conecte um executor próprio por HTTPS — nesse caso custo e capacidade pertencem ao serviço escolhido.")
@@ -120,7 +130,7 @@ Column {
 
     Linha {
         objectName: "executores-nuvem"
-        icone: "\u2601"
+        icone: "nuvem"
         corDoIcone: secao._nuvem.conectada ? secao.cor("verde") : Tema.contornoVariante
         titulo: Idioma.t("Nuvem da casa")
         subtitulo: secao._nuvem.subtitulo
@@ -165,7 +175,7 @@ Column {
             required property string modelData
             readonly property var dados: secao.ex.linhas[modelData] || ({})
             objectName: "executor-" + modelData
-            icone: "\u2630"
+            icone: "servidor"
             corDoIcone: dados.disponivel ? secao.cor("verde") : Tema.sobreSuperficieVariante
             titulo: dados.nome || ""
             marca: dados.diagnosticado ? (dados.disponivel ? Idioma.t("Disponível") : Idioma.t("Indisponível")) : ""
@@ -174,7 +184,7 @@ Column {
             BotaoDeFerramenta {
                 id: opcoes
                 objectName: "executor-opcoes"
-                text: "\u22EE"
+                icone: "mais"
                 dica: Idioma.t("Opções")
                 Accessible.name: Idioma.t("Opções") + ": " + executor.titulo
                 onClicked: {
@@ -213,7 +223,7 @@ Column {
             BotaoDeFerramenta {
                 objectName: "execucaoExterna-atualizar"
                 visible: execucao.dados.atualizar === true
-                text: "\u21BB"
+                icone: "atualizar"
                 dica: Idioma.t("Atualizar")
                 onClicked: secao.ex.atualizar(execucao.modelData)
             }

@@ -11,14 +11,13 @@ Item {
     implicitHeight: Math.max(18, texto.implicitHeight)
     Accessible.role: Accessible.StaticText
     Accessible.name: (dados.hora ? dados.hora + ", " : "") + (dados.texto || "")
-    Text {
+    Icone {
         id: simbolo
-        y: 1
+        y: 2
         width: 16
-        text: EstiloDasTarefas.icone(evento.dados.icone || "")
-        color: EstiloDasTarefas.cor(evento.dados.cor || "")
-        font.pixelSize: Tema.tamanho(12)
-        Accessible.ignored: true
+        nome: EstiloDasTarefas.icone(evento.dados.icone || "")
+        cor: EstiloDasTarefas.cor(evento.dados.cor || "")
+        lado: 13
     }
     Label {
         id: texto

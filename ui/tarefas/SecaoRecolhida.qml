@@ -36,13 +36,12 @@ Column {
                 font.weight: Font.DemiBold
                 Accessible.ignored: true
             }
-            Text {
+            Icone {
                 id: seta
                 anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
-                text: IconesDosCartoes.de(secao.aberta ? "expand_less" : "expand_more")
-                color: Tema.sobreSuperficieVariante
-                font.pixelSize: Tema.tamanho(12)
-                Accessible.ignored: true
+                nome: IconesDosCartoes.nome(secao.aberta ? "expand_less" : "expand_more")
+                cor: Tema.sobreSuperficieVariante
+                lado: 14
             }
         }
     }

@@ -99,7 +99,7 @@ Rectangle {
             x: 7
             anchors.verticalCenter: parent.verticalCenter
             spacing: 5
-            Text { anchors.verticalCenter: parent.verticalCenter; text: fato.icone; color: Tema.primaria; font.pixelSize: Tema.tamanho(11); Accessible.ignored: true }
+            Icone { anchors.verticalCenter: parent.verticalCenter; nome: fato.icone; cor: Tema.primaria; lado: 12 }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: fato.texto
@@ -191,7 +191,7 @@ Rectangle {
                         height: 44
                         radius: 12
                         color: pagina.tinta(Tema.primaria, 0.12)
-                        Text { anchors.centerIn: parent; text: "\u21AF"; color: Tema.primaria; font.pixelSize: Tema.tamanho(22); Accessible.ignored: true }
+                        Icone { anchors.centerIn: parent; nome: "raio"; cor: Tema.primaria; lado: 24 }
                     }
                     Column {
                         width: parent.width - 58
@@ -283,11 +283,10 @@ Rectangle {
                         spacing: 10
                         Accessible.role: Accessible.StaticText
                         Accessible.name: vm.isolamento.titulo + ". " + vm.isolamento.subtitulo // qmllint disable type
-                        Text {
-                            text: vm.isolamento.forte ? "\u2714" : "\u25C7" // qmllint disable type
-                            color: vm.isolamento.forte ? pagina.cor("verde") : Tema.primaria // qmllint disable type
-                            font.pixelSize: Tema.tamanho(18)
-                            Accessible.ignored: true
+                        Icone {
+                            nome: vm.isolamento.forte ? "certo" : "escudo" // qmllint disable type
+                            cor: vm.isolamento.forte ? pagina.cor("verde") : Tema.primaria // qmllint disable type
+                            lado: 20
                         }
                         Column {
                             width: parent.width - 30
@@ -312,7 +311,7 @@ Rectangle {
                 Caixa {
                     objectName: "tarefasLongas-vazio"
                     visible: vm.conversasDasMissoes.length === 0
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\u21AF"; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(22); Accessible.ignored: true }
+                    Icone { anchors.horizontalCenter: parent.horizontalCenter; nome: "raio"; cor: Tema.sobreSuperficieVariante; lado: 24 }
                     Texto {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
@@ -331,13 +330,12 @@ Rectangle {
                         Item {
                             width: parent.width
                             height: 24
-                            Text {
+                            Icone {
                                 id: iconeDoEstado
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: cartao.dados.icone
-                                color: cartao.tom
-                                font.pixelSize: Tema.tamanho(16)
-                                Accessible.ignored: true
+                                nome: cartao.dados.icone
+                                cor: cartao.tom
+                                lado: 18
                             }
                             Texto {
                                 anchors { left: iconeDoEstado.right; leftMargin: 8; right: pilula.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
@@ -373,7 +371,14 @@ Rectangle {
                             titulo: Idioma.t("Plano persistido") + " (" + cartao.dados.plano.length + ")"
                             Repeater {
                                 model: cartao.dados.plano
-                                Texto { required property var modelData; width: parent.width; leftPadding: 4; text: "\u2611  " + modelData; tamanho: 12 }
+                                Texto {
+                                    required property var modelData
+                                    width: parent.width
+                                    leftPadding: 24
+                                    text: modelData
+                                    tamanho: 12
+                                    Icone { x: 4; y: 1; nome: "caixaMarcada"; cor: Tema.sobreSuperficieVariante; lado: 14 }
+                                }
                             }
                         }
                         Texto {
@@ -396,7 +401,7 @@ Rectangle {
                                     required property var modelData
                                     width: parent.width
                                     spacing: 6
-                                    Text { text: "\u26A0"; color: Tema.erro; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
+                                    Icone { y: 1; nome: "aviso"; cor: Tema.erro; lado: 14 }
                                     Texto { width: parent.width - 24; text: parent.modelData; tamanho: 12; maximumLineCount: 3; elide: Text.ElideRight }
                                 }
                             }
@@ -407,13 +412,15 @@ Rectangle {
                             spacing: 8
                             Botao {
                                 objectName: "pausarMissao"
-                                text: "\u23F8  " + Idioma.t("Pausar")
+                                icone: "pausa"
+                                text: Idioma.t("Pausar")
                                 Accessible.name: Idioma.t("Pausar")
                                 onClicked: vm.pausar(cartao.modelData)
                             }
                             Botao {
                                 objectName: "pararMissao"
-                                text: "\u25A0  " + Idioma.t("Parar missão")
+                                icone: "parar"
+                                text: Idioma.t("Parar missão")
                                 Accessible.name: Idioma.t("Parar missão")
                                 perigo: true
                                 onClicked: vm.parar(cartao.modelData)
@@ -432,7 +439,7 @@ Rectangle {
                         Item {
                             width: parent.width
                             height: 24
-                            Text { id: frasco; anchors.verticalCenter: parent.verticalCenter; text: "\u2697"; color: Tema.primaria; font.pixelSize: Tema.tamanho(16); Accessible.ignored: true }
+                            Icone { id: frasco; anchors.verticalCenter: parent.verticalCenter; nome: "frasco"; cor: Tema.primaria; lado: 18 }
                             Texto {
                                 anchors { left: frasco.right; leftMargin: 8; right: aguardando.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
                                 text: Idioma.t("Rascunho sanitizado de regressão")
@@ -468,7 +475,8 @@ Rectangle {
                 Botao {
                     objectName: "tarefasLongas-exportar"
                     visible: vm.podeExportar
-                    text: "\u2913  " + Idioma.t("Exportar diagnóstico sanitizado")
+                    icone: "baixar"
+                    text: Idioma.t("Exportar diagnóstico sanitizado")
                     Accessible.name: Idioma.t("Exportar diagnóstico sanitizado")
                     onClicked: vm.exportar()
                 }

@@ -166,7 +166,8 @@ Rectangle {
                         visible: vm.temTerminadas
                         anchors.right: parent.right
                         flat: true
-                        text: EstiloDasTarefas.icone("broom") + " " + Idioma.t("Limpar terminadas")
+                        icone: EstiloDasTarefas.icone("broom")
+                        text: Idioma.t("Limpar terminadas")
                         Accessible.name: Idioma.t("Limpar terminadas")
                         onClicked: vm.limparTerminadas()
                     }

@@ -27,13 +27,12 @@ Item {
             rotulo: Idioma.t("Voltar")
             onClicked: vista.painel.fecharAgente()
         }
-        Text {
+        Icone {
             id: simbolo
             anchors { left: voltar.right; leftMargin: 4; verticalCenter: parent.verticalCenter }
-            text: EstiloDasTarefas.icone(vista.agente.icone || "")
-            color: vista.corDoEstado
-            font.pixelSize: Tema.tamanho(15)
-            Accessible.ignored: true
+            nome: EstiloDasTarefas.icone(vista.agente.icone || "")
+            cor: vista.corDoEstado
+            lado: 16
         }
         Column {
             anchors { left: simbolo.right; leftMargin: 6; right: botoes.left; rightMargin: 4; verticalCenter: parent.verticalCenter }

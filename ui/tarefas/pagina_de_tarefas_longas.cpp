@@ -123,19 +123,19 @@ QVariantMap cartaoDaMissao(const MissaoLonga &m, qint64 agora) {
   const auto fato = [&fatos](const QString &icone, const QString &texto) {
     fatos << QVariantMap{{QStringLiteral("icone"), icone}, {QStringLiteral("texto"), texto}};
   };
-  fato(QStringLiteral("\u21BB"), traduzir("Ciclo") + u' ' + QString::number(m.ciclo));
-  fato(QStringLiteral("\u23F1"), duracaoCurta(m.duracaoMs(agora)));
-  fato(QStringLiteral("\u2699"), traduzir("Executor") + QStringLiteral(": ") +
+  fato(QStringLiteral("atualizar"), traduzir("Ciclo") + u' ' + QString::number(m.ciclo));
+  fato(QStringLiteral("relogio"), duracaoCurta(m.duracaoMs(agora)));
+  fato(QStringLiteral("ajustes"), traduzir("Executor") + QStringLiteral(": ") +
                                      (m.executor.trimmed().isEmpty() ? traduzir("Não informado") : m.executor));
-  fato(QStringLiteral("\u2691"), m.ultimoCheckpoint.isEmpty() ? traduzir("Sem checkpoint") : traduzir("Checkpoint salvo"));
+  fato(QStringLiteral("fixar"), m.ultimoCheckpoint.isEmpty() ? traduzir("Sem checkpoint") : traduzir("Checkpoint salvo"));
   if (n >= 1)
-    fato(QStringLiteral(">_"), QString::number(n) + u' ' +
+    fato(QStringLiteral("terminal"), QString::number(n) + u' ' +
                                    (n == 1 ? traduzir("tarefa em segundo plano") : traduzir("tarefas em segundo plano")));
   const bool seguro = m.podeFecharComSeguranca();
-  fato(seguro ? QStringLiteral("\U0001F512") : QStringLiteral("\u231B"),
+  fato(seguro ? QStringLiteral("cadeado") : QStringLiteral("relogio"),
        n >= 1 ? traduzir("Fechar interrompe com checkpoint")
               : (seguro ? traduzir("Pode fechar com segurança") : traduzir("Aguarde o checkpoint")));
-  fato(QStringLiteral("$"), orcamentoDaMissao(m));
+  fato(QStringLiteral("recibo"), orcamentoDaMissao(m));
   QVariantList falhas;
   for (qsizetype i = m.falhas.size() - 1; i >= 0 && falhas.size() < 5; --i) falhas << m.falhas[i].motivo;
   const QString titulo = m.pedido.trimmed();

@@ -40,18 +40,18 @@ QList<qint64> opcoesCom(QList<qint64> fixas, qint64 atual) {
 VisualDoEstado visualDoEstado(EstadoMissaoLonga e) {
   using E = EstadoMissaoLonga;
   switch (e) {
-  case E::ativa: return {QStringLiteral("Em execução"), QStringLiteral("primaria"), QStringLiteral("\u21BB"), true};
+  case E::ativa: return {QStringLiteral("Em execução"), QStringLiteral("primaria"), QStringLiteral("atualizar"), true};
   case E::aguardandoTarefa:
-    return {QStringLiteral("Aguardando tarefa"), QStringLiteral("terciaria"), QStringLiteral(">_"), true};
+    return {QStringLiteral("Aguardando tarefa"), QStringLiteral("terciaria"), QStringLiteral("terminal"), true};
   case E::aguardandoRede:
-    return {QStringLiteral("Aguardando rede"), QStringLiteral("laranja"), QStringLiteral("\u2298"), true};
+    return {QStringLiteral("Aguardando rede"), QStringLiteral("laranja"), QStringLiteral("nuvemFora"), true};
   case E::aguardandoSsh:
-    return {QStringLiteral("Aguardando SSH"), QStringLiteral("laranja"), QStringLiteral("\u2630"), true};
-  case E::pausada: return {QStringLiteral("Pausada"), QStringLiteral("apagada"), QStringLiteral("\u23F8"), false};
-  case E::concluida: return {QStringLiteral("Concluída"), QStringLiteral("verde"), QStringLiteral("\u2713"), false};
+    return {QStringLiteral("Aguardando SSH"), QStringLiteral("laranja"), QStringLiteral("servidor"), true};
+  case E::pausada: return {QStringLiteral("Pausada"), QStringLiteral("apagada"), QStringLiteral("pausa"), false};
+  case E::concluida: return {QStringLiteral("Concluída"), QStringLiteral("verde"), QStringLiteral("certo"), false};
   case E::limiteAtingido:
-    return {QStringLiteral("Limite atingido"), QStringLiteral("erro"), QStringLiteral("\u23F1"), false};
-  case E::parada: return {QStringLiteral("Parada"), QStringLiteral("erro"), QStringLiteral("\u25A0"), false};
+    return {QStringLiteral("Limite atingido"), QStringLiteral("erro"), QStringLiteral("relogio"), false};
+  case E::parada: return {QStringLiteral("Parada"), QStringLiteral("erro"), QStringLiteral("parar"), false};
   }
   return {};
 }

@@ -26,7 +26,7 @@ struct VisualDoEstado {
   QString rotulo;  // untranslated
   // "primaria", "terciaria", "laranja", "apagada", "verde" or "erro".
   QString cor;
-  QString icone;
+  QString icone;  // a name of the program's icon set
   bool vivo = false;
 };
 VisualDoEstado visualDoEstado(EstadoMissaoLonga e);
