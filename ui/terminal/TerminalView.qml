@@ -37,11 +37,13 @@ Item {
                 anchors.leftMargin: Tema.espaco
                 anchors.rightMargin: Tema.espaco / 2
                 spacing: Tema.espaco
-                Label {
+                Icone {
                     objectName: "iconeDoDestino"
-                    text: Icones.de(painel.ssh ? "servidor" : "terminal")
-                    color: painel.aberto ? "#16A34A" : Tema.sobreSuperficieVariante
-                    font.pixelSize: Tema.tamanho(15)
+                    nome: painel.ssh ? "servidor" : "terminal"
+                    cor: painel.aberto ? "#16A34A" : Tema.sobreSuperficieVariante
+                    lado: 17
+                    Accessible.ignored: false
+                    Accessible.role: Accessible.StaticText
                     Accessible.name: painel.ssh ? Idioma.t("Servidor por SSH") : Idioma.t("Este computador")
                 }
                 Label {
@@ -120,7 +122,8 @@ Item {
                     leftPadding: 8
                     rightPadding: 8
                     perigo: painel.problemaDeErro
-                    text: (painel.problemaDeErro ? "\u2716 " : "\u26A0 ") + painel.quantosProblemas + " " + Idioma.t("Problemas")
+                    icone: painel.problemaDeErro ? "erro" : "aviso"
+                    text: painel.quantosProblemas + " " + Idioma.t("Problemas")
                     Accessible.name: painel.quantosProblemas + " " + Idioma.t("Problemas")
                     onClicked: listaDeProblemas.open()
                 }
@@ -236,10 +239,10 @@ Item {
                 Accessible.onPressAction: clicked()
                 contentItem: RowLayout {
                     spacing: Tema.espaco
-                    Label {
-                        text: modelData.severidade === "erro" ? "\u2716" : modelData.severidade === "aviso" ? "\u26A0" : "\u2139"
-                        color: modelData.severidade === "erro" ? Tema.erro : Tema.sobreSuperficieVariante
-                        Accessible.ignored: true
+                    Icone {
+                        nome: modelData.severidade === "erro" ? "erro" : modelData.severidade === "aviso" ? "aviso" : "info"
+                        cor: modelData.severidade === "erro" ? Tema.erro : Tema.sobreSuperficieVariante
+                        lado: 16
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -301,7 +304,7 @@ Item {
             Accessible.onPressAction: clicked()
             contentItem: Row {
                 spacing: 10
-                Label { text: Icones.de(linha.icone); font.pixelSize: Tema.tamanho(16); color: Tema.sobreSuperficieVariante; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+                Icone { nome: linha.icone; cor: Tema.sobreSuperficieVariante; lado: 18; anchors.verticalCenter: parent.verticalCenter }
                 Column {
                     Label { text: linha.titulo; font.bold: linha.marcado; color: Tema.sobreSuperficie; Accessible.ignored: true }
                     Label { text: linha.subtitulo; font.pixelSize: Tema.tamanho(11); color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
