@@ -154,7 +154,8 @@ Rectangle {
             visible: cartao.dados.conversas.length > 0
             flat: true
             leftPadding: 0
-            text: Icones.de(cartao.conversasAbertas ? "aberto" : "fechado") + "  " + cartao.dados.tituloDasConversas
+            icone: cartao.conversasAbertas ? "aberto" : "fechado"
+            text: cartao.dados.tituloDasConversas
             Accessible.name: cartao.dados.tituloDasConversas
             Accessible.role: Accessible.ButtonMenu
             onClicked: cartao.conversasAbertas = !cartao.conversasAbertas
@@ -162,11 +163,25 @@ Rectangle {
         Repeater {
             model: cartao.conversasAbertas ? cartao.dados.conversas : []
             LinhaVexora {
+                id: linhaDaConversa
                 required property var modelData
                 required property int index
                 objectName: "conexao-conversa-" + index
                 Layout.fillWidth: true
-                text: Icones.de("balao") + "  " + modelData.titulo
+                text: modelData.titulo
+                contentItem: Row {
+                    spacing: 8
+                    Icone { anchors.verticalCenter: parent.verticalCenter; nome: "balao"; cor: Tema.sobreSuperficieVariante; lado: 15 }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: linhaDaConversa.availableWidth - 23
+                        text: linhaDaConversa.text
+                        font: linhaDaConversa.font
+                        color: Tema.sobreSuperficie
+                        elide: Text.ElideRight
+                        Accessible.ignored: true
+                    }
+                }
                 Accessible.name: modelData.titulo
                 Accessible.onPressAction: clicked()
                 onClicked: cartao.estado.abrirConversa(modelData.id)

@@ -164,7 +164,7 @@ Rectangle {
                             Layout.fillWidth: true
                             Layout.topMargin: 40
                             spacing: 8
-                            Label { Layout.alignment: Qt.AlignHCenter; text: Icones.de("servidor"); font.pixelSize: 36; color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+                            Icone { Layout.alignment: Qt.AlignHCenter; nome: "servidor"; lado: 36; cor: Tema.sobreSuperficieVariante }
                             Label {
                                 Layout.alignment: Qt.AlignHCenter
                                 text: Idioma.t("Nenhuma conexão ainda.")

@@ -48,7 +48,8 @@ PainelDoSsh {
             Layout.rightMargin: 12
             Layout.topMargin: 12
             flat: true
-            text: Icones.de("pasta") + "  " + Idioma.t("Do ~/.ssh")
+            icone: "pasta"
+            text: Idioma.t("Do ~/.ssh")
             Accessible.name: Idioma.t("Do ~/.ssh")
             onClicked: {
                 const lidos = form.lerDoSsh()
@@ -180,7 +181,7 @@ PainelDoSsh {
             Rectangle {
                 objectName: "ssh-mensagem"
                 visible: form.mensagem !== ""
-                readonly property bool certa: form.mensagem.startsWith("✓")
+                readonly property bool certa: form.mensagemCerta
                 Layout.fillWidth: true
                 Layout.preferredHeight: textoDaMensagem.implicitHeight + 16
                 radius: 10
@@ -190,12 +191,14 @@ PainelDoSsh {
                     id: textoDaMensagem
                     objectName: "ssh-texto-da-mensagem"
                     anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 10 }
+                    leftPadding: 22
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                     text: form.mensagem
                     color: parent.certa ? "#16A34A" : Tema.erro
                     Accessible.role: Accessible.AlertMessage
                     Accessible.name: text
+                    Icone { y: 1; nome: form.mensagemCerta ? "certo" : "aviso"; cor: textoDaMensagem.color; lado: 16 }
                 }
             }
         }
@@ -208,7 +211,8 @@ PainelDoSsh {
             Layout.leftMargin: 20
             Layout.bottomMargin: 16
             enabled: !form.testando
-            text: (form.testando ? "" : Icones.de("rede") + "  ") + Idioma.t("Testar")
+            icone: form.testando ? "" : "rede"
+            text: Idioma.t("Testar")
             Accessible.name: Idioma.t("Testar")
             onClicked: form.testar()
             IndicadorDeEspera {

@@ -17,7 +17,7 @@ PainelDoSsh {
     alturaPedida: Math.min(560, Math.ceil(coluna.implicitHeight) + implicitHeaderHeight + implicitFooterHeight
                                 + topPadding + bottomPadding + spacing * 2)
     title: novo ? Idioma.t("Primeira vez neste servidor") : Idioma.t("A identidade deste servidor mudou")
-    icone: novo ? Icones.de("escudo") : Icones.de("escudoFora")
+    icone: novo ? "escudo" : "escudoFora"
     corDoIcone: novo ? Tema.primaria : Tema.erro
     closePolicy: novo ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
     focoInicial: recusar

@@ -55,7 +55,7 @@ PainelDoSsh {
             height: 40
             radius: 12
             color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.14)
-            Label { anchors.centerIn: parent; text: Icones.de("nuvem"); color: Tema.primaria; font.pixelSize: 20; Accessible.ignored: true }
+            Icone { anchors.centerIn: parent; nome: "nuvem"; cor: Tema.primaria; lado: 22 }
         }
         ColumnLayout {
             Layout.topMargin: 16
@@ -110,7 +110,7 @@ PainelDoSsh {
                 color: Tema.superficieAlta
                 RowLayout {
                     spacing: 8
-                    Label { text: Icones.de("servidor"); color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+                    Icone { nome: "servidor"; cor: Tema.sobreSuperficieVariante; lado: 16 }
                     Texto { text: Idioma.t("Conexão"); fraco: true; tamanho: 11; Layout.fillWidth: false }
                     Texto { objectName: "host-nuvem-rotulo"; text: vm.rotulo; font.bold: true; wrapMode: Text.NoWrap; elide: Text.ElideRight }
                 }
@@ -122,7 +122,7 @@ PainelDoSsh {
                 border.color: Qt.rgba(0.086, 0.639, 0.290, 0.4)
                 RowLayout {
                     spacing: 8
-                    Label { text: Icones.de("escudo"); color: "#16A34A"; font.pixelSize: 18; Accessible.ignored: true }
+                    Icone { nome: "escudo"; cor: "#16A34A"; lado: 20 }
                     Texto { objectName: "host-nuvem-pronta"; text: Idioma.t("Chave pronta"); font.bold: true }
                 }
                 Texto {
@@ -144,7 +144,7 @@ PainelDoSsh {
                 color: Tema.superficie
                 RowLayout {
                     spacing: 8
-                    Label { text: Icones.de("chave"); color: Tema.sobreSuperficieVariante; font.pixelSize: 18; Accessible.ignored: true }
+                    Icone { nome: "chave"; cor: Tema.sobreSuperficieVariante; lado: 20 }
                     Texto { text: Idioma.t("Chave necessária"); font.bold: true }
                 }
                 Texto {
@@ -232,7 +232,7 @@ PainelDoSsh {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                Label { text: Icones.de("chave"); color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+                Icone { nome: "chave"; cor: Tema.sobreSuperficieVariante; lado: 16 }
                 Texto {
                     fraco: true
                     tamanho: 12

@@ -36,7 +36,7 @@ DialogoVexora {
         Accessible.onPressAction: clicked()
         contentItem: RowLayout {
             spacing: 10
-            Label { text: Icones.de(linha.icone); color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(16); Accessible.ignored: true }
+            Icone { nome: linha.icone; cor: Tema.sobreSuperficieVariante; lado: 18 }
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
@@ -62,7 +62,7 @@ DialogoVexora {
             SeloVexora {
                 visible: linha.selo !== ""
                 rotulo: linha.selo
-                icone: Icones.de(linha.seloDeChave ? "chave" : "info")
+                icone: linha.seloDeChave ? "chave" : "info"
                 cor: linha.seloDeChave ? Tema.primaria : Tema.sobreSuperficieVariante
             }
         }

@@ -118,24 +118,52 @@ PainelDoSsh {
                 Accessible.name: Idioma.t("Pastas")
                 ScrollBar.vertical: BarraDeRolagem {}
                 header: LinhaVexora {
+                    id: acima
                     objectName: "navegador-acima"
                     visible: !nav.naRaiz
                     width: ListView.view ? ListView.view.width : 0
                     height: visible ? implicitHeight : 0
-                    text: Icones.de("subir") + "  .."
+                    text: ".."
                     font.family: Tema.mono
+                    contentItem: Row {
+                        spacing: 8
+                        Icone { anchors.verticalCenter: parent.verticalCenter; nome: "subir"; cor: Tema.sobreSuperficieVariante; lado: 15 }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: acima.availableWidth - 23
+                            text: acima.text
+                            font: acima.font
+                            color: Tema.sobreSuperficie
+                            elide: Text.ElideRight
+                            Accessible.ignored: true
+                        }
+                    }
                     Accessible.name: Idioma.t("Pasta acima")
                     Accessible.onPressAction: clicked()
                     onClicked: nav.subir()
                 }
                 delegate: LinhaVexora {
+                    id: pasta
                     required property var model
                     required property int index
                     readonly property string nome: model.display
                     objectName: "navegador-pasta-" + index
                     width: ListView.view.width
                     highlighted: ListView.isCurrentItem && lista.activeFocus
-                    text: Icones.de("pasta") + "  " + nome
+                    text: nome
+                    contentItem: Row {
+                        spacing: 8
+                        Icone { anchors.verticalCenter: parent.verticalCenter; nome: "pasta"; cor: Tema.sobreSuperficieVariante; lado: 15 }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: pasta.availableWidth - 23
+                            text: pasta.text
+                            font: pasta.font
+                            color: Tema.sobreSuperficie
+                            elide: Text.ElideRight
+                            Accessible.ignored: true
+                        }
+                    }
                     Accessible.name: nome
                     Accessible.onPressAction: clicked()
                     onClicked: nav.entrar(nome)

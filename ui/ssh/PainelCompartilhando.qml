@@ -11,7 +11,7 @@ PainelDoSsh {
     id: painel
     objectName: "painelCompartilhando"
     title: Idioma.t("Abrir esta pasta nos meus aparelhos")
-    icone: Icones.de("aparelhos")
+    icone: "aparelhos"
     corDoIcone: Tema.primaria
     alturaPedida: 460
     focoInicial: deixar

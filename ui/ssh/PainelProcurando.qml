@@ -117,7 +117,7 @@ PainelDoSsh {
                 onClicked: codigo.perguntar(index, modelData.nome)
                 contentItem: RowLayout {
                     spacing: 10
-                    Label { text: Icones.de("computador"); color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(16); Accessible.ignored: true }
+                    Icone { nome: "computador"; cor: Tema.sobreSuperficieVariante; lado: 18 }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0
@@ -131,7 +131,7 @@ PainelDoSsh {
                             Accessible.ignored: true
                         }
                     }
-                    Label { text: Icones.de("avancar"); color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+                    Icone { nome: "avancar"; cor: Tema.sobreSuperficieVariante; lado: 16 }
                 }
             }
             Keys.onReturnPressed: if (currentIndex >= 0 && !vm.ocupado) codigo.perguntar(currentIndex, vm.aparelhos[currentIndex].nome)

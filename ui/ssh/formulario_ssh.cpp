@@ -28,6 +28,7 @@ void FormularioSsh::setServidor(const QString &v) {
   if (_servidor == v) return;
   _servidor = v;
   _mensagem.clear();
+  _certa = false;
   Q_EMIT mudou();
 }
 
@@ -35,6 +36,7 @@ void FormularioSsh::setPorta(const QString &v) {
   if (_porta == v) return;
   _porta = v;
   _mensagem.clear();
+  _certa = false;
   Q_EMIT mudou();
 }
 
@@ -42,6 +44,7 @@ std::optional<QString> FormularioSsh::_problema() {
   const std::optional<QString> p = conferirFormulario(_servidor, _porta, _usuario);
   if (p) {
     _mensagem = traduzir(*p);
+    _certa = false;
     Q_EMIT mudou();
   }
   return p;
@@ -78,6 +81,7 @@ QCoro::Task<void> FormularioSsh::_testar() {
   if (_problema()) co_return;
   _testando = true;
   _mensagem.clear();
+  _certa = false;
   Q_EMIT mudou();
   FormularioRespondido f = respondido();
   // A saved password tests as it would connect.
@@ -99,7 +103,8 @@ QCoro::Task<void> FormularioSsh::_testar() {
     falha = r;
   }
   _testando = false;
-  _mensagem = falha ? traduzir(*falha) : QStringLiteral("✓ ") + traduzir("Conexão certa. Pode conectar.");
+  _mensagem = falha ? traduzir(*falha) : traduzir("Conexão certa. Pode conectar.");
+  _certa = !falha;
   Q_EMIT mudou();
 }
 
@@ -134,6 +139,7 @@ void FormularioSsh::usarDoSsh(const QVariantMap &e) {
   _porta = QString::number(e.value(QStringLiteral("porta"), 22).toInt());
   _chave = e.value(QStringLiteral("chave")).toString();
   _mensagem.clear();
+  _certa = false;
   Q_EMIT mudou();
 }
 

@@ -26,6 +26,8 @@ class FormularioSsh : public QObject {
   Q_PROPERTY(QString chave READ chave NOTIFY mudou)
   Q_PROPERTY(bool senhaSalva READ senhaSalva NOTIFY mudou)
   Q_PROPERTY(QString mensagem READ mensagem NOTIFY mudou)
+  // The message tells the test passed, not a fault.
+  Q_PROPERTY(bool mensagemCerta READ mensagemCerta NOTIFY mudou)
   Q_PROPERTY(bool testando READ testando NOTIFY mudou)
 public:
   explicit FormularioSsh(QObject *parent = nullptr) : QObject(parent) {}
@@ -46,6 +48,7 @@ public:
   QString chave() const { return _chave; }
   bool senhaSalva() const { return _senhaSalva; }
   QString mensagem() const { return _mensagem; }
+  bool mensagemCerta() const { return _certa; }
   bool testando() const { return _testando; }
 
   // "Conectar": true when the form is sound and the answer went.
@@ -71,6 +74,7 @@ private:
   int _pedido = 0;
   QString _servidor, _porta = QStringLiteral("22"), _usuario, _senha, _senhaDaChave, _chave, _mensagem;
   bool _senhaSalva = false;
+  bool _certa = false;
   bool _testando = false;
   TarefasDaTela _tarefas;
 };

@@ -81,7 +81,7 @@ TEST_P(TelasSsh, TestarPerguntaAIdentidadeEConectar) {
   EXPECT_EQ(dialogoSemNome(QStringLiteral("dialogoDeIdentidade")), QStringList());
   ASSERT_TRUE(clicar(QStringLiteral("identidade-aceitar")));
   ASSERT_TRUE(esperarTexto(QStringLiteral("ssh-texto-da-mensagem"),
-                           [](const QString &m) { return m == u"✓ Conexão certa. Pode conectar."; }))
+                           [](const QString &m) { return m == u"Conexão certa. Pode conectar."; }))
       << texto(QStringLiteral("ssh-texto-da-mensagem")).toStdString();
   foto(QStringLiteral("dialogo_testado"));
   // The dialog, read by a screen reader.
