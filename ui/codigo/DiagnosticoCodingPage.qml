@@ -34,13 +34,12 @@ Rectangle {
         radius: Tema.raioDoCartao
         color: Tema.superficie
         border.color: Tema.contornoVariante
-        Text {
+        Icone {
             id: iconeDoCartao
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-            text: cartao.icone
-            font.pixelSize: Tema.tamanho(20)
-            color: Tema.primaria
-            Accessible.ignored: true
+            nome: cartao.icone
+            cor: Tema.primaria
+            lado: 22
         }
         Column {
             id: textos
@@ -168,7 +167,7 @@ Rectangle {
                 CartaoDeProtecao {
                     id: cartaoSegredos
                     nomeDaChave: "diagnostico-proteger-segredos"
-                    icone: "\u{1F511}"
+                    icone: "chave"
                     titulo: Idioma.t("Proteger segredos em APIs externas")
                     texto: Idioma.t("Chaves, tokens e senhas são substituídos antes de cada rodada enviada a uma API configurada por você. O histórico local continua intacto.")
                     valor: vm.protegerSegredos
@@ -176,7 +175,7 @@ Rectangle {
                 }
                 CartaoDeProtecao {
                     nomeDaChave: "diagnostico-compartilhar"
-                    icone: "\u{1F4E1}"
+                    icone: "rede"
                     titulo: Idioma.t("Compartilhar dados anônimos de confiabilidade")
                     texto: Idioma.t("Desligado por padrão. Envia somente contagens, duração, plataforma, versão e família do motor para melhorar o Vexora. Nunca envia prompt, código, arquivos, caminhos, saída, e-mail ou id da conversa.")
                     valor: vm.compartilharMetricas
@@ -185,7 +184,7 @@ Rectangle {
                 CartaoDeProtecao {
                     id: cartaoIsolamento
                     nomeDaChave: "diagnostico-isolamento"
-                    icone: "\u{1F6E1}"
+                    icone: "escudo"
                     titulo: Idioma.t("Editar em área isolada segura")
                     texto: Idioma.t("Desligado por padrão: a IA escreve direto no projeto, e o que ela cria aparece na pasta na hora. Ligue para ela trabalhar numa cópia privada, que só é promovida ao projeto depois da verificação final — mais seguro contra execução interrompida, mas o arquivo demora a aparecer.")
                     valor: vm.isolamento
@@ -194,7 +193,7 @@ Rectangle {
                 }
                 CartaoDeProtecao {
                     nomeDaChave: "diagnostico-metricas-locais"
-                    icone: "\u{1F4CA}"
+                    icone: "grafico"
                     titulo: Idioma.t("Guardar métricas locais de confiabilidade")
                     texto: Idioma.t("Nada é enviado. O placar não guarda prompt, código, caminhos, conversa, modelo, e-mail ou saída de ferramenta.")
                     valor: vm.metricasLocais
@@ -289,11 +288,10 @@ Rectangle {
                                 spacing: 10
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: (caso.modelData.passou ? Idioma.t("Passou") : Idioma.t("Falhou")) + ": " + caso.modelData.nome + ". " + caso.modelData.detalhe
-                                Text {
-                                    text: caso.modelData.passou ? "\u2714" : "\u2716"
-                                    color: caso.modelData.passou ? pagina.corDoSucesso : Tema.erro
-                                    font.pixelSize: Tema.tamanho(14)
-                                    Accessible.ignored: true
+                                Icone {
+                                    nome: caso.modelData.passou ? "certo" : "erro"
+                                    cor: caso.modelData.passou ? pagina.corDoSucesso : Tema.erro
+                                    lado: 16
                                 }
                                 Column {
                                     width: parent.width - 30
@@ -336,7 +334,8 @@ Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
                         highlighted: true
                         visible: !vm.exportando
-                        text: "\u2B07  " + Idioma.t("Exportar diagnóstico sanitizado")
+                        icone: "baixar"
+                        text: Idioma.t("Exportar diagnóstico sanitizado")
                         Accessible.name: Idioma.t("Exportar diagnóstico sanitizado")
                         onClicked: vm.exportar()
                     }
@@ -379,7 +378,7 @@ Rectangle {
                 anchors.centerIn: parent
                 width: Math.min(480, parent.width - 32)
                 closePolicy: Popup.CloseOnEscape
-                icone: "\u26A0"
+                icone: "aviso"
                 corDoIcone: Tema.aviso
                 title: Idioma.t("Editar diretamente no projeto?")
                 focoInicial: manter
