@@ -91,10 +91,17 @@ Item {
                             width: 40; height: 40; radius: 20
                             color: faixa.corDoAvatar
                             clip: true
+                            Icone {
+                                anchors.centerIn: parent
+                                visible: foto.status !== Image.Ready && faixa.icone !== ""
+                                nome: faixa.icone
+                                cor: "white"
+                                lado: 20
+                            }
                             Label {
                                 anchors.centerIn: parent
-                                visible: foto.status !== Image.Ready
-                                text: faixa.icone !== "" ? Icones.de(faixa.icone) : faixa.iniciais
+                                visible: foto.status !== Image.Ready && faixa.icone === ""
+                                text: faixa.iniciais
                                 color: "white"
                                 font.family: Tema.familia
                                 font.pixelSize: Tema.tamanho(15)

@@ -27,7 +27,7 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 440)
         spacing: 14
-        Label { anchors.horizontalCenter: parent.horizontalCenter; text: Icones.de("nuvem"); color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(30); Accessible.ignored: true }
+        Icone { anchors.horizontalCenter: parent.horizontalCenter; nome: "nuvem"; cor: Tema.sobreSuperficieVariante; lado: 32 }
         Text {
             objectName: "creditos-erro"
             width: parent.width

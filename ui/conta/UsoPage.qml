@@ -205,7 +205,7 @@ Rectangle {
                                 RowLayout {
                                     anchors { fill: parent; leftMargin: 14; rightMargin: 14 }
                                     spacing: 10
-                                    Label { text: Icones.de("atualizar"); color: Tema.primaria; font.pixelSize: Tema.tamanho(18); Accessible.ignored: true }
+                                    Icone { nome: "atualizar"; cor: Tema.primaria; lado: 20 }
                                     Column {
                                         Layout.fillWidth: true
                                         Label {
@@ -368,7 +368,7 @@ Rectangle {
                 anchors.centerIn: parent
                 width: Math.min(460, pagina.width - 48)
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-                icone: Icones.de("atualizar")
+                icone: "atualizar"
                 corDoIcone: Tema.primaria
                 title: Idioma.t("Usar redefinição completa?")
                 focoInicial: cancelar

@@ -23,7 +23,7 @@ std::optional<AcaoImagem> acaoDeNome(const QString &nome);
 // Without the account's cloud, no cloud action.
 QList<AcaoImagem> acoesDe(const ItemDaBiblioteca &item, bool comNuvem = true);
 QString rotuloDaAcao(AcaoImagem a);
-// The icon's name among the app's glyphs (`Icones`).
+// The icon's name in the program's icon set.
 QString iconeDaAcao(AcaoImagem a);
 // The full-screen viewer's short labels.
 QString rotuloCurtoDaAcao(AcaoImagem a);
