@@ -17,23 +17,23 @@ QString fonteDe(const QString &titulo, const char *secao) {
 
 QList<AtalhoAdministracao> atalhosAdministracaoVexora() {
   struct Linha {
-    const char *icone;
+    const char *icone;  // a name of the program's icon set
     const char *titulo;
     const char *secao;
   };
   static const Linha linhas[] = {
-      {"\u25A6", "Visão geral", ""},
-      {"\u2699", "Gerenciamento de contas", ""},
-      {"\u2630", "Cobranças", ""},
-      {"\u2709", "Relatos", ""},
-      {"\u21C5", "Qualidade das respostas", ""},
-      {"\u2B21", "Servidores MCP", "mcps"},
-      {"\u2687", "Frota de agentes", "frota"},
-      {"\u25A3", "Motores", "motores"},
-      {"\u2696", "Regras e ferramentas", "regras"},
-      {"\u2611", "Tarefas", "tarefas"},
-      {"\u2197", "Uso e custos", "uso"},
-      {"\u2726", "Runtime", "runtime"},
+      {"painel", "Visão geral", ""},
+      {"equipe", "Gerenciamento de contas", ""},
+      {"recibo", "Cobranças", ""},
+      {"relatar", "Relatos", ""},
+      {"estrela", "Qualidade das respostas", ""},
+      {"hub", "Servidores MCP", "mcps"},
+      {"robo", "Frota de agentes", "frota"},
+      {"maquina", "Motores", "motores"},
+      {"escudo", "Regras e ferramentas", "regras"},
+      {"tarefas", "Tarefas", "tarefas"},
+      {"uso", "Uso e custos", "uso"},
+      {"brilho", "Runtime", "runtime"},
   };
   QList<AtalhoAdministracao> r;
   for (const Linha &l : linhas) {

@@ -14,7 +14,8 @@ Rectangle {
     color: "transparent"
     border.color: Tema.contornoVariante
     Accessible.role: Accessible.ListItem
-    Accessible.name: (dados.nome || "") + ", " + (dados.up || "") + ", " + (dados.down || "") + ", " + (dados.total || "")
+    Accessible.name: (dados.nome || "") + ", " + (dados.up || "") + " " + Idioma.t("positivas") + ", " + (dados.down || "") + " "
+                     + Idioma.t("negativas") + ", " + (dados.total || "")
     Column {
         id: coluna
         anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 12 }
@@ -40,6 +41,7 @@ Rectangle {
                 id: positivas
                 anchors.verticalCenter: parent.verticalCenter
                 texto: linha.dados.up || ""
+                icone: "gostei"
                 tom: "success"
                 Accessible.ignored: true
             }
@@ -47,6 +49,7 @@ Rectangle {
                 id: negativas
                 anchors.verticalCenter: parent.verticalCenter
                 texto: linha.dados.down || ""
+                icone: "naoGostei"
                 tom: linha.dados.tomDown || "neutral"
                 Accessible.ignored: true
             }

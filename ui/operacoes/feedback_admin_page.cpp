@@ -13,8 +13,8 @@ QVariant LinhasDeFeedback::data(const QModelIndex &i, int papel) const {
   if (papel != Linha || !i.isValid() || i.row() < 0 || size_t(i.row()) >= _linhas.size()) return {};
   const operacoes::LinhaFeedback &l = _linhas[size_t(i.row())];
   return QVariantMap{{QStringLiteral("nome"), operacoes::nomeDaLinha(l.nome)},
-                     {QStringLiteral("up"), QString(QString::number(l.up) + QStringLiteral(" \U0001F44D"))},
-                     {QStringLiteral("down"), QString(QString::number(l.down) + QStringLiteral(" \U0001F44E"))},
+                     {QStringLiteral("up"), QString::number(l.up)},
+                     {QStringLiteral("down"), QString::number(l.down)},
                      {QStringLiteral("tomDown"), operacoes::tomDasNegativas(l.down)},
                      {QStringLiteral("total"), QString::number(l.total)},
                      {QStringLiteral("fracao"), l.total != 0 ? l.taxa : 0.0}};

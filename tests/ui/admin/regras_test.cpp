@@ -4,6 +4,7 @@
 #include "llm/llm_exception.h"
 #include "ui/admin/regras_da_admin.h"
 #include "ui/admin/vexora_admin_menu.h"
+#include "ui/comum/provedor_de_icones.h"
 
 #include <gtest/gtest.h>
 
@@ -212,4 +213,6 @@ TEST(MenuDaAdministracao, DozeEntradasDistintasNaOrdem) {
   EXPECT_EQ(d[4].pagina.fonte, admin::kFonteDaQualidade);
   EXPECT_EQ(d[5].titulo, QStringLiteral("Servidores MCP"));
   for (int i = 5; i < 12; ++i) EXPECT_EQ(a[i].pagina.fonte, admin::kFonteDoPainelDeServico) << i;
+  // The rail and the settings draw each entry's icon from the program's set.
+  for (const AtalhoAdministracao &x : a) EXPECT_TRUE(ProvedorDeIcones::existe(x.icone)) << x.titulo.toStdString();
 }
