@@ -13,17 +13,18 @@ namespace {
 QString iconeDoTipo(const QString &material) {
   static const QHash<QString, QString> t = {
       {QStringLiteral("terminal"), QStringLiteral("terminal")},  {QStringLiteral("image"), QStringLiteral("imagem")},
-      {QStringLiteral("movie"), QStringLiteral("reproduzir")},   {QStringLiteral("vpn_key"), QStringLiteral("chave")},
+      {QStringLiteral("movie"), QStringLiteral("filme")},   {QStringLiteral("vpn_key"), QStringLiteral("chave")},
       {QStringLiteral("lock"), QStringLiteral("cadeado")},       {QStringLiteral("tune"), QStringLiteral("ajustes")},
-      {QStringLiteral("build"), QStringLiteral("ajustes")},      {QStringLiteral("table_chart"), QStringLiteral("grafico")},
+      {QStringLiteral("build"), QStringLiteral("ajustes")},      {QStringLiteral("table_chart"), QStringLiteral("tabela")},
       {QStringLiteral("analytics"), QStringLiteral("grafico")},  {QStringLiteral("folder_zip"), QStringLiteral("pilha")},
       {QStringLiteral("storage"), QStringLiteral("servidor")},   {QStringLiteral("commit"), QStringLiteral("ramo")},
-      {QStringLiteral("difference"), QStringLiteral("ramo")},    {QStringLiteral("folder"), QStringLiteral("pasta")},
+      {QStringLiteral("difference"), QStringLiteral("ramo")},    {QStringLiteral("slideshow"), QStringLiteral("apresentacao")},
       {QStringLiteral("code"), QStringLiteral("codigo")},        {QStringLiteral("data_object"), QStringLiteral("codigo")},
       {QStringLiteral("javascript"), QStringLiteral("codigo")},  {QStringLiteral("memory"), QStringLiteral("codigo")},
       {QStringLiteral("coffee"), QStringLiteral("codigo")},      {QStringLiteral("view_in_ar"), QStringLiteral("codigo")},
-      {QStringLiteral("flutter_dash"), QStringLiteral("codigo")}, {QStringLiteral("palette"), QStringLiteral("codigo")}};
-  return t.value(material, QStringLiteral("arquivo"));
+      {QStringLiteral("flutter_dash"), QStringLiteral("codigo")}, {QStringLiteral("palette"), QStringLiteral("codigo")},
+      {QStringLiteral("folder"), QStringLiteral("pasta")}};
+  return t.value(material, QStringLiteral("documento"));
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "core/codigo/inteligencia_projeto.h"
 #include "core/codigo/lsp.h"
 #include "ui/comum/aviso_flutuante.h"
+#include "ui/comum/provedor_de_icones.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -67,6 +68,14 @@ TEST_F(PainelDoProjeto, ArvoreListaSobDemandaFiltraNoCacheEMostraNomesEscapados)
   EXPECT_EQ(arvore(), QStringList({"docs", "src", "linha\nquebrada.txt", "README.md", QString::fromUtf8("\u202Egnp.txt")}));
   EXPECT_EQ(p.linhas()->index(2).data(LinhasDoExplorador::nome).toString(), QStringLiteral("linha\\nquebrada.txt"));
   EXPECT_EQ(p.linhas()->index(4).data(LinhasDoExplorador::nome).toString(), QStringLiteral("\\u202egnp.txt"));
+  // Every row draws an icon of the program's set: the folder's own, a
+  // known kind's, or the plain sheet for the rest.
+  for (int i = 0; i < p.linhas()->rowCount(); ++i) {
+    const QString icone = p.linhas()->index(i).data(LinhasDoExplorador::icone).toString();
+    EXPECT_TRUE(ProvedorDeIcones::existe(icone)) << i << " " << icone.toStdString();
+  }
+  EXPECT_EQ(p.linhas()->index(0).data(LinhasDoExplorador::icone).toString(), QStringLiteral("pasta"));
+  EXPECT_EQ(p.linhas()->index(3).data(LinhasDoExplorador::icone).toString(), QStringLiteral("documento"));
 
   rodar(p.alternarPasta(item(QStringLiteral("docs"))));
   rodar(p.alternarPasta(item(QStringLiteral("src"))));
