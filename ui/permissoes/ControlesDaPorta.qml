@@ -49,11 +49,17 @@ Column {
                 Accessible.name: Idioma.t(controles.porta.nome) + ": " + modelData.nome
                 Accessible.checkable: true
                 Accessible.checked: escolhido
+                // Measured here: no id can sit inside the deferred content item.
+                TextMetrics {
+                    id: medidaDoValor
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(12)
+                    text: valorBotao.text
+                }
                 contentItem: Item {
-                    implicitWidth: linhaDoValor.implicitWidth
-                    implicitHeight: linhaDoValor.implicitHeight
+                    implicitWidth: 20 + Math.ceil(medidaDoValor.advanceWidth)
+                    implicitHeight: Math.max(14, Math.ceil(medidaDoValor.height))
                     Row {
-                        id: linhaDoValor
                         anchors.centerIn: parent
                         spacing: 6
                         Icone {

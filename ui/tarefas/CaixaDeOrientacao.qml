@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
-import Vexora.Tarefas
 
 // Guidance for a running worker: a text field (Enter sends, Shift+Enter
 // breaks the line) and the round send button.
@@ -57,7 +56,7 @@ Item {
         contentItem: Item {
             Icone {
                 anchors.centerIn: parent
-                nome: EstiloDasTarefas.icone("send")
+                nome: "enviar"
                 cor: Tema.sobrePrimaria
                 lado: 16
             }

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Tarefas
-import Vexora.Zade
 
 // The conversation's agent team: fronts done of all, a thin progress bar,
 // one line per front (a front with a worker opens its agent view), the
@@ -122,7 +121,7 @@ Rectangle {
                         anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
                         visible: frente.toca
                         width: visible ? lado : 0
-                        nome: EstiloDasTarefas.icone("chevron_right")
+                        nome: "avancar"
                         cor: Tema.sobreSuperficieVariante
                         lado: 14
                     }

@@ -9,8 +9,7 @@ import Vexora.Zade
 QtObject {
     readonly property var nomes: ({
         "autorenew": "atualizar", "stop": "parar", "stop_circle": "parar", "scope": "alvo",
-        "token": "etiqueta", "person": "pessoa", "receipt": "recibo", "send": "enviar",
-        "arrow_back": "voltar", "broom": "lixeira", "chevron_right": "avancar"
+        "token": "etiqueta", "person": "pessoa", "receipt": "recibo", "arrow_back": "voltar"
     })
     function icone(nome: string): string { return nomes[nome] || IconesDosCartoes.nome(nome) }
     function cor(nome: string): color {

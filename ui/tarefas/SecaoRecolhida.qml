@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
-import Vexora.Zade
 
 // A section that starts collapsed: its title line opens and closes it.
 Column {
@@ -39,7 +38,7 @@ Column {
             Icone {
                 id: seta
                 anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
-                nome: IconesDosCartoes.nome(secao.aberta ? "expand_less" : "expand_more")
+                nome: secao.aberta ? "acima" : "abaixo"
                 cor: Tema.sobreSuperficieVariante
                 lado: 14
             }

@@ -166,7 +166,7 @@ Rectangle {
                         visible: vm.temTerminadas
                         anchors.right: parent.right
                         flat: true
-                        icone: EstiloDasTarefas.icone("broom")
+                        icone: "lixeira"
                         text: Idioma.t("Limpar terminadas")
                         Accessible.name: Idioma.t("Limpar terminadas")
                         onClicked: vm.limparTerminadas()
