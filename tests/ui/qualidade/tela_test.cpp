@@ -166,7 +166,12 @@ TEST_P(Qualidade, PlacarPedeOPeriodoEMostraAQuebra) {
   ASSERT_EQ(l->rowCount(), 3);
   auto linha = [&](int i) { return l->data(l->index(i), LinhasDeFeedback::Linha).toMap(); };
   EXPECT_EQ(linha(0)["nome"].toString(), QStringLiteral("gpt-4o"));
-  EXPECT_EQ(linha(0)["up"].toString(), QStringLiteral("2 \U0001F44D"));
+  // The thumbs are icons beside the counts; a screen reader hears words.
+  EXPECT_EQ(linha(0)["up"].toString(), QStringLiteral("2"));
+  QAccessibleInterface *primeira = QAccessible::queryAccessibleInterface(item(QStringLiteral("feedback-linha-0")));
+  ASSERT_TRUE(primeira);
+  EXPECT_TRUE(primeira->text(QAccessible::Name).startsWith(QStringLiteral("gpt-4o, 2 positivas, ")))
+      << primeira->text(QAccessible::Name).toStdString();
   EXPECT_EQ(linha(0)["tomDown"].toString(), QStringLiteral("neutral"));
   EXPECT_EQ(linha(1)["nome"].toString(), QStringLiteral("Não informado"));  // "unknown"
   EXPECT_EQ(linha(2)["nome"].toString(), QStringLiteral("Não informado"));  // empty
