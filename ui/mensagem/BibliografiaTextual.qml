@@ -9,14 +9,18 @@ Flow {
     objectName: "bibliografia-textual-compacta"
     spacing: 5
     topPadding: 9
-    Text {
+    Row {
         height: 22
-        verticalAlignment: Text.AlignVCenter
-        text: "\u{1F310} " + ServicosDaMensagem.t("Fontes da internet")
-        font.pixelSize: 11
-        color: Tema.sobreSuperficieVariante
-        Accessible.role: Accessible.StaticText
-        Accessible.name: ServicosDaMensagem.t("Fontes da internet")
+        spacing: 4
+        Icone { anchors.verticalCenter: parent.verticalCenter; nome: "navegador"; cor: Tema.sobreSuperficieVariante; lado: 12 }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: ServicosDaMensagem.t("Fontes da internet")
+            font.pixelSize: 11
+            color: Tema.sobreSuperficieVariante
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
     }
     Repeater {
         model: raiz.fontes

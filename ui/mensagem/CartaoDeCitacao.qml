@@ -62,7 +62,7 @@ Popup {
             Row {
                 width: parent.width
                 spacing: 6
-                Text { id: globo; text: "\u{1F310}"; font.pixelSize: 12; Accessible.ignored: true }
+                Icone { id: globo; anchors.verticalCenter: parent.verticalCenter; nome: "navegador"; cor: Tema.sobreSuperficieVariante; lado: 14 }
                 Text {
                     objectName: "rotuloDoCartaoDaCitacao"
                     width: parent.width - globo.width - numero.width - seta.width - 18
@@ -80,7 +80,7 @@ Popup {
                     font.pixelSize: 11
                     color: Tema.sobreSuperficieVariante
                 }
-                Text { id: seta; text: "\u2197"; font.pixelSize: 12; color: Tema.primaria; Accessible.ignored: true }
+                Icone { id: seta; anchors.verticalCenter: parent.verticalCenter; nome: "abrirFora"; cor: Tema.primaria; lado: 14 }
             }
             Text {
                 objectName: "tituloDoCartaoDaCitacao"

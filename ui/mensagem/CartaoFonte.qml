@@ -75,9 +75,9 @@ AbstractButton {
             Row {
                 width: parent.width
                 spacing: 4
-                Text { text: "\u{1F310}"; font.pixelSize: 10; Accessible.ignored: true }
+                Icone { anchors.verticalCenter: parent.verticalCenter; nome: "navegador"; cor: Tema.sobreSuperficieVariante; lado: 12 }
                 Text {
-                    width: parent.width - 30
+                    width: parent.width - 32
                     text: cartao.fonte.site || ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -85,7 +85,7 @@ AbstractButton {
                     font.weight: Font.DemiBold
                     color: Tema.sobreSuperficieVariante
                 }
-                Text { text: "\u2197"; font.pixelSize: 10; color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+                Icone { anchors.verticalCenter: parent.verticalCenter; nome: "abrirFora"; cor: Tema.sobreSuperficieVariante; lado: 12 }
             }
             Text {
                 width: parent.width

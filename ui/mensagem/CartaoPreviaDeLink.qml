@@ -38,12 +38,12 @@ Item {
                 width: 16; height: 16
                 fonte: modelo.icone
             }
-            Text {
+            Icone {
                 visible: !icone.visible
-                text: "\u{1F310}"
-                font.pixelSize: 13
-                color: Tema.primaria
-                Accessible.ignored: true
+                anchors.verticalCenter: parent.verticalCenter
+                nome: "navegador"
+                cor: Tema.primaria
+                lado: 15
             }
             Text {
                 width: parent.width - 16 - 7 - (anel.visible ? 19 : 0)

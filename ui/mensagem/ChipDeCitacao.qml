@@ -36,7 +36,7 @@ AbstractButton {
         id: linha
         leftPadding: 7
         spacing: 4
-        Text { anchors.verticalCenter: parent.verticalCenter; text: "\u{1F310}"; font.pixelSize: 10; Accessible.ignored: true }
+        Icone { anchors.verticalCenter: parent.verticalCenter; nome: "navegador"; cor: Tema.sobreSuperficieVariante; lado: 12 }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.fonte.rotuloCurto || ""

@@ -12,13 +12,18 @@ Column {
     objectName: "fontesDaResposta"
     topPadding: 16
     spacing: 8
-    Text {
-        text: "\u{1F310} " + ServicosDaMensagem.t("Fontes da internet")
-        font.pixelSize: 12
-        font.weight: Font.DemiBold
-        color: Tema.sobreSuperficieVariante
-        Accessible.role: Accessible.Heading
-        Accessible.name: ServicosDaMensagem.t("Fontes da internet")
+    Row {
+        spacing: 5
+        Icone { anchors.verticalCenter: parent.verticalCenter; nome: "navegador"; cor: Tema.sobreSuperficieVariante; lado: 14 }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: ServicosDaMensagem.t("Fontes da internet")
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            color: Tema.sobreSuperficieVariante
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
     }
     ListView {
         objectName: raiz.pequenas ? "fontes-cartoes-pequenos" : "fontes-cartoes-medios"

@@ -107,18 +107,20 @@ TextEdit {
 
     // Each citation chip of the text gets a button over it: the pointer, a
     // press, Tab and a screen reader reach it as a control of its own.
-    readonly property var citacoes: blocos && htmlDoBloco.indexOf("&#x1F310;") >= 0 ? blocos.citacoes(indice) : []
+    readonly property var citacoes: blocos && htmlDoBloco.indexOf("image://icone/navegador/") >= 0 ? blocos.citacoes(indice) : []
     function fonteDe(n) { return n >= 1 && n <= fontes.length ? fontes[n - 1] : ({}) }
-    // Where the k-th chip stands in the laid-out text.
+    // Where the k-th chip stands in the laid-out text: its globe is an
+    // image (one object character) between two no-break spaces.
     function caixaDoChip(k) {
         const t = getText(0, length)
         let pos = 0
         let r = Qt.rect(0, 0, 0, 0)
         for (let i = 0; i <= k; ++i) {
             const f = fonteDe(citacoes[i].citacao)
-            const achado = t.indexOf("\u{1F310}", pos)
-            if (achado < 0) return r
-            const fim = achado + 3 + (f.rotuloCurto || "").length
+            const antes = t.indexOf("\u00A0\uFFFC\u00A0", pos)
+            if (antes < 0) return r
+            const achado = antes + 1
+            const fim = achado + 2 + (f.rotuloCurto || "").length
             if (i === k) {
                 const a = positionToRectangle(Math.max(0, achado - 1))
                 const b = positionToRectangle(Math.min(length, fim + 1))

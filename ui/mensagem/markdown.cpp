@@ -613,12 +613,14 @@ private:
     }
     _atual.links.push_back(l);
     if (l.citacao > 0) {
-      // A chip: a globe and the site, bold and small, in a pill.
+      // A chip: a globe and the site, bold and small, in a pill. The globe
+      // is the icon set's, drawn by the text itself: no item per chip.
       return QStringLiteral("<a href=\"vx:%1\" style=\"text-decoration:none; color:%2;\">"
                             "<span style=\"background-color:%3; font-size:small; font-weight:600;\">"
-                            "&nbsp;&#x1F310;&nbsp;%4&nbsp;</span></a>")
+                            "&nbsp;<img src=\"image://icone/navegador/%4\" width=\"11\" height=\"11\" "
+                            "style=\"vertical-align: middle\" />&nbsp;%5&nbsp;</span></a>")
           .arg(i)
-          .arg(_estilo.textoSecundario.name(), _estilo.etiqueta.name(),
+          .arg(_estilo.textoSecundario.name(), _estilo.etiqueta.name(), _estilo.textoSecundario.name().mid(1),
                escapar(_estilo.fontes[l.citacao - 1].rotulo));
     }
     const bool web = links::uriWebSeguraDaConversa(l.alvo).has_value();

@@ -137,7 +137,8 @@ TEST(Citacoes, RendererDesenhaChipSoParaCitacao) {
   EXPECT_EQ(ls[0].citacao, 1);
   EXPECT_EQ(ls[1].citacao, 0);
   EXPECT_EQ(ls[2].citacao, 0);
-  EXPECT_EQ(d.blocos[0].html.count(u("&#x1F310;")), 1);
+  // The chip's globe is the icon set's, in the muted text colour.
+  EXPECT_EQ(d.blocos[0].html.count(u("<img src=\"image://icone/navegador/5a6272\"")), 1);
   EXPECT_TRUE(d.blocos[0].html.contains(u("a.com")));
 }
 
