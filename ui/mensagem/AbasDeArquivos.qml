@@ -48,12 +48,11 @@ Rectangle {
             contentItem: Row {
                 leftPadding: 8
                 spacing: 5
-                Text {
+                Icone {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: VisualizadoresDeArquivo.glifoDe(aba.modelData.nome, false)
-                    color: VisualizadoresDeArquivo.corDe(aba.modelData.nome, Tema.escuro)
-                    font.pixelSize: 11
-                    Accessible.ignored: true
+                    nome: VisualizadoresDeArquivo.iconeDe(aba.modelData.nome, false)
+                    cor: VisualizadoresDeArquivo.corDe(aba.modelData.nome, Tema.escuro)
+                    lado: 13
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter

@@ -24,13 +24,12 @@ Flickable {
         id: linha
         height: raiz.height
         spacing: 2
-        Text {
+        Icone {
             anchors.verticalCenter: parent.verticalCenter
-            text: raiz.segmentos.length === 0 ? "\u25AD"
-                : VisualizadoresDeArquivo.glifoDe(raiz.segmentos[raiz.segmentos.length - 1].rotulo, raiz.segmentos[raiz.segmentos.length - 1].pasta)
-            font.pixelSize: 12
-            color: Tema.sobreSuperficieVariante
-            Accessible.ignored: true
+            nome: raiz.segmentos.length === 0 ? "pasta"
+                : VisualizadoresDeArquivo.iconeDe(raiz.segmentos[raiz.segmentos.length - 1].rotulo, raiz.segmentos[raiz.segmentos.length - 1].pasta)
+            cor: Tema.sobreSuperficieVariante
+            lado: 13
         }
         Repeater {
             model: raiz.segmentos

@@ -30,14 +30,27 @@ AbstractButton {
         leftPadding: 10
         topPadding: 9
         spacing: 8
-        Text {
+        // A PDF says so in letters; the other kinds draw their icon.
+        Item {
             anchors.verticalCenter: parent.verticalCenter
-            text: ficha.extensao === "pdf" ? "PDF" : /^(docx|doc|rtf)$/.test(ficha.extensao) ? "\u2263"
-                : /^(xlsx|xls|csv)$/.test(ficha.extensao) ? "\u25A6" : /^(pptx|ppt)$/.test(ficha.extensao) ? "\u25B7" : "\u2630"
-            font.pixelSize: 15
-            font.bold: true
-            color: ficha.lido ? Tema.primaria : Tema.erro
-            Accessible.ignored: true
+            width: 22
+            height: 22
+            Text {
+                anchors.centerIn: parent
+                visible: ficha.extensao === "pdf"
+                text: "PDF"
+                font.pixelSize: 11
+                font.bold: true
+                color: ficha.lido ? Tema.primaria : Tema.erro
+                Accessible.ignored: true
+            }
+            Icone {
+                anchors.centerIn: parent
+                nome: ficha.extensao === "pdf" ? "" : /^(xlsx|xls|csv)$/.test(ficha.extensao) ? "tabela"
+                    : /^(pptx|ppt)$/.test(ficha.extensao) ? "apresentacao" : "documento"
+                cor: ficha.lido ? Tema.primaria : Tema.erro
+                lado: 20
+            }
         }
         Column {
             width: 210 - 20 - 30

@@ -51,12 +51,11 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 24
                 spacing: 10
-                Text {
+                Icone {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: modelo.glifo
-                    color: modelo.cor
-                    font.pixelSize: 17
-                    Accessible.ignored: true
+                    nome: modelo.icone
+                    cor: modelo.cor
+                    lado: 18
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
@@ -124,7 +123,7 @@ Item {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 40, 420)
                 spacing: 8
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\u2298"; font.pixelSize: 32; color: Tema.erro; Accessible.ignored: true }
+                Icone { anchors.horizontalCenter: parent.horizontalCenter; nome: "bloqueio"; cor: Tema.erro; lado: 34 }
                 Text {
                     objectName: "visualizador-falha"
                     width: parent.width
@@ -151,7 +150,8 @@ Item {
                 Botao {
                     objectName: "visualizador-tentarDeNovo"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "\u21BB " + ServicosDaMensagem.t("Tentar novamente")
+                    icone: "atualizar"
+                    text: ServicosDaMensagem.t("Tentar novamente")
                     flat: true
                     Accessible.name: ServicosDaMensagem.t("Tentar novamente")
                     onClicked: modelo.carregar()

@@ -106,7 +106,7 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(parent.width - 56, 460)
         spacing: 10
-        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\u2298"; font.pixelSize: 40; color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+        Icone { anchors.horizontalCenter: parent.horizontalCenter; nome: "bloqueio"; cor: Tema.sobreSuperficieVariante; lado: 40 }
         Text {
             objectName: "documento-falha"
             width: parent.width

@@ -109,6 +109,38 @@ TipoDeArquivoVisual visualDoArquivo(const QString &nome, bool pasta) {
   return de(generico);
 }
 
+QString iconeDoConjunto(const TipoDeArquivoVisual &tipo) {
+  static const QHash<QString, QString> t = {
+      {QStringLiteral("folder"), QStringLiteral("pasta")},
+      {QStringLiteral("code"), QStringLiteral("codigo")},
+      {QStringLiteral("data_object"), QStringLiteral("codigo")},
+      {QStringLiteral("javascript"), QStringLiteral("codigo")},
+      {QStringLiteral("php"), QStringLiteral("codigo")},
+      {QStringLiteral("coffee"), QStringLiteral("codigo")},
+      {QStringLiteral("view_in_ar"), QStringLiteral("codigo")},
+      {QStringLiteral("flutter_dash"), QStringLiteral("codigo")},
+      {QStringLiteral("memory"), QStringLiteral("maquina")},
+      {QStringLiteral("terminal"), QStringLiteral("terminal")},
+      {QStringLiteral("image"), QStringLiteral("imagem")},
+      {QStringLiteral("movie"), QStringLiteral("filme")},
+      {QStringLiteral("lock"), QStringLiteral("cadeado")},
+      {QStringLiteral("vpn_key"), QStringLiteral("chave")},
+      {QStringLiteral("table_chart"), QStringLiteral("tabela")},
+      {QStringLiteral("slideshow"), QStringLiteral("apresentacao")},
+      {QStringLiteral("storage"), QStringLiteral("servidor")},
+      {QStringLiteral("tune"), QStringLiteral("ajustes")},
+      {QStringLiteral("build"), QStringLiteral("ajustes")},
+      {QStringLiteral("commit"), QStringLiteral("ramo")},
+      {QStringLiteral("difference"), QStringLiteral("ramo")},
+      {QStringLiteral("inventory_2"), QStringLiteral("pilha")},
+      {QStringLiteral("psychology"), QStringLiteral("brilho")},
+      {QStringLiteral("analytics"), QStringLiteral("grafico")},
+      {QStringLiteral("palette"), QStringLiteral("personalizar")},
+      {QStringLiteral("folder_zip"), QStringLiteral("arquivo")},
+  };
+  return t.value(tipo.icone, QStringLiteral("documento"));
+}
+
 QList<SegmentoDeCaminho> segmentosDoCaminho(const QString &caminho, const QString &nomeDaRaiz, const QString &raizDada) {
   const QString r = semBarraFinal(raizDada);
   const QString p = caminho.trimmed();

@@ -21,6 +21,10 @@ struct TipoDeArquivoVisual {
 
 TipoDeArquivoVisual visualDoArquivo(const QString &nome, bool pasta = false);
 
+// The icon of the program's set that draws a file of that kind; a kind the
+// set has no picture for is a plain document.
+QString iconeDoConjunto(const TipoDeArquivoVisual &tipo);
+
 struct SegmentoDeCaminho {
   QString rotulo;
   QString caminho;

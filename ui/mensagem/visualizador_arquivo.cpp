@@ -169,7 +169,7 @@ QString ModeloDoVisualizador::corpo() const {
   return QStringLiteral("texto");
 }
 
-QString ModeloDoVisualizador::glifo() const { return icones::visualDoArquivo(_a.nome).glifo; }
+QString ModeloDoVisualizador::icone() const { return icones::iconeDoConjunto(icones::visualDoArquivo(_a.nome)); }
 
 QColor ModeloDoVisualizador::cor() const {
   return icones::visualDoArquivo(_a.nome).corNo(_escuro ? QColor(0xA9, 0xB0, 0xBE) : QColor(0x5A, 0x62, 0x72));

@@ -82,7 +82,7 @@ class ModeloDoVisualizador : public QObject {
   Q_PROPERTY(QString nome READ nome NOTIFY arquivoMudou)
   Q_PROPERTY(QString tipo READ tipo NOTIFY arquivoMudou)
   Q_PROPERTY(QString identidade READ identidade NOTIFY arquivoMudou)
-  Q_PROPERTY(QString glifo READ glifo NOTIFY arquivoMudou)
+  Q_PROPERTY(QString icone READ icone NOTIFY arquivoMudou)
   Q_PROPERTY(QColor cor READ cor NOTIFY arquivoMudou)
   Q_PROPERTY(QVariantList trilha READ trilha NOTIFY arquivoMudou)
   Q_PROPERTY(int linha READ linha NOTIFY arquivoMudou)
@@ -106,7 +106,7 @@ public:
   QString nome() const { return _a.nome; }
   QString tipo() const { return _a.tipo(); }
   QString identidade() const { return _a.identidade(); }
-  QString glifo() const;
+  QString icone() const;
   QColor cor() const;
   QVariantList trilha() const;
   int linha() const { return _a.linha.value_or(0); }

@@ -180,8 +180,8 @@ void VisualizadoresDeArquivo::mostrarCaminho(const QString &conversa, const QStr
   mostrar(a, conversa);
 }
 
-QString VisualizadoresDeArquivo::glifoDe(const QString &nome, bool pasta) const {
-  return icones::visualDoArquivo(nome, pasta).glifo;
+QString VisualizadoresDeArquivo::iconeDe(const QString &nome, bool pasta) const {
+  return icones::iconeDoConjunto(icones::visualDoArquivo(nome, pasta));
 }
 
 QColor VisualizadoresDeArquivo::corDe(const QString &nome, bool escuro) const {

@@ -76,7 +76,7 @@ public:
   // A local file named by an answer's link, at its line.
   void mostrarCaminho(const QString &conversa, const QString &caminho, std::optional<int> linha);
   // The icon and colour of a file name (the viewer's header and tabs).
-  Q_INVOKABLE QString glifoDe(const QString &nome, bool pasta) const;
+  Q_INVOKABLE QString iconeDe(const QString &nome, bool pasta) const;
   Q_INVOKABLE QColor corDe(const QString &nome, bool escuro) const;
 
   // Opens and closes the full-page viewer; it does not add its file as a tab.

@@ -4,6 +4,7 @@
 #include "support/png_de_teste.h"
 #include "support/rede_propria.h"
 #include "support/rodar.h"
+#include "ui/comum/provedor_de_icones.h"
 #include "ui/mensagem/icones_de_arquivo.h"
 #include "ui/mensagem/imagens_da_conversa.h"
 #include "ui/mensagem/saida_de_arquivo.h"
@@ -155,18 +156,26 @@ TEST(AbasDeArquivos, ChaveDaConversaETabelasExportadas) {
 }
 
 TEST(IconesDeArquivo, NomesExtensoesEPastas) {
-  const std::tuple<const char *, bool, const char *, const char *> casos[] = {
-      {"src/Main.PY", false, "data_object", "#3776ab"}, {"README.md", false, "menu_book", "#607d8b"},
-      {"Dockerfile", false, "inventory_2", "#2496ed"},  {".bashrc", false, "description", ""},
-      {"LICENSE", false, "description", ""},            {"x.py", true, "folder", ""},
-      {"C:\\a\\b.tsv", false, "table_chart", "#217346"}, {"a.lock", false, "lock", ""},
-      {".env", false, "vpn_key", "#b7791f"},            {"app.env", false, "vpn_key", "#b7791f"},
+  const std::tuple<const char *, bool, const char *, const char *, const char *> casos[] = {
+      {"src/Main.PY", false, "data_object", "#3776ab", "codigo"}, {"README.md", false, "menu_book", "#607d8b", "documento"},
+      {"Dockerfile", false, "inventory_2", "#2496ed", "pilha"},  {".bashrc", false, "description", "", "documento"},
+      {"LICENSE", false, "description", "", "documento"},        {"x.py", true, "folder", "", "pasta"},
+      {"C:\\a\\b.tsv", false, "table_chart", "#217346", "tabela"}, {"a.lock", false, "lock", "", "cadeado"},
+      {".env", false, "vpn_key", "#b7791f", "chave"},            {"app.env", false, "vpn_key", "#b7791f", "chave"},
   };
-  for (const auto &[nome, pasta, icone, cor] : casos) {
+  for (const auto &[nome, pasta, icone, cor, doConjunto] : casos) {
     const TipoDeArquivoVisual t = visualDoArquivo(u(nome), pasta);
     EXPECT_EQ(t.icone, u(icone)) << nome;
     EXPECT_EQ(t.cor ? t.cor->name() : QString(), u(cor)) << nome;
+    EXPECT_EQ(iconeDoConjunto(t), u(doConjunto)) << nome;
   }
+  // Every kind the screens draw is a picture of the set: a missing one
+  // would leave an empty gap before the name.
+  for (const char *nome : {"a.html", "a.css", "a.js", "a.ts", "a.vue", "a.dart", "a.py", "a.php", "a.java", "a.c",
+                           "a.r", "a.sh", "a.sql", "a.json", "a.ini", "a.gradle", "a.lock", "a.md", "a.txt", "a.pdf",
+                           "a.docx", "a.pptx", "a.xlsx", "a.png", "a.mp4", "a.mp3", "a.zip", "a.diff", "makefile",
+                           ".gitignore", "vexora.md", "Dockerfile", "sem-extensao"})
+    EXPECT_TRUE(ProvedorDeIcones::existe(iconeDoConjunto(visualDoArquivo(u(nome))))) << nome;
 }
 
 TEST(CaminhoNavegavel, SegmentosPosixWindowsERaiz) {
