@@ -84,7 +84,7 @@ Column {
                     Row {
                         width: parent.width
                         spacing: 6
-                        Text { anchors.verticalCenter: parent.verticalCenter; text: "\u{1F39E}"; font.pixelSize: 14; Accessible.ignored: true }
+                        Icone { anchors.verticalCenter: parent.verticalCenter; nome: "filme"; cor: Tema.sobreSuperficie; lado: 16 }
                         Label {
                             objectName: "tituloDoVideo"
                             anchors.verticalCenter: parent.verticalCenter
@@ -179,12 +179,11 @@ Column {
                 anchors.centerIn: parent
                 width: parent.width - 32
                 spacing: 6
-                Text {
+                Icone {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: estado.estado === "erro" ? "\u2298" : "\u{1F39E}"
-                    color: estado.estado === "erro" ? Tema.erro : Tema.sobreSuperficieVariante
-                    font.pixelSize: 26
-                    Accessible.ignored: true
+                    nome: estado.estado === "erro" ? "bloqueio" : "filme"
+                    cor: estado.estado === "erro" ? Tema.erro : Tema.sobreSuperficieVariante
+                    lado: 30
                 }
                 Label {
                     objectName: "tituloDoVideo"
@@ -230,21 +229,24 @@ Column {
         Botao {
             objectName: "baixarVideo"
             flat: true
-            text: "\u2913 " + ServicosDaMensagem.t("Baixar")
+            icone: "baixar"
+            text: ServicosDaMensagem.t("Baixar")
             Accessible.name: ServicosDaMensagem.t("Baixar")
             onClicked: ServicosDaMensagem.baixarArquivo(raiz, estado.arquivo, "video/mp4", estado.nomeParaSalvar)
         }
         Botao {
             objectName: "compartilharVideo"
             flat: true
-            text: "\u21AA " + ServicosDaMensagem.t("Compartilhar")
+            icone: "compartilhar"
+            text: ServicosDaMensagem.t("Compartilhar")
             Accessible.name: ServicosDaMensagem.t("Compartilhar")
             onClicked: ServicosDaMensagem.compartilharArquivo(raiz, estado.arquivo, "video/mp4", estado.nomeParaSalvar)
         }
         Botao {
             objectName: "abrirVideo"
             flat: true
-            text: "\u25B6 " + ServicosDaMensagem.t("Abrir no reprodutor")
+            icone: "reproduzir"
+            text: ServicosDaMensagem.t("Abrir no reprodutor")
             Accessible.name: ServicosDaMensagem.t("Abrir no reprodutor")
             onClicked: estado.abrirNoReprodutor()
         }

@@ -78,20 +78,20 @@ AbstractButton {
             running: visible
             width: 32; height: 32
         }
-        Text {
+        Icone {
             objectName: "imagemQuebrada"
             anchors.centerIn: parent
             visible: quadro.estado === "falhou"
-            text: "\u2298"
-            font.pixelSize: 26
-            color: Tema.sobreSuperficieVariante
-            Accessible.ignored: true
+            nome: visible ? "bloqueio" : ""
+            cor: Tema.sobreSuperficieVariante
+            lado: 28
         }
         Botao {
             objectName: "verConteudoSensivel"
             anchors.centerIn: parent
             visible: tile.oculta
-            text: "\u{1F441} " + ServicosDaMensagem.t("Ver conteúdo sensível")
+            icone: "olho"
+            text: ServicosDaMensagem.t("Ver conteúdo sensível")
             font.pixelSize: 12
             Accessible.name: ServicosDaMensagem.t("Ver conteúdo sensível")
             onClicked: tile.revelada = true
@@ -110,7 +110,7 @@ AbstractButton {
             contentItem: Row {
                 spacing: 4
                 IndicadorDeEspera { visible: tile.salvando; running: visible; width: 12; height: 12 }
-                Text { visible: !tile.salvando; text: "\u{1F512}"; font.pixelSize: 10; color: "white"; Accessible.ignored: true }
+                Icone { visible: !tile.salvando; anchors.verticalCenter: parent.verticalCenter; nome: "cadeado"; cor: "white"; lado: 12 }
                 Text { text: ServicosDaMensagem.t("Salvar"); font.pixelSize: 11; font.weight: Font.DemiBold; color: "white"; Accessible.ignored: true }
             }
             background: Rectangle { radius: height / 2; color: Qt.rgba(0, 0, 0, 0.62) }

@@ -44,7 +44,7 @@ Flow {
                 contentItem: Row {
                     spacing: 4
                     IndicadorDeEspera { visible: onde.ocupada; running: visible; width: 12; height: 12 }
-                    Text { visible: !onde.ocupada; text: onde.naNuvem ? "☁✓" : "☁↑"; font.pixelSize: 11; color: onde.cor; Accessible.ignored: true }
+                    Icone { visible: !onde.ocupada; anchors.verticalCenter: parent.verticalCenter; nome: onde.naNuvem ? "nuvemSalva" : "nuvemSubir"; cor: onde.cor; lado: 15 }
                     Text {
                         text: onde.naNuvem ? ServicosDaMensagem.t("Salvo na sua nuvem") : ServicosDaMensagem.t("Salvar na nuvem")
                         font.pixelSize: 11

@@ -78,19 +78,19 @@ Popup {
                         desvio: 28
                     }
                     Rectangle { anchors.fill: parent; visible: pagina.protegida; color: Qt.rgba(0, 0, 0, 0.46) }
-                    Text {
+                    Icone {
                         anchors.centerIn: parent
                         visible: quadro.estado === "falhou" && !pagina.protegida
-                        text: "\u2298"
-                        font.pixelSize: 48
-                        color: Qt.rgba(1, 1, 1, 0.54)
-                        Accessible.ignored: true
+                        nome: visible ? "bloqueio" : ""
+                        cor: Qt.rgba(1, 1, 1, 0.54)
+                        lado: 48
                     }
                     Botao {
                         objectName: "revelarNoLightbox"
                         anchors.centerIn: parent
                         visible: pagina.protegida
-                        text: "\u{1F441} " + ServicosDaMensagem.t("Ver conteúdo sensível")
+                        icone: "olho"
+                        text: ServicosDaMensagem.t("Ver conteúdo sensível")
                         Accessible.name: ServicosDaMensagem.t("Ver conteúdo sensível")
                         onClicked: caixa.reveladas = caixa.reveladas.concat([pagina.index])
                     }

@@ -45,7 +45,7 @@ AbstractButton {
                 anchors.centerIn: parent
                 width: 52; height: 52; radius: 26
                 color: Qt.rgba(0, 0, 0, 0.45)
-                Text { anchors.centerIn: parent; anchors.horizontalCenterOffset: 2; text: "\u25B6"; color: "white"; font.pixelSize: 26; Accessible.ignored: true }
+                Icone { anchors.centerIn: parent; anchors.horizontalCenterOffset: 1; nome: "reproduzir"; cor: "white"; lado: 28 }
             }
         }
         Desfoque {
@@ -58,7 +58,8 @@ AbstractButton {
             objectName: "revelarVideo"
             anchors.centerIn: parent
             visible: !raiz.revelado
-            text: "\u{1F441} " + ServicosDaMensagem.t("Toque para ver")
+            icone: "olho"
+            text: ServicosDaMensagem.t("Toque para ver")
             font.pixelSize: 12
             Accessible.name: ServicosDaMensagem.t("Toque para ver")
             onClicked: raiz.revelado = true

@@ -6,17 +6,23 @@ Rectangle {
     id: selo
     objectName: "midiasExcluidas"
     property string texto
-    width: rotulo.implicitWidth + 20
+    width: linha.implicitWidth + 20
     height: rotulo.implicitHeight + 14
     radius: 10
     color: Tema.superficie
     border.color: Tema.contornoVariante
-    Text {
-        id: rotulo
+    Row {
+        id: linha
         anchors.centerIn: parent
-        text: "⊘ " + selo.texto
-        font.pixelSize: 12
-        font.weight: Font.DemiBold
-        color: Tema.sobreSuperficieVariante
+        spacing: 5
+        Icone { anchors.verticalCenter: parent.verticalCenter; nome: "bloqueio"; cor: Tema.sobreSuperficieVariante; lado: 14 }
+        Text {
+            id: rotulo
+            anchors.verticalCenter: parent.verticalCenter
+            text: selo.texto
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            color: Tema.sobreSuperficieVariante
+        }
     }
 }
