@@ -90,7 +90,7 @@ Item {
         Row {
             anchors.centerIn: parent
             spacing: 8
-            Text { text: "✓"; color: Tema.superficie; font.pixelSize: 14 }
+            Icone { anchors.verticalCenter: parent.verticalCenter; nome: "certo"; cor: Tema.superficie; lado: 14 }
             Text { text: copia.texto; color: Tema.superficie; font.pixelSize: 13; elide: Text.ElideRight; width: Math.min(implicitWidth, copia.width - 50) }
         }
         Accessible.role: Accessible.AlertMessage

@@ -46,7 +46,8 @@ Rectangle {
                 objectName: "editar-bloco-texto"
                 visible: !estado.editando && estado.podeEditar
                 flat: true
-                text: "✎ " + ServicosDaMensagem.t("Editar")
+                icone: "lapis"
+                text: ServicosDaMensagem.t("Editar")
                 Accessible.name: ServicosDaMensagem.t("Editar")
                 onClicked: {
                     campo.text = estado.texto

@@ -84,13 +84,12 @@ Column {
                         color: feita ? Tema.primaria : "transparent"
                         border.color: feita ? Tema.primaria : Tema.sobreSuperficieVariante
                         border.width: 1.5
-                        Text {
+                        // Named only when ticked: an open box loads no image.
+                        Icone {
                             anchors.centerIn: parent
-                            visible: parent.feita
-                            text: "✓"
-                            color: Tema.sobrePrimaria
-                            font.pixelSize: 11
-                            font.bold: true
+                            nome: parent.feita ? "certo" : ""
+                            cor: Tema.sobrePrimaria
+                            lado: 12
                         }
                         Accessible.role: Accessible.CheckBox
                         Accessible.checked: feita
@@ -177,7 +176,8 @@ Column {
                         anchors.right: parent.right
                         flat: true
                         padding: 4
-                        text: "▦ " + ServicosDaMensagem.t("Visualizar")
+                        icone: "tabela"
+                        text: ServicosDaMensagem.t("Visualizar")
                         font.pixelSize: 12
                         palette.buttonText: Tema.primaria
                         Accessible.name: ServicosDaMensagem.t("Visualizar")

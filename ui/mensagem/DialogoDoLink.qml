@@ -50,7 +50,8 @@ DialogoVexora {
         Botao {
             id: abrir
             objectName: "link-acoes-abrir"
-            text: "↗ " + ServicosDaMensagem.t("Abrir no navegador")
+            icone: "abrirFora"
+            text: ServicosDaMensagem.t("Abrir no navegador")
             highlighted: true
             focus: true
             Accessible.name: ServicosDaMensagem.t("Abrir no navegador")
@@ -58,7 +59,8 @@ DialogoVexora {
         }
         Botao {
             objectName: "link-acoes-copiar"
-            text: "❐ " + ServicosDaMensagem.t("Copiar link")
+            icone: "copiar"
+            text: ServicosDaMensagem.t("Copiar link")
             Accessible.name: ServicosDaMensagem.t("Copiar link")
             onClicked: { dialogo.close(); ServicosDaMensagem.escolherNoDialogoDoLink(dialogo.endereco, "copiar") }
         }

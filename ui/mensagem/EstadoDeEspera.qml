@@ -65,7 +65,9 @@ Item {
         bottomPadding: 6
         Row {
             width: parent.width
-            Text { text: "▤ " + estado.tituloDaForja; font.pixelSize: 12; font.weight: Font.DemiBold; color: Tema.sobreSuperficieVariante; width: parent.width - pct.width }
+            spacing: 5
+            Icone { id: folha; anchors.verticalCenter: parent.verticalCenter; nome: "documento"; cor: Tema.sobreSuperficieVariante; lado: 14 }
+            Text { text: estado.tituloDaForja; font.pixelSize: 12; font.weight: Font.DemiBold; color: Tema.sobreSuperficieVariante; width: parent.width - folha.width - 10 - pct.width }
             Text { id: pct; text: estado.porcento + "%  ·  " + estado.relogio; font.pixelSize: 11; color: Tema.sobreSuperficieVariante }
         }
         Rectangle {
@@ -119,7 +121,12 @@ Item {
                 x: 10; y: 10
                 width: parent.width - 20
                 spacing: 8
-                Text { objectName: "tituloDaForja"; text: "✦ " + estado.tituloDaForja; font.pixelSize: 12; font.weight: Font.DemiBold; color: Tema.sobreSuperficie; elide: Text.ElideRight; width: parent.width }
+                Row {
+                    width: parent.width
+                    spacing: 5
+                    Icone { id: brilho; anchors.verticalCenter: parent.verticalCenter; nome: "brilho"; cor: Tema.primaria; lado: 14 }
+                    Text { objectName: "tituloDaForja"; text: estado.tituloDaForja; font.pixelSize: 12; font.weight: Font.DemiBold; color: Tema.sobreSuperficie; elide: Text.ElideRight; width: parent.width - brilho.width - 5 }
+                }
                 Rectangle {
                     width: parent.width; height: 6; radius: 5; color: Tema.contornoVariante
                     Rectangle { width: parent.width * barraAnimada.valor; height: 6; radius: 5; color: Tema.primaria }

@@ -14,11 +14,15 @@ Rectangle {
         "openai": Tema.sobreSuperficie, "copilot": Tema.sobreSuperficie,
         "ollama": Tema.sobreSuperficie, "openrouter": Tema.sobreSuperficie
     })
-    readonly property var sinais: ({
-        "vexora": "✦", "openai": "◎", "anthropic": "✺", "gemini": "✧", "copilot": "◉",
-        "meta": "∞", "qwen": "Q", "ollama": "◕", "mistral": "M", "deepseek": "◆",
-        "openrouter": "⇄", "generico": "☁"
+    // A brand drawn by an icon of the set; the others by their initial.
+    readonly property var icones: ({
+        "vexora": "brilho", "ollama": "maquina", "openrouter": "rede", "generico": "nuvem"
     })
+    readonly property var sinais: ({
+        "openai": "O", "anthropic": "A", "gemini": "G", "copilot": "C",
+        "meta": "∞", "qwen": "Q", "mistral": "M", "deepseek": "D"
+    })
+    readonly property string icone: sinais[nome] !== undefined ? "" : (icones[nome] || "nuvem")
     readonly property color cor: cores[nome] !== undefined ? cores[nome] : Tema.primaria
     objectName: "marcaDoProvedor"
     width: tamanho
@@ -27,9 +31,17 @@ Rectangle {
     color: Qt.rgba(cor.r, cor.g, cor.b, 0.11)
     Text {
         anchors.centerIn: parent
-        text: marca.sinais[marca.nome] || "☁"
+        visible: marca.icone === ""
+        text: marca.sinais[marca.nome] || ""
         color: marca.cor
         font.pixelSize: Math.max(1, Math.round(marca.tamanho * 0.62))
+        font.bold: true
+    }
+    Icone {
+        anchors.centerIn: parent
+        nome: marca.icone
+        cor: marca.cor
+        lado: Math.max(1, Math.round(marca.tamanho * 0.7))
     }
     Accessible.role: Accessible.Graphic
     Accessible.name: nome

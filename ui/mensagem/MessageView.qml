@@ -170,7 +170,14 @@ Item {
                 width: parent.width - 20
                 Repeater {
                     model: cartao.acoes
-                    delegate: Text { required property var modelData; objectName: "ferramentaFeita"; text: (modelData.ok ? "✓ " : "✗ ") + modelData.rotulo; textFormat: Text.PlainText; color: Tema.sobreSuperficieVariante; font.pixelSize: 12; width: lista.width; elide: Text.ElideRight; Accessible.role: Accessible.StaticText; Accessible.name: modelData.rotulo }
+                    delegate: Row {
+                        id: acao
+                        required property var modelData
+                        objectName: "ferramentaFeita"
+                        spacing: 5
+                        Icone { id: feito; anchors.verticalCenter: parent.verticalCenter; nome: acao.modelData.ok ? "certo" : "fechar"; cor: acao.modelData.ok ? Tema.sobreSuperficieVariante : Tema.erro; lado: 13 }
+                        Text { text: acao.modelData.rotulo; textFormat: Text.PlainText; color: Tema.sobreSuperficieVariante; font.pixelSize: 12; width: lista.width - feito.width - 5; elide: Text.ElideRight; Accessible.role: Accessible.StaticText; Accessible.name: acao.modelData.rotulo }
+                    }
                 }
                 Repeater {
                     model: cartao.emCurso
@@ -201,7 +208,14 @@ Item {
                     height: 24
                     radius: 12
                     color: Tema.fundo
-                    Text { id: rotulo; anchors.centerIn: parent; text: "⇲ " + ServicosDaMensagem.t("conversa resumida até aqui") + (col.expandido ? "  ▴" : "  ▾"); font.pixelSize: 11; color: Tema.sobreSuperficieVariante }
+                    Row {
+                        id: rotulo
+                        anchors.centerIn: parent
+                        spacing: 5
+                        Icone { anchors.verticalCenter: parent.verticalCenter; nome: "lista"; cor: Tema.sobreSuperficieVariante; lado: 13 }
+                        Text { anchors.verticalCenter: parent.verticalCenter; text: ServicosDaMensagem.t("conversa resumida até aqui"); font.pixelSize: 11; color: Tema.sobreSuperficieVariante }
+                        Icone { anchors.verticalCenter: parent.verticalCenter; nome: col.expandido ? "acima" : "abaixo"; cor: Tema.sobreSuperficieVariante; lado: 13 }
+                    }
                 }
                 MouseArea { anchors.fill: parent; onClicked: col.expandido = !col.expandido }
                 Accessible.role: Accessible.Button
@@ -227,7 +241,7 @@ Item {
             spacing: 8
             Row {
                 spacing: 7
-                Rectangle { width: 17; height: 17; radius: 5; color: Tema.primaria; Text { anchors.centerIn: parent; text: "✦"; color: "white"; font.pixelSize: 10 } }
+                Rectangle { width: 17; height: 17; radius: 5; color: Tema.primaria; Icone { anchors.centerIn: parent; nome: "brilho"; cor: "white"; lado: 12 } }
                 Text { text: "Vexora"; font.pixelSize: 11; font.weight: Font.DemiBold; color: Tema.sobreSuperficie }
             }
             Rectangle {
@@ -250,7 +264,8 @@ Item {
                     Item { width: 1; height: 5 }
                     Botao {
                         objectName: "botaoDoBloqueio"
-                        text: raiz.modelo.internetIndisponivel ? "⚙ " + ServicosDaMensagem.t("Configurar") : "🌐 " + ServicosDaMensagem.t("Ativar e pesquisar")
+                        icone: raiz.modelo.internetIndisponivel ? "ajustes" : "navegador"
+                        text: raiz.modelo.internetIndisponivel ? ServicosDaMensagem.t("Configurar") : ServicosDaMensagem.t("Ativar e pesquisar")
                         Accessible.name: raiz.modelo.internetIndisponivel ? ServicosDaMensagem.t("Configurar") : ServicosDaMensagem.t("Ativar e pesquisar")
                         onClicked: raiz.modelo.agir(raiz.modelo.internetIndisponivel ? "configurar_internet" : "ativar_internet")
                     }
@@ -380,7 +395,7 @@ Item {
                 Row {
                     x: 12; y: 12
                     spacing: 8
-                    Text { text: "⚠"; color: Tema.erro; font.pixelSize: 18 }
+                    Icone { nome: "aviso"; cor: Tema.erro; lado: 18 }
                     Column {
                         id: falha
                         width: caixa.width - 50
@@ -391,7 +406,8 @@ Item {
                         Botao {
                             objectName: "adicionarCreditos"
                             visible: raiz.modelo.faltaDeSaldo
-                            text: "▭ " + ServicosDaMensagem.t("Adicionar créditos")
+                            icone: "cartao"
+                            text: ServicosDaMensagem.t("Adicionar créditos")
                             Accessible.name: ServicosDaMensagem.t("Adicionar créditos")
                             onClicked: raiz.modelo.abrirCreditos()
                         }
@@ -525,7 +541,8 @@ Item {
                         required property var modelData
                         objectName: "arquivoPronto"
                         flat: true
-                        text: "⤓ ." + modelData.nome + (modelData.motivo.length > 0 ? "  " + modelData.motivo : "")
+                        icone: "baixar"
+                        text: "." + modelData.nome + (modelData.motivo.length > 0 ? "  " + modelData.motivo : "")
                         ToolTip.visible: hovered
                         ToolTip.text: modelData.endereco
                         Accessible.name: modelData.nome

@@ -10,11 +10,24 @@ Column {
     objectName: "raciocinio"
     spacing: 6
     BotaoDeFerramenta {
+        id: cabecalho
         objectName: "cabecalhoDoRaciocinio"
-        text: "💡 " + ServicosDaMensagem.t("raciocínio") + (raiz.aberto ? "  ▴" : "  ▾")
+        text: ServicosDaMensagem.t("raciocínio")
         font.pixelSize: 12
-        Accessible.name: ServicosDaMensagem.t("raciocínio")
+        Accessible.name: text
         onClicked: raiz.aberto = !raiz.aberto
+        contentItem: Row {
+            spacing: 5
+            Icone { anchors.verticalCenter: parent.verticalCenter; nome: "lampada"; cor: cabecalho.palette.buttonText; lado: 14 }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: cabecalho.text
+                font: cabecalho.font
+                color: cabecalho.palette.buttonText
+                Accessible.ignored: true
+            }
+            Icone { anchors.verticalCenter: parent.verticalCenter; nome: raiz.aberto ? "acima" : "abaixo"; cor: cabecalho.palette.buttonText; lado: 14 }
+        }
     }
     Row {
         visible: raiz.aberto
