@@ -110,14 +110,15 @@ TextEdit {
     readonly property var citacoes: blocos && htmlDoBloco.indexOf("image://icone/navegador/") >= 0 ? blocos.citacoes(indice) : []
     function fonteDe(n) { return n >= 1 && n <= fontes.length ? fontes[n - 1] : ({}) }
     // Where the k-th chip stands in the laid-out text: its globe is an
-    // image (one object character) between two no-break spaces.
+    // image (one object character) between two no-break spaces, then its
+    // label; a reference's icon before it is told apart by the label.
     function caixaDoChip(k) {
         const t = getText(0, length)
         let pos = 0
         let r = Qt.rect(0, 0, 0, 0)
         for (let i = 0; i <= k; ++i) {
             const f = fonteDe(citacoes[i].citacao)
-            const antes = t.indexOf("\u00A0\uFFFC\u00A0", pos)
+            const antes = t.indexOf("\u00A0\uFFFC\u00A0" + (f.rotuloCurto || "") + "\u00A0", pos)
             if (antes < 0) return r
             const achado = antes + 1
             const fim = achado + 2 + (f.rotuloCurto || "").length

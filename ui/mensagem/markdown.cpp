@@ -32,6 +32,13 @@ void escaparEm(QString &r, QStringView s) {
   r += s.sliced(de);
 }
 
+// An icon of the program's set inside the rich text, in one colour: the
+// text draws it as an image, with no item of its own.
+QString iconeNoTexto(QLatin1String nome, const QColor &cor) {
+  return QStringLiteral("<img src=\"image://icone/%1/%2\" width=\"11\" height=\"11\" style=\"vertical-align: middle\" />")
+      .arg(nome, cor.name().mid(1));
+}
+
 QString escapar(QStringView s) {
   QString r;
   r.reserve(s.size() + 8);
@@ -584,16 +591,16 @@ private:
     QString nova;
     switch (tipo) {
     case links::TipoReferenciaDaConversa::arquivo:
-      nova = QStringLiteral("<span style=\"color:%1; background-color:%2; font-weight:600;\">&nbsp;&#x1F4C4;&nbsp;")
-                 .arg(_estilo.primaria.name(), _estilo.etiqueta.name());
+      nova = QStringLiteral("<span style=\"color:%1; background-color:%2; font-weight:600;\">&nbsp;%3&nbsp;")
+                 .arg(_estilo.primaria.name(), _estilo.etiqueta.name(), iconeNoTexto(QLatin1String("documento"), _estilo.primaria));
       break;
     case links::TipoReferenciaDaConversa::pasta:
-      nova = QStringLiteral("<span style=\"color:%1; background-color:%2; font-weight:600;\">&nbsp;&#x1F4C1;&nbsp;")
-                 .arg(_estilo.textoSecundario.name(), _estilo.etiqueta.name());
+      nova = QStringLiteral("<span style=\"color:%1; background-color:%2; font-weight:600;\">&nbsp;%3&nbsp;")
+                 .arg(_estilo.textoSecundario.name(), _estilo.etiqueta.name(), iconeNoTexto(QLatin1String("pasta"), _estilo.textoSecundario));
       break;
     case links::TipoReferenciaDaConversa::banco:
-      nova = QStringLiteral("<span style=\"color:%1; background-color:%2; font-weight:600;\">&nbsp;&#x1F5C4;&nbsp;")
-                 .arg(_estilo.textoSecundario.name(), _estilo.etiqueta.name());
+      nova = QStringLiteral("<span style=\"color:%1; background-color:%2; font-weight:600;\">&nbsp;%3&nbsp;")
+                 .arg(_estilo.textoSecundario.name(), _estilo.etiqueta.name(), iconeNoTexto(QLatin1String("servidor"), _estilo.textoSecundario));
       break;
     case links::TipoReferenciaDaConversa::codigo:
       nova = QStringLiteral("<span style=\"font-family:monospace; color:%1; background-color:%2; font-weight:600;\">&nbsp;")
@@ -617,16 +624,18 @@ private:
       // is the icon set's, drawn by the text itself: no item per chip.
       return QStringLiteral("<a href=\"vx:%1\" style=\"text-decoration:none; color:%2;\">"
                             "<span style=\"background-color:%3; font-size:small; font-weight:600;\">"
-                            "&nbsp;<img src=\"image://icone/navegador/%4\" width=\"11\" height=\"11\" "
-                            "style=\"vertical-align: middle\" />&nbsp;%5&nbsp;</span></a>")
+                            "&nbsp;%4&nbsp;%5&nbsp;</span></a>")
           .arg(i)
-          .arg(_estilo.textoSecundario.name(), _estilo.etiqueta.name(), _estilo.textoSecundario.name().mid(1),
+          .arg(_estilo.textoSecundario.name(), _estilo.etiqueta.name(),
+               iconeNoTexto(QLatin1String("navegador"), _estilo.textoSecundario),
                escapar(_estilo.fontes[l.citacao - 1].rotulo));
     }
     const bool web = links::uriWebSeguraDaConversa(l.alvo).has_value();
     QString icone;
     if (links::linkEhDownloadDaConversa(l.alvo, l.rotulo)) icone = QStringLiteral("↓&nbsp;");
-    else if (!web && links::nomeVisualizavelDoLink(l.alvo, l.rotulo)) icone = QStringLiteral("▤&nbsp;");
+    else if (!web && links::nomeVisualizavelDoLink(l.alvo, l.rotulo))
+      icone = iconeNoTexto(QLatin1String("documento"), _estilo.linksEmEtiqueta ? _estilo.textoSecundario : _estilo.primaria) +
+              QStringLiteral("&nbsp;");
     QString conteudo = rotuloHtml;
     const QString rotulo = l.rotulo.trimmed();
     const bool cru = rotulo.isEmpty() || rotulo == l.alvo;

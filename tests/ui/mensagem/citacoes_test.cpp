@@ -155,8 +155,9 @@ TEST(ReferenciasDaConversa, TipoDoCodigoEmLinha) {
   const DocumentoMd d = markdown::analisar(u("Abra `app.py`, a pasta `src/ui`, o banco `db:x` e chame `f()`."));
   ASSERT_EQ(d.blocos.size(), 1);
   const QString &h = d.blocos[0].html;
-  EXPECT_EQ(h.count(u("&#x1F4C4;")), 1);
-  EXPECT_EQ(h.count(u("&#x1F4C1;")), 1);
-  EXPECT_EQ(h.count(u("&#x1F5C4;")), 1);
+  // Each kind's icon of the set: a file in the accent, the others muted.
+  EXPECT_EQ(h.count(u("image://icone/documento/2563eb")), 1);
+  EXPECT_EQ(h.count(u("image://icone/pasta/5a6272")), 1);
+  EXPECT_EQ(h.count(u("image://icone/servidor/5a6272")), 1);
   EXPECT_EQ(d.blocos[0].plano, u("Abra app.py, a pasta src/ui, o banco db:x e chame f()."));
 }
