@@ -35,7 +35,7 @@ void escaparEm(QString &r, QStringView s) {
 // An icon of the program's set inside the rich text, in one colour: the
 // text draws it as an image, with no item of its own.
 QString iconeNoTexto(QLatin1String nome, const QColor &cor) {
-  return QStringLiteral("<img src=\"image://icone/%1/%2\" width=\"11\" height=\"11\" style=\"vertical-align: middle\" />")
+  return QStringLiteral("<img src=\"image://icone/%1/%2\" width=\"12\" height=\"12\" style=\"vertical-align: middle\" />")
       .arg(nome, cor.name().mid(1));
 }
 

@@ -127,6 +127,7 @@ TEST_F(TelaDaMensagem, AmostrasDeMarkdownNosDoisTemas) {
       {"imagem-com-texto", "Um gato dormindo: ![um gato](https://example.com/gato.png) no sofá."},
       {"html", "<b>não é negrito</b> <script>alert(1)</script>"},
       {"editavel", "```email\nOlá, tudo bem?\nAté logo.\n```"},
+      {"referencias", "Abra `app.py`, a pasta `src/ui`, o banco `db:x` e [o relatório](docs/relatorio.pdf)."},
   };
   for (const bool escuro : {false, true}) {
     for (const auto &[nome, md] : amostras) {
