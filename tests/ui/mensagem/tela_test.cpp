@@ -632,6 +632,7 @@ TEST_F(TelaDaMensagem, EstadosDaMensagemEAcoes) {
   const QList<QQuickItem *> corpo = todos(QStringLiteral("corpoDoRaciocinio"));
   ASSERT_EQ(corpo.size(), 1);
   EXPECT_EQ(corpo.first()->property("text").toString(), QStringLiteral("olhando o pedido"));
+  capturar(QStringLiteral("raciocinio-aberto"));
 
   // Cancelled and the user's bubble.
   modelo.definir(resposta(QStringLiteral("Parcial"), QStringLiteral("cancelled")));
