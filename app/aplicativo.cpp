@@ -11,7 +11,6 @@
 #include "core/shell/idioma.h"
 #include "core/shell/processo.h"
 #include "core/shell/relato_automatico.h"
-#include "core/terminal/gravador.h"
 #include "data/base/guarda.h"
 #include "data/arquivos/log_local.h"
 #include "data/base/console.h"
@@ -88,7 +87,6 @@ QCoro::Task<void> Aplicativo::iniciar() {
   // pass's pipelines buy nothing here. Items then draw back to front.
   for (const char *sem : {"QSG_NO_DEPTH_BUFFER", "QSG_NO_STENCIL_BUFFER"})
     if (!qEnvironmentVariableIsSet(sem)) qputenv(sem, "1");
-  prepararGravadorDoSistema();
 
   // Error hooks before any service.
   Arranque::instalarGanchosDeErro();

@@ -25,12 +25,8 @@ public:
   virtual QCoro::Task<std::optional<QString>> parar() = 0;
 };
 
-// Over Qt Multimedia (GStreamer here, Media Foundation on Windows), in a
-// module of its own beside the program ("vexora_gravador"), loaded with the
-// first use: the media framework and its codecs cost every start memory
-// that only dictation needs. `pastaDoModulo` empty: the program's folder.
+// A GStreamer pipeline here, Qt Multimedia (Media Foundation) on Windows, in
+// a module of its own beside the program ("vexora_gravador"), loaded with
+// the first use: the media framework and its codecs cost every start memory
+// that only recording needs. `pastaDoModulo` empty: the program's folder.
 std::unique_ptr<Gravador> novoGravadorDoSistema(QString pastaDoModulo = {});
-
-// Called before any thread starts (it writes the environment): on GStreamer,
-// the AAC encoder that keeps the asked bit rate.
-void prepararGravadorDoSistema();

@@ -59,12 +59,3 @@ private:
 std::unique_ptr<Gravador> novoGravadorDoSistema(QString pastaDoModulo) {
   return std::make_unique<GravadorSobDemanda>(std::move(pastaDoModulo));
 }
-
-void prepararGravadorDoSistema() {
-#ifndef Q_OS_WIN
-  // GStreamer ranks VisualOn's AAC encoder first, which ignores the bit rate
-  // (twice the asked one) and blurs speech enough to cost a recogniser
-  // words; libav's keeps both. A ranking given in the environment stays.
-  if (!qEnvironmentVariableIsSet("GST_PLUGIN_FEATURE_RANK")) qputenv("GST_PLUGIN_FEATURE_RANK", "avenc_aac:MAX");
-#endif
-}

@@ -155,6 +155,25 @@ TEST(Ditado, SemOModuloDoGravador) {
   EXPECT_FALSE(rodar(d.parar()));
 }
 
+// No sound server to take the microphone from: the start says so at once,
+// leaves no file, and a stop after it has nothing to give.
+TEST(Ditado, GravadorSemServidorDeSom) {
+  QTemporaryDir pasta;
+  // Read by the sound library as the source opens; this test runs in a
+  // process of its own.
+  qputenv("PULSE_SERVER", (QStringLiteral("unix:") + pasta.filePath(QStringLiteral("ninguem"))).toUtf8());
+  std::unique_ptr<Gravador> g = novoGravadorDoSistema(aoLadoDoTeste(VEXORA_PASTA_DO_GRAVADOR));
+  const QString arquivo = pasta.filePath(QStringLiteral("gravacao.m4a"));
+  try {
+    rodar(g->comecar(arquivo, FormatoDeGravacao{}));
+    ADD_FAILURE() << "recorded with no sound server";
+  } catch (const std::exception &e) {
+    EXPECT_STREQ(e.what(), "Não encontrei um microfone neste computador.");
+  }
+  EXPECT_FALSE(QFile::exists(arquivo));
+  EXPECT_FALSE(rodar(g->parar()));
+}
+
 TEST(Ditado, SaudeDoServidor) {
   Ditado d{std::make_unique<GravadorDeTeste>()};
   rodar(d.conferirServidor());
@@ -194,7 +213,6 @@ protected:
     // and by GStreamer as it starts: this test runs in a process of its
     // own, before any other thread.
     qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socket).toUtf8());
-    prepararGravadorDoSistema();
     ASSERT_TRUE(esperarAte([&] { return pactl({QStringLiteral("info")}); }, 60000));
     ASSERT_TRUE(pactl({QStringLiteral("set-default-source"), QStringLiteral("vexora_microfone")}));
     ASSERT_TRUE(pactl({QStringLiteral("set-default-sink"), QStringLiteral("vexora_nulo")}));
@@ -251,10 +269,10 @@ TEST_F(DitadoReal, GravaAacEmMp4) {
   const QJsonObject s = j[QStringLiteral("streams")].toArray().first().toObject();
   EXPECT_EQ(s[QStringLiteral("codec_name")].toString(), QStringLiteral("aac")) << saida.toStdString();
   EXPECT_EQ(s[QStringLiteral("profile")].toString(), QStringLiteral("LC"));
-  // Qt 6.4's GStreamer recorder records GStreamer's default 44,100 Hz
-  // stereo whatever is asked or the source gives (the request reaches the
-  // Windows backend); the provider resamples.
-  EXPECT_GT(s[QStringLiteral("sample_rate")].toString().toInt(), 0);
+  // The asked 16,000 Hz mono, whatever the source gives (this one is the
+  // sound server's default, 44,100 Hz stereo).
+  EXPECT_EQ(s[QStringLiteral("sample_rate")].toString(), QStringLiteral("16000")) << saida.toStdString();
+  EXPECT_EQ(s[QStringLiteral("channels")].toInt(), 1);
   // At most about the 64 kbit/s asked, not the encoder's own choice (twice
   // that). Silence costs the encoder next to nothing, so a busy machine's
   // slow player lowers the average: no floor beyond a real stream.

@@ -25,13 +25,12 @@ protected:
                 {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
                  QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
                  QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket, QStringLiteral("-L"),
-                 QStringLiteral("module-null-sink sink_name=vexora_nulo rate=16000 channels=1"), QStringLiteral("-L"),
-                 QStringLiteral("module-remap-source master=vexora_nulo.monitor source_name=vexora_microfone rate=16000 channels=1")});
+                 QStringLiteral("module-null-sink sink_name=vexora_nulo rate=48000 channels=2"), QStringLiteral("-L"),
+                 QStringLiteral("module-remap-source master=vexora_nulo.monitor source_name=vexora_microfone rate=48000 channels=2")});
     // Read by the sound library as it first connects and by GStreamer as it
     // starts: ctest runs this test in a process of its own, and nothing here
     // has started a thread yet.
     qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socket).toUtf8());
-    prepararGravadorDoSistema();
     ComMensageiro::SetUp();
     ASSERT_TRUE(esperarAte([&] { return pactl({QStringLiteral("info")}); }, 60000));
     ASSERT_TRUE(pactl({QStringLiteral("set-default-source"), QStringLiteral("vexora_microfone")}));
@@ -104,19 +103,20 @@ TEST_F(VozReal, NotaDeVozChegaComoAacLcEmMp4) {
   f.close();
   QProcess sonda;
   sonda.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                          QStringLiteral("stream=codec_name,profile,sample_rate,channels"),
+                                          QStringLiteral("stream=codec_name,profile,sample_rate,channels,bit_rate"),
                                           QStringLiteral("-of"), QStringLiteral("json"), recebido});
   ASSERT_TRUE(sonda.waitForFinished(20000));
   const QByteArray saida = sonda.readAllStandardOutput();
   const QJsonObject s = QJsonDocument::fromJson(saida).object()[QStringLiteral("streams")].toArray().first().toObject();
   EXPECT_EQ(s[QStringLiteral("codec_name")].toString(), QStringLiteral("aac")) << saida.toStdString();
   EXPECT_EQ(s[QStringLiteral("profile")].toString(), QStringLiteral("LC"));
-  // Qt 6.4's GStreamer recorder gives its encoder no rate or channels, so
-  // the capture takes GStreamer's default, 44,100 Hz stereo, whatever is
-  // asked and whatever the source (this one is 16,000 Hz mono); the Windows
-  // backend applies 16,000 Hz mono. Here the note is a real stream.
-  EXPECT_GT(s[QStringLiteral("sample_rate")].toString().toInt(), 0) << saida.toStdString();
-  EXPECT_GE(s[QStringLiteral("channels")].toInt(), 1);
+  // The asked 16,000 Hz mono from a 48,000 Hz stereo source.
+  EXPECT_EQ(s[QStringLiteral("sample_rate")].toString(), QStringLiteral("16000")) << saida.toStdString();
+  EXPECT_EQ(s[QStringLiteral("channels")].toInt(), 1);
+  // About the 48 kbit/s asked; silence costs the encoder next to nothing, so
+  // no floor beyond a real stream.
+  const int bits = s[QStringLiteral("bit_rate")].toString().toInt();
+  EXPECT_TRUE(bits > 0 && bits < 64000) << bits;
   // Nothing of the voice is left in the recordings folder.
   EXPECT_TRUE(QDir(*ConversaDeMensagens::pastaDasGravacoes()).entryList(QDir::Files).isEmpty());
 }
