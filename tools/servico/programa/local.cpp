@@ -25,6 +25,8 @@
 //       refused with it ("" accepts again)
 //   {"op": "mensageiro_equipe_ler"}: {"mudancas", "renomeacoes", "atribuicoes",
 //       "anexos" (without their bytes), "consultas_do_relatorio"}
+//   {"op": "mensageiro_anexo", "indice"}: that attachment's record with its
+//       bytes as "base64", in the order they arrived
 //   {"op": "modelo_passos", "passos": [{"texto"} | {"ferramenta", "argumentos"}]}
 //       the house model's next steps for the requests that offer tools
 //   {"op": "modelo_pedidos"}: {"pedidos": [{"ferramentas": [names],
@@ -195,6 +197,14 @@ QJsonObject controlar(ServicoDaConta &servico, const QJsonObject &c) {
     return {{QStringLiteral("mudancas"), lista(m.mudancasDePessoas)}, {QStringLiteral("renomeacoes"), lista(m.renomeacoes)},
             {QStringLiteral("atribuicoes"), lista(m.atribuicoesFeitas)}, {QStringLiteral("anexos"), anexos},
             {QStringLiteral("consultas_do_relatorio"), consultas}};
+  }
+  if (op == u"mensageiro_anexo") {
+    const QList<MensageiroFalso::Anexo> &anexos = servico.mensageiro().anexos;
+    const qsizetype i = c.value(QStringLiteral("indice")).toInt(-1);
+    if (i < 0 || i >= anexos.size()) return {{QStringLiteral("erro"), QStringLiteral("anexo desconhecido")}};
+    QJsonObject r = anexos[i].meta;
+    r.insert(QStringLiteral("base64"), QString::fromLatin1(anexos[i].bytes.toBase64()));
+    return r;
   }
   const QString chave = servico.chaveDe(c.value(QStringLiteral("email")).toString());
   if (chave.isEmpty()) return {{QStringLiteral("erro"), QStringLiteral("conta desconhecida")}};

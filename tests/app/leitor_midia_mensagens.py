@@ -1,0 +1,151 @@
+#!/usr/bin/python3
+# A voice note and an attachment in a messenger conversation of the shipped
+# program, as a screen reader user:
+#   leitor_midia_mensagens.py PID NOME SERVIDOR WAV ARQUIVO LEGENDA FOTO_GRAVANDO FOTO_ESCOLHA FOTO_ANEXO
+#       opens the conversation whose row starts with NOME; presses "Gravar
+#       áudio", waits for the recording strip, plays WAV into the sound
+#       server SERVIDOR's null sink, prints the strip's clock and whether
+#       it offers "Cancelar", photographs it into FOTO_GRAVANDO and sends
+#       with "Enviar áudio"; types LEGENDA into the field, presses "Anexar",
+#       clicks ARQUIVO's row in the file dialog (opened in the home folder),
+#       photographs the dialog into FOTO_ESCOLHA, clicks "Open", waits for the
+#       caption's bubble, photographs the conversation into FOTO_ANEXO and
+#       prints its lines and the field
+# Every reading is printed as "midia: <what>: <json>". Prints what is wrong
+# and exits 1, or prints "midia: ok".
+import json
+import os
+import subprocess
+import sys
+
+import pyatspi
+
+from barramento import Leitor, aplicativo, esperar, mostrados, no_chamado, xdo
+
+app = None
+leitor = Leitor("midia", lambda: app)
+sair, apertar = leitor.sair, leitor.apertar
+
+
+def dizer(o_que, valor):
+    print("midia: %s: %s" % (o_que, json.dumps(valor, ensure_ascii=False)), flush=True)
+
+
+def todos(raiz, papel=None, comeca=""):
+    return [n for n in mostrados(raiz)
+            if n.name and n.name.startswith(comeca) and (papel is None or n.getRoleName() == papel)]
+
+
+def lista(nome):
+    no = esperar(lambda: (todos(app, "list", nome) or [None])[0], 20)
+    if not no:
+        sair("sem a lista %r" % nome)
+    return no
+
+
+def linhas(no):
+    return [n.name for n in mostrados(no) if n is not no and n.name]
+
+
+def fotografar(arquivo):
+    subprocess.run([os.environ["VEXORA_CAPTURA"], arquivo], check=True)
+
+
+def abrir_conversa(nome):
+    botao = esperar(lambda: [n for n in todos(app, "push button", "Mensagens")
+                             if n.name == "Mensagens" or n.name.startswith("Mensagens (")], 20)
+    if not botao:
+        sair("sem o botão Mensagens do trilho")
+    apertar(botao[0])
+    linha = esperar(lambda: (todos(lista("Conversas"), "list item", nome + ", ") or [None])[0], 20)
+    if not linha:
+        sair("sem a conversa %r" % nome)
+    apertar(linha)
+    if not esperar(lambda: [n for n in mostrados(app) if n.name == nome and n.getRoleName() in ("heading", "label")], 20):
+        sair("a conversa %r não abriu" % nome)
+    if not esperar(lambda: any(t.startswith("Contato: ") for t in linhas(lista("Mensagens"))), 20):
+        sair("a conversa não leu suas mensagens")
+
+
+def gravar(servidor, wav, foto):
+    leitor.passo("Gravar áudio")
+    faixa = esperar(lambda: (todos(app, None, "Gravando ") or [None])[0], 30)
+    if not faixa:
+        sair("a gravação não começou")
+    subprocess.run(["paplay", "--server=" + servidor, "--device=vexora_nulo", wav], check=True, timeout=60)
+    # The clock counts whole seconds: the sentence lasts more than one.
+    relogio = esperar(lambda: [n.name for n in todos(app, None, "Gravando ") if n.name != "Gravando 0:00"], 10)
+    if not relogio:
+        sair("o relógio da gravação não andou")
+    dizer("relogio", relogio[0])
+    dizer("cancelar", bool(no_chamado(app, "Cancelar", "push button")))
+    fotografar(foto)
+    leitor.passo("Enviar áudio")
+    if not esperar(lambda: not todos(app, None, "Gravando "), 30):
+        sair("a gravação não parou")
+    if not esperar(lambda: any(t.startswith("Você: ") for t in linhas(lista("Mensagens"))), 30):
+        sair("a nota de voz não apareceu na conversa")
+
+
+def anexar(arquivo, legenda, foto_escolha, foto_anexo):
+    campo = leitor.achar("Mensagem", "text")
+    leitor.digitar(campo, legenda)
+    if not esperar(lambda: campo.queryText().getText(0, -1) == legenda, 10):
+        sair("o campo lê %r" % campo.queryText().getText(0, -1))
+    leitor.passo("Anexar", "push button")
+    escolher(arquivo, foto_escolha)
+    if not esperar(lambda: any(t.startswith("Você: " + legenda + ", ") for t in linhas(lista("Mensagens"))), 30):
+        sair("o anexo não apareceu na conversa")
+    if not esperar(lambda: campo.queryText().getText(0, -1) == "", 10):
+        sair("a legenda ficou no campo")
+    dizer("baloes", linhas(lista("Mensagens")))
+    dizer("campo", campo.queryText().getText(0, -1))
+    fotografar(foto_anexo)
+
+
+def clicar(no):
+    x, y, w, h = no.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    xdo("mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1")
+
+
+def escolher(nome, foto):
+    """The program's file dialog, opened in the home folder: the row that
+    reads `nome` is clicked, then "Open", with the real pointer (the rows
+    offer the bus no press, and the bus's press on "Open" leaves Qt's
+    dialog open)."""
+    dialogo = esperar(lambda: (todos(app, "dialog", "Anexar") or [None])[0], 10)
+    if not dialogo:
+        sair("o diálogo de arquivos não abriu")
+
+    def linha():
+        for n in mostrados(dialogo):
+            if n.getRoleName() == "list item" and any(f.name == nome for f in mostrados(n)):
+                return n
+        return None
+    item = esperar(linha, 10)
+    if not item:
+        sair("o diálogo não mostra %r" % nome)
+    clicar(item)
+    if not esperar(lambda: item.getState().contains(pyatspi.STATE_FOCUSED), 5):
+        sair("a linha de %r não ficou escolhida" % nome)
+    fotografar(foto)
+    clicar(leitor.achar("Open", "push button"))
+    if not esperar(lambda: not todos(app, "dialog", "Anexar"), 10):
+        sair("o diálogo de arquivos não fechou")
+
+
+def main():
+    global app
+    pid, nome, servidor, wav, arquivo, legenda, foto_gravando, foto_escolha, foto_anexo = sys.argv[1:10]
+    app = esperar(lambda: aplicativo(pid), 30)
+    if not app:
+        print("midia: o programa não está no barramento de acessibilidade")
+        sys.exit(1)
+    leitor.focar_janela(pid)
+    abrir_conversa(nome)
+    gravar(servidor, wav, foto_gravando)
+    anexar(arquivo, legenda, foto_escolha, foto_anexo)
+    print("midia: ok", flush=True)
+
+
+main()
