@@ -2,7 +2,8 @@
 # A voice note and an attachment in a messenger conversation of the shipped
 # program, as a screen reader user:
 #   leitor_midia_mensagens.py PID NOME SERVIDOR WAV ARQUIVO LEGENDA FOTO_GRAVANDO FOTO_ESCOLHA FOTO_ANEXO
-#       opens the conversation whose row starts with NOME; presses "Gravar
+#       opens the conversation whose row starts with NOME; starts a
+#       recording and cancels it with "Cancelar"; presses "Gravar
 #       áudio", waits for the recording strip, plays WAV into the sound
 #       server SERVIDOR's null sink, prints the strip's clock and whether
 #       it offers "Cancelar", photographs it into FOTO_GRAVANDO and sends
@@ -65,6 +66,16 @@ def abrir_conversa(nome):
         sair("a conversa %r não abriu" % nome)
     if not esperar(lambda: any(t.startswith("Contato: ") for t in linhas(lista("Mensagens"))), 20):
         sair("a conversa não leu suas mensagens")
+
+
+def cancelar():
+    """A recording begun and cancelled: the strip goes, the button is back."""
+    leitor.passo("Gravar áudio")
+    if not esperar(lambda: todos(app, None, "Gravando "), 30):
+        sair("a gravação não começou")
+    leitor.passo("Cancelar")
+    if not esperar(lambda: not todos(app, None, "Gravando ") and no_chamado(app, "Gravar áudio", "push button"), 30):
+        sair("a gravação cancelada não parou")
 
 
 def gravar(servidor, wav, foto):
@@ -143,6 +154,7 @@ def main():
         sys.exit(1)
     leitor.focar_janela(pid)
     abrir_conversa(nome)
+    cancelar()
     gravar(servidor, wav, foto_gravando)
     anexar(arquivo, legenda, foto_escolha, foto_anexo)
     print("midia: ok", flush=True)

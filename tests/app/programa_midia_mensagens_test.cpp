@@ -117,7 +117,8 @@ protected:
   QString tema, pid;
 };
 
-// Bia asked for an audio and the report: Ana records a voice note, which
+// Bia asked for an audio and the report: Ana starts a recording and
+// cancels it, which sends nothing; then she records a voice note, which
 // goes to the stand-in as "audio.m4a" with "voz" and reads as AAC-LC at
 // 16,000 Hz mono; then she types a caption and picks "relatorio.final.PDF"
 // in the program's file dialog, which goes with the caption as a PDF. The
@@ -243,7 +244,8 @@ TEST_P(MidiaDeMensagensNoPrograma, NotaDeVozEAnexoComLegendaChegamAoServico) {
   EXPECT_TRUE(tem(QStringLiteral("^Você: ") + legenda + QStringLiteral(", \\d\\d:\\d\\d, "))) << QJsonDocument(baloes).toJson().toStdString();
   EXPECT_EQ(lido(leitura, QStringLiteral("campo")).toString(), QString());
 
-  // Sent once each, stored once each; nothing of the voice on disk.
+  // Sent once each (the cancelled recording not at all), stored once each;
+  // nothing of the voice on disk.
   EXPECT_TRUE(QTest::qWaitFor([&] { return sqlite(banco(), QStringLiteral("SELECT count(*) FROM mensagens WHERE minha = 1")) == u"2"; }, 10000));
   EXPECT_TRUE(gravacoes().isEmpty()) << gravacoes().join(u'\n').toStdString();
   for (const char *f : {"gravando", "escolha_de_arquivo", "anexo"}) EXPECT_FALSE(QImage(foto(f)).isNull()) << f;
