@@ -53,7 +53,7 @@ Json RespostaAoServidor::paraJson() const {
   return j;
 }
 
-MensagemDoServidor lerMensagem(const Json &m) {
+MensagemDoServidor lerMensagem(Json &&m) {
   if (!m.is_object()) return std::monostate{};
   const bool temMetodo = m.contains("method");
   if (!temMetodo) {
@@ -62,7 +62,7 @@ MensagemDoServidor lerMensagem(const Json &m) {
     if (!id) return std::monostate{};
     RespostaLsp r;
     r.id = *id;
-    if (m.contains("result")) r.resultado = m["result"];
+    if (m.contains("result")) r.resultado = std::move(m["result"]);
     if (m.contains("error") && !m["error"].is_null()) r.erro = m["error"];
     return r;
   }
@@ -137,23 +137,27 @@ std::optional<Json> LeitorDeQuadros::proximo() {
       _buffer.clear();
       return std::nullopt;
     }
-    if (_buffer.size() - fim - 4 < n) return std::nullopt;
-    const QByteArray corpo = _buffer.mid(fim + 4, n);
-    _buffer.remove(0, fim + 4 + n);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString texto = utf8.decode(corpo);
-    if (utf8.hasError()) {
+    if (_buffer.size() - fim - 4 < n) {
+      // A large body comes in many pieces: room for all of it once.
+      _buffer.reserve(fim + 4 + n);
+      return std::nullopt;
+    }
+    // Checked and parsed where it lies, with no copy or conversion.
+    const char *corpo = _buffer.constData() + fim + 4;
+    if (!QUtf8StringView(corpo, n).isValidUtf8()) {
       _falha = QStringLiteral("corpo que não é UTF-8");
       _buffer.clear();
       return std::nullopt;
     }
-    auto valor = json::ler(texto);
-    if (!valor) {
+    Json valor = Json::parse(corpo, corpo + n, nullptr, false);
+    if (valor.is_discarded()) {
       _falha = QStringLiteral("corpo que não é JSON");
       _buffer.clear();
       return std::nullopt;
     }
-    return std::move(*valor);
+    if (_buffer.size() == fim + 4 + n) _buffer.clear();
+    else _buffer.remove(0, fim + 4 + n);
+    return valor;
   }
   return std::nullopt;
 }

@@ -107,7 +107,8 @@ struct NotificacaoDoServidor {
 };
 using MensagemDoServidor = std::variant<std::monostate, RespostaLsp, PedidoDoServidor, NotificacaoDoServidor>;
 // A value that is not one of the three is std::monostate (ignored).
-MensagemDoServidor lerMensagem(const Json &m);
+// Takes the message's members over.
+MensagemDoServidor lerMensagem(Json &&m);
 
 // A JSON value as the failure texts show it: texts without quotes, an object
 // as "{key: value, key: value}" in the server's order.

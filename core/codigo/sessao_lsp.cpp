@@ -107,12 +107,12 @@ QCoro::Task<Json> _SessaoLsp::pedir(QString metodo, Json params, int prazoMs) {
     std::exception_ptr erro;
   };
   auto estado = std::make_shared<Estado>();
-  const AoResponder aoResponder = [estado](const RespostaLsp &r) {
+  const AoResponder aoResponder = [estado](RespostaLsp &r) {
     estado->feito = true;
     if (r.erro)
       estado->erro = std::make_exception_ptr(ErroDeEstadoLsp(renderizarLsp(*r.erro)));
     else
-      estado->resultado = r.resultado;
+      estado->resultado = std::move(r.resultado);
   };
   const AoFalhar aoFalhar = [estado](std::exception_ptr e) {
     estado->feito = true;
@@ -135,7 +135,8 @@ QCoro::Task<Json> _SessaoLsp::pedir(QString metodo, Json params, int prazoMs) {
     throw ErroDeTempoLsp(QStringLiteral("O servidor de linguagem não respondeu a ") + metodo + QLatin1Char('.'));
   }
   if (estado->erro) std::rethrow_exception(estado->erro);
-  co_return Json(estado->resultado);
+  Json resultado = std::move(estado->resultado);
+  co_return resultado;
 }
 
 void _SessaoLsp::notificar(const QString &metodo, const Json &params) {
@@ -175,7 +176,7 @@ void _SessaoLsp::_lerSaida() {
   while (!_encerrada) {
     std::optional<Json> m = _leitor.proximo();
     if (!m) break;
-    _receber(*m);
+    _receber(std::move(*m));
   }
   if (_leitor.quebrado() && !_encerrada) {
     // A broken stream cannot be trusted any further: the waiting requests
@@ -186,9 +187,9 @@ void _SessaoLsp::_lerSaida() {
   }
 }
 
-void _SessaoLsp::_receber(const Json &m) {
-  const MensagemDoServidor msg = lerMensagem(m);
-  if (const auto *r = std::get_if<RespostaLsp>(&msg)) {
+void _SessaoLsp::_receber(Json m) {
+  MensagemDoServidor msg = lerMensagem(std::move(m));
+  if (auto *r = std::get_if<RespostaLsp>(&msg)) {
     auto it = _pendentes.find(r->id);
     if (it == _pendentes.end()) return;
     const Pendente p = std::move(it->second);

@@ -33,7 +33,8 @@ private:
 class _SessaoLsp : public QObject {
   Q_OBJECT
 public:
-  using AoResponder = std::function<void(const RespostaLsp &)>;
+  // The answer is the callback's to take.
+  using AoResponder = std::function<void(RespostaLsp &)>;
   // A failure of the session itself (time-out, server gone, broken frame).
   using AoFalhar = std::function<void(std::exception_ptr)>;
 
@@ -84,7 +85,7 @@ private:
   void _cancelar(qint64 id);
   void _escrever(const Json &m);
   void _lerSaida();
-  void _receber(const Json &m);
+  void _receber(Json m);
   void _responderAoServidor(const PedidoDoServidor &p);
   void _encerrar(const QString &motivo);
 

@@ -63,6 +63,8 @@ TEST(Quadros, OQueEstouraOTetoOuNaoEJsonQuebraOLeitor) {
       {"comprimento", "Content-Length: 70000000\r\n\r\n{", "acima do limite"},
       {"sem fim", QByteArray(9000, 'a'), "cabeçalho sem fim"},
       {"utf8", "Content-Length: 3\r\n\r\n\xff{}", "não é UTF-8"},
+      {"surrogate inside a text", "Content-Length: 5\r\n\r\n\"\xed\xa0\x80\"", "não é UTF-8"},
+      {"overlong", "Content-Length: 4\r\n\r\n\"\xc0\xaf\"", "não é UTF-8"},
       {"json", "Content-Length: 3\r\n\r\n{x}", "não é JSON"},
   };
   for (const Caso &c : casos) {
