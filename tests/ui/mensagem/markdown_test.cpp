@@ -79,6 +79,10 @@ TEST(Markdown, CadaConstrucaoViraOBlocoEsperado) {
       {"html cru fica texto", "<b>oi</b> <script>x()</script>", "P: <b>oi</b> <script>x()</script>"},
       {"entidades", "a &amp; b &#65; &naoexiste;", "P: a & b A &naoexiste;"},
       {"item vazio", "- \n- b", "P l1 •: \nP l1 •: b"},
+      {"quebras suaves no texto e no codigo", "a\nb `c\nd` é", "P: a b c d é"},
+      {"entidade no rotulo do link", "[&lt;ç&gt;](https://ex.com)", "P: <ç> <https://ex.com>"},
+      {"endereco cru com caixa mista", "vá a hTtP://ex.com/a já", "P: vá a hTtP://ex.com/a já <cru hTtP://ex.com/a>"},
+      {"codigo cercado com varios bytes", "```\nção ✓ 𝄞\n```", "CODE(): ção ✓ 𝄞"},
   };
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.nome);
@@ -279,6 +283,17 @@ TEST(Markdown, CorteELimitesGuardamOTexto) {
     ASSERT_EQ(d.blocos[0].linhas.size(), 2);
     EXPECT_LE(d.blocos[0].linhas[1][0].plano.size(), markdown::maiorCelula + 2) << celula.left(2).toStdString();
     EXPECT_TRUE(d.blocos[0].linhas[1][0].plano.endsWith(u'…'));
+  }
+}
+
+TEST(Markdown, CodigoLongoDeVariosBytesCortaNaUltimaLinhaQueCabe) {
+  // Characters of two, three and four bytes: the cut counts characters.
+  for (const char *linha : {"ção 𝄞\n", "aé\n", "✓✓✓✓✓✓✓\n"}) {
+    const QString codigo = repetido(linha, 40'000);
+    const DocumentoMd d = markdown::analisar(QStringLiteral("```\n") + codigo + QStringLiteral("```\n"));
+    ASSERT_EQ(d.blocos.size(), 1) << linha;
+    const QString esperado = codigo.left(codigo.lastIndexOf(u'\n', markdown::maiorCodigo)) + QStringLiteral("\n…");
+    EXPECT_EQ(d.blocos[0].codigo, esperado) << linha;
   }
 }
 
