@@ -152,10 +152,18 @@ Item {
                         }
                     }
                     LinhaVexora {
+                        id: linhaDasArquivadas
                         objectName: "equipe-arquivadas"
                         visible: modelo.quantasArquivadas > 0
                         width: parent.width
-                        text: "\u{1F4E6}  " + Idioma.t("Arquivadas") + " (" + modelo.quantasArquivadas + ")  " + (modelo.arquivadasAbertas ? "\u25B4" : "\u25BE")
+                        text: Idioma.t("Arquivadas") + " (" + modelo.quantasArquivadas + ")"
+                        contentItem: RowLayout {
+                            spacing: 8
+                            Icone { nome: "arquivar"; cor: Tema.sobreSuperficieVariante }
+                            Texto { text: linhaDasArquivadas.text; wrapMode: Text.NoWrap; Accessible.ignored: true }
+                            Icone { nome: modelo.arquivadasAbertas ? "acima" : "abaixo"; cor: Tema.sobreSuperficieVariante; lado: 16 }
+                            Item { Layout.fillWidth: true }
+                        }
                         Accessible.name: Idioma.t("Arquivadas") + " (" + modelo.quantasArquivadas + ")"
                         Accessible.onPressAction: clicked()
                         Keys.onReturnPressed: clicked()
@@ -180,7 +188,7 @@ Item {
                 anchors.centerIn: parent
                 width: Math.min(420, parent.width - 48)
                 spacing: 8
-                Texto { Layout.alignment: Qt.AlignHCenter; text: "\u{1F4AC}"; tamanho: 34; Accessible.ignored: true }
+                Icone { Layout.alignment: Qt.AlignHCenter; nome: "balao"; lado: 34; cor: Tema.sobreSuperficieVariante }
                 Texto { Layout.alignment: Qt.AlignHCenter; text: Idioma.t("Escolha uma conversa"); tamanho: 16; font.weight: Font.Bold }
                 Texto {
                     Layout.fillWidth: true
@@ -259,7 +267,7 @@ Item {
                 caminho: linha.foto
                 semente: linha.contatoId !== "" ? linha.contatoId : linha.sala
                 online: linha.online
-                icone: linha.tipo === "direta" ? "" : linha.tipo === "canal" ? "#" : "\u{1F465}"
+                icone: linha.tipo === "direta" ? "" : linha.tipo === "canal" ? "#" : "equipe"
             }
             Rectangle {
                 objectName: "equipe-avatar-tipo"
@@ -271,11 +279,19 @@ Item {
                 color: Qt.rgba(_cor.r, _cor.g, _cor.b, 0.14)
                 Label {
                     anchors.centerIn: parent
-                    text: linha.tipo === "ia" ? "\u2728" : linha.tipo === "canal" ? "#" : "\u{1F465}"
+                    visible: linha.tipo === "canal"
+                    text: "#"
                     color: parent._cor
                     font.pixelSize: Tema.tamanho(20)
                     font.bold: true
                     Accessible.ignored: true
+                }
+                Icone {
+                    anchors.centerIn: parent
+                    visible: linha.tipo !== "canal"
+                    nome: linha.tipo === "ia" ? "brilho" : "equipe"
+                    cor: parent._cor
+                    lado: 22
                 }
             }
             ColumnLayout {
@@ -290,7 +306,7 @@ Item {
                         elide: Text.ElideRight
                         wrapMode: Text.NoWrap
                     }
-                    Texto { visible: linha.fixada; text: "\u{1F4CC}"; tamanho: 11 }
+                    Icone { visible: linha.fixada; nome: "pino"; lado: 13; cor: Tema.sobreSuperficieVariante }
                     Texto {
                         text: linha.hora
                         tamanho: 11
@@ -308,7 +324,7 @@ Item {
                         wrapMode: Text.NoWrap
                         maximumLineCount: 1
                     }
-                    Texto { visible: linha.silenciada; text: "\u{1F515}"; tamanho: 11 }
+                    Icone { visible: linha.silenciada; nome: "sinoMudo"; lado: 13; cor: Tema.sobreSuperficieVariante }
                     Rectangle {
                         visible: linha.naoLidas > 0
                         radius: 9
@@ -424,12 +440,20 @@ Item {
             implicitHeight: Math.min(contentHeight, 360)
             clip: true
             keyNavigationEnabled: true
-            model: [{ user_id: "ia", nome: Idioma.t("IA da equipe"), inicial: "\u2728" }].concat(modelo.membros) // qmllint disable
+            model: [{ user_id: "ia", nome: Idioma.t("IA da equipe"), inicial: "" }].concat(modelo.membros) // qmllint disable
             delegate: LinhaVexora {
+                id: linhaDireta
                 required property var modelData
                 objectName: "equipe-direta-" + modelData.user_id
                 width: ListView.view.width
                 text: modelData.inicial + "   " + modelData.nome
+                // The team's AI has the set's spark where a person has an initial.
+                contentItem: RowLayout {
+                    spacing: 10
+                    Icone { visible: linhaDireta.modelData.user_id === "ia"; nome: "brilho"; cor: Tema.primaria }
+                    Texto { visible: linhaDireta.modelData.user_id !== "ia"; text: linhaDireta.modelData.inicial; wrapMode: Text.NoWrap; Accessible.ignored: true }
+                    Texto { Layout.fillWidth: true; text: linhaDireta.modelData.nome; elide: Text.ElideRight; wrapMode: Text.NoWrap; Accessible.ignored: true }
+                }
                 Accessible.name: modelData.nome
                 Accessible.onPressAction: clicked()
                 Keys.onReturnPressed: clicked()

@@ -94,13 +94,15 @@ Item {
                 Botao {
                     objectName: "equipe-convidar-email"
                     highlighted: true
-                    text: "\u2709  " + Idioma.t("Convidar por e-mail")
+                    icone: "mensagens"
+                    text: Idioma.t("Convidar por e-mail")
                     Accessible.name: Idioma.t("Convidar por e-mail")
                     onClicked: dialogoDoEmail.abrir()
                 }
                 Botao {
                     objectName: "equipe-criar-link"
-                    text: "\u{1F517}  " + Idioma.t("Link de convite")
+                    icone: "elo"
+                    text: Idioma.t("Link de convite")
                     Accessible.name: Idioma.t("Link de convite")
                     onClicked: dialogoDaValidade.open()
                 }
@@ -164,8 +166,10 @@ Item {
                     objectName: "equipe-menu-" + linha.modelData.id
                     visible: !linha.modelData.souEu
                     flat: true
-                    text: "\u22EE"
+                    icone: "mais"
                     Accessible.name: Idioma.t("Ações de") + " " + linha.modelData.nome
+                    ToolTip.visible: hovered
+                    ToolTip.text: Accessible.name
                     onClicked: {
                         menuDoMembro.membro = linha.modelData
                         menuDoMembro.itens = linha.modelData.menu
@@ -187,7 +191,7 @@ Item {
                     objectName: "equipe-pendente-" + modelData.id
                     Layout.fillWidth: true
                     spacing: 10
-                    Label { text: convite.modelData.link ? "\u{1F517}" : "\u2709"; Accessible.ignored: true; color: Tema.primaria }
+                    Icone { nome: convite.modelData.link ? "elo" : "mensagens"; cor: Tema.primaria }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0
@@ -254,8 +258,10 @@ Item {
                 Botao {
                     objectName: "equipe-editar-teto"
                     flat: true
-                    text: "\u270E"
+                    icone: "lapis"
                     Accessible.name: Idioma.t("Mudar o teto por pessoa")
+                    ToolTip.visible: hovered
+                    ToolTip.text: Accessible.name
                     onClicked: dialogoDoTeto.abrir()
                 }
             }
@@ -282,7 +288,7 @@ Item {
                     required property var modelData
                     Layout.fillWidth: true
                     spacing: 10
-                    Label { text: "\u2691"; color: Tema.erro; Accessible.ignored: true }
+                    Icone { nome: "relatar"; cor: Tema.erro }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0

@@ -70,7 +70,8 @@ Item {
                     id: botaoDaEntrada
                     objectName: "equipe-memoria-menu-" + linha.modelData.id
                     visible: vm.podeEditar
-                    text: "\u22EE"
+                    icone: "mais"
+                    dica: Idioma.t("Opções")
                     Accessible.name: Idioma.t("Opções")
                     onClicked: menuDaEntrada.popup(botaoDaEntrada, 0, botaoDaEntrada.height)
                 }
@@ -107,7 +108,8 @@ Item {
         anchors.bottom: parent.bottom
         anchors.margins: 16
         highlighted: true
-        text: "\u{1F9E0}  " + Idioma.t("Ensinar")
+        icone: "biblioteca"
+        text: Idioma.t("Ensinar")
         Accessible.name: Idioma.t("Ensinar")
         onClicked: dialogo.abrir(null)
     }

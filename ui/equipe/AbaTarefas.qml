@@ -91,7 +91,8 @@ Item {
                 BotaoDeFerramenta {
                     id: botaoDoEstado
                     objectName: "equipe-tarefa-menu-" + linha.modelData.id
-                    text: "\u22EE"
+                    icone: "mais"
+                    dica: Idioma.t("Mudar estado")
                     Accessible.name: Idioma.t("Mudar estado")
                     onClicked: menuDoEstado.popup(botaoDoEstado, 0, botaoDoEstado.height)
                 }
@@ -117,7 +118,8 @@ Item {
         anchors.bottom: parent.bottom
         anchors.margins: 16
         highlighted: true
-        text: "\u2795  " + Idioma.t("Tarefa")
+        icone: "somar"
+        text: Idioma.t("Tarefa")
         Accessible.name: Idioma.t("Tarefa")
         onClicked: dialogo.abrir()
     }

@@ -39,6 +39,25 @@ Rectangle {
     // The transient notice of the team space.
     function avisarEquipe(texto: string) { barra.mostrar(texto) }
 
+    // A tab of the team's bar: an icon of the set before its name.
+    component AbaComIcone: AbaVexora {
+        id: abaComIcone
+        property string icone: ""
+        contentItem: RowLayout {
+            spacing: 6
+            Item { Layout.fillWidth: true }
+            Icone { nome: abaComIcone.icone; lado: 16; cor: abaComIcone.checked ? Tema.primaria : Tema.sobreSuperficieVariante }
+            Text {
+                text: abaComIcone.text
+                font: abaComIcone.font
+                color: abaComIcone.checked ? Tema.primaria : Tema.sobreSuperficieVariante
+                elide: Text.ElideRight
+                Accessible.ignored: true
+            }
+            Item { Layout.fillWidth: true }
+        }
+    }
+
     component Texto: Text {
         property real tamanho: 13
         property bool fraco: false
@@ -100,8 +119,17 @@ Rectangle {
                         objectName: "equipe-seletor"
                         flat: true
                         leftPadding: 0
-                        text: vm.nome + "  \u25BE"
+                        text: vm.nome
+                        rightPadding: 16 + Tema.icone
                         Accessible.name: Idioma.t("Trocar de equipe") + ": " + vm.nome
+                        Icone {
+                            anchors.right: parent.right
+                            anchors.rightMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            nome: "aberto"
+                            lado: 16
+                            cor: Tema.primaria
+                        }
                         ToolTip.visible: hovered
                         ToolTip.text: Idioma.t("Trocar de equipe")
                         onClicked: menuDoSeletor.abrirEm(seletor, 0, seletor.height)
@@ -144,7 +172,7 @@ Rectangle {
                         anchors.fill: parent
                         anchors.margins: 12
                         spacing: 12
-                        Label { text: "\u2709"; font.pixelSize: 22; color: Tema.primaria; Accessible.ignored: true }
+                        Icone { nome: "mensagens"; lado: 22; cor: Tema.primaria }
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
@@ -225,33 +253,38 @@ Rectangle {
             visible: !vm.carregando && vm.temEquipe
             Layout.fillWidth: true
             background: Rectangle { color: Tema.barraDoApp }
-            AbaVexora {
+            AbaComIcone {
                 objectName: "equipe-aba-conversas"
-                text: "\u{1F4AC}  " + Idioma.t("Conversas")
+                icone: "balao"
+                text: Idioma.t("Conversas")
                 Accessible.name: Idioma.t("Conversas")
                 width: implicitWidth + 24
             }
-            AbaVexora {
+            AbaComIcone {
                 objectName: "equipe-aba-tarefas"
-                text: "\u2611  " + Idioma.t("Tarefas")
+                icone: "tarefas"
+                text: Idioma.t("Tarefas")
                 Accessible.name: Idioma.t("Tarefas")
                 width: implicitWidth + 24
             }
-            AbaVexora {
+            AbaComIcone {
                 objectName: "equipe-aba-memoria"
-                text: "\u{1F9E0}  " + Idioma.t("Memória")
+                icone: "biblioteca"
+                text: Idioma.t("Memória")
                 Accessible.name: Idioma.t("Memória")
                 width: implicitWidth + 24
             }
-            AbaVexora {
+            AbaComIcone {
                 objectName: "equipe-aba-membros"
-                text: "\u263A  " + Idioma.t("Membros")
+                icone: "pessoa"
+                text: Idioma.t("Membros")
                 Accessible.name: Idioma.t("Membros")
                 width: implicitWidth + 24
             }
-            AbaVexora {
+            AbaComIcone {
                 objectName: "equipe-aba-uso"
-                text: "\u{1F4CA}  " + Idioma.t("Uso")
+                icone: "uso"
+                text: Idioma.t("Uso")
                 Accessible.name: Idioma.t("Uso")
                 width: implicitWidth + 24
             }

@@ -13,7 +13,9 @@ Item {
     property string semente: ""
     property real tamanho: 40
     property bool online: false
+    // A name of the icon set, or a short text such as "#".
     property string icone: ""
+    readonly property bool _doConjunto: icone !== "" && ConjuntoDeIcones.tem(icone)
     width: tamanho
     height: tamanho
     Accessible.ignored: true
@@ -32,6 +34,7 @@ Item {
         visible: !atual.visible
         Label {
             anchors.centerIn: parent
+            visible: !foto._doConjunto
             text: foto.icone !== "" ? foto.icone : FotosDaEquipe.inicial(foto.nome)
             textFormat: Text.PlainText
             color: foto._cor
@@ -39,6 +42,13 @@ Item {
             font.bold: foto.icone === ""
             font.pixelSize: Math.max(1, foto.tamanho * (foto.icone !== "" ? 0.55 : 0.44))
             Accessible.ignored: true
+        }
+        Icone {
+            anchors.centerIn: parent
+            visible: foto._doConjunto
+            nome: foto._doConjunto ? foto.icone : ""
+            lado: Math.max(1, Math.round(foto.tamanho * 0.55))
+            cor: foto._cor
         }
     }
     // The provider hands the photo already cut round.

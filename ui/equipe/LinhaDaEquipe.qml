@@ -86,19 +86,17 @@ LinhaDeBotao {
             Accessible.ignored: true
         }
         Item { Layout.fillWidth: true; visible: linha.sala.previa === "" }
-        Label {
+        Icone {
             visible: linha.sala.fixada
-            text: "\u2691"
-            color: Tema.sobreSuperficieVariante
-            font.pixelSize: Tema.tamanho(10)
-            Accessible.ignored: true
+            nome: "pino"
+            lado: 12
+            cor: Tema.sobreSuperficieVariante
         }
-        Label {
+        Icone {
             visible: linha.sala.silenciada
-            text: "\u{1F515}"
-            color: Tema.sobreSuperficieVariante
-            font.pixelSize: Tema.tamanho(10)
-            Accessible.ignored: true
+            nome: "sinoMudo"
+            lado: 12
+            cor: Tema.sobreSuperficieVariante
         }
         Label {
             objectName: "equipe-linha-quando"

@@ -76,7 +76,7 @@ PainelLateralDeDados {
         Accessible.name: subtitulo !== "" ? titulo + ", " + subtitulo : titulo
         contentItem: RowLayout {
             spacing: 12
-            Label { text: linha.icone; font.pixelSize: Tema.tamanho(16); color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+            Icone { nome: linha.icone; lado: 18; cor: Tema.sobreSuperficieVariante }
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
@@ -139,13 +139,12 @@ PainelLateralDeDados {
                     Accessible.role: Accessible.Graphic
                     Accessible.name: modelData.nome
                     readonly property string _endereco: FotosDaEquipe.versao >= 0 ? FotosDaEquipe.miniatura(raiz.sala.id || "", modelData.id) : ""
-                    Label {
+                    Icone {
                         anchors.centerIn: parent
                         visible: imagem.status !== Image.Ready
-                        text: "\u{1F5BC}"
-                        font.pixelSize: Tema.tamanho(24)
-                        color: Tema.sobreSuperficieVariante
-                        Accessible.ignored: true
+                        nome: "imagem"
+                        lado: 24
+                        cor: Tema.sobreSuperficieVariante
                     }
                     Image {
                         id: imagem
@@ -167,7 +166,7 @@ PainelLateralDeDados {
             delegate: Linha {
                 required property var modelData
                 objectName: "painel-arquivo-" + modelData.id
-                icone: "\u{1F4C4}"
+                icone: "arquivo"
                 titulo: modelData.nome
                 subtitulo: modelData.tamanho
             }
@@ -178,7 +177,7 @@ PainelLateralDeDados {
                 required property var modelData
                 required property int index
                 objectName: "painel-link-" + index
-                icone: "\u{1F517}"
+                icone: "elo"
                 titulo: modelData
                 destaque: true
                 onClicked: tela.abrirLink(modelData)
@@ -197,7 +196,7 @@ PainelLateralDeDados {
         Linha {
             objectName: "painel-adicionar-pessoas"
             visible: raiz._d.gerencia === true
-            icone: "\u2795"
+            icone: "somar"
             titulo: Idioma.t("Adicionar pessoas")
             onClicked: raiz.acao("pessoas")
         }

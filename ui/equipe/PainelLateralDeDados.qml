@@ -194,15 +194,23 @@ Rectangle {
                     Texto {
                         id: textoDaDescricao
                         anchors.centerIn: parent
-                        width: parent.width - 12
+                        width: parent.width - 12 - (painel.descricaoEditavel ? 2 * Tema.icone : 0)
                         horizontalAlignment: Text.AlignHCenter
-                        text: (descricaoRow._temTexto ? painel.descricao : Idioma.t("Adicionar descrição"))
-                              + (painel.descricaoEditavel ? "  \u270E" : "")
+                        text: descricaoRow._temTexto ? painel.descricao : Idioma.t("Adicionar descrição")
                         maximumLineCount: 8
                         elide: Text.ElideRight
                         color: descricaoRow._temTexto ? Tema.sobreSuperficie : Tema.sobreSuperficieVariante
                         font.pixelSize: Tema.tamanho(13)
                         Accessible.ignored: true
+                    }
+                    Icone {
+                        visible: painel.descricaoEditavel
+                        anchors.right: parent.right
+                        anchors.rightMargin: 6
+                        anchors.verticalCenter: parent.verticalCenter
+                        nome: "lapis"
+                        lado: 16
+                        cor: Tema.sobreSuperficieVariante
                     }
                 }
                 Flow {

@@ -109,11 +109,18 @@ Popup {
                 }
                 Texto { visible: modelo.mostraTodaEquipe; Layout.leftMargin: 20; text: Idioma.t("Desligue para escolher quem vê, pessoa por pessoa."); fraco: true; tamanho: 11.5 }
                 LinhaVexora {
+                    id: linhaDeAdicionar
                     objectName: "pessoas-adicionar"
                     visible: modelo.gerencia
                     Layout.fillWidth: true
                     enabled: !modelo.ocupado && modelo.cabem >= 1
-                    text: "\u2795  " + Idioma.t("Adicionar pessoas")
+                    text: Idioma.t("Adicionar pessoas")
+                    contentItem: RowLayout {
+                        spacing: 8
+                        opacity: linhaDeAdicionar.enabled ? 1 : 0.5
+                        Icone { nome: "somar" }
+                        Texto { Layout.fillWidth: true; text: linhaDeAdicionar.text; elide: Text.ElideRight; wrapMode: Text.NoWrap; Accessible.ignored: true }
+                    }
                     font.family: Tema.familia
                     Accessible.name: Idioma.t("Adicionar pessoas")
                     Accessible.onPressAction: clicked()
@@ -142,7 +149,8 @@ Popup {
                         objectName: "pessoas-menu-" + linha.modelData.id
                         visible: linha.modelData.temMenu
                         enabled: !modelo.ocupado
-                        text: "\u22EE"
+                        icone: "mais"
+                        dica: Idioma.t("Mais opções")
                         Accessible.name: Idioma.t("Mais opções") + ": " + linha.modelData.nome
                         onClicked: tela.abrirMenuDaPessoa(botaoMenu, linha.modelData)
                     }
@@ -158,7 +166,8 @@ Popup {
                         required property var modelData
                         Layout.fillWidth: true
                         Layout.leftMargin: 12
-                        Texto { Layout.fillWidth: true; text: "\u{1F552} " + modelData.email }
+                        Icone { nome: "relogio"; lado: 16; cor: Tema.sobreSuperficieVariante }
+                        Texto { Layout.fillWidth: true; text: modelData.email }
                         BotaoDeFerramenta {
                             objectName: "pessoas-convite-cancelar-" + modelData.id
                             visible: modelo.gerencia
@@ -286,7 +295,7 @@ Popup {
                     Accessible.name: modelData.nome
                     contentItem: RowLayout {
                         spacing: 8
-                        Label { visible: dSeletor.varios; text: candidato.marcado ? "\u2611" : "\u2610"; color: Tema.sobreSuperficie; font.pixelSize: Tema.tamanho(16); Accessible.ignored: true }
+                        Icone { visible: dSeletor.varios; nome: candidato.marcado ? "caixaMarcada" : "caixaVazia" }
                         FotoDaPessoa { tamanho: 32; nome: candidato.modelData.nome; caminho: candidato.modelData.foto; semente: candidato.modelData.id }
                         Texto { Layout.fillWidth: true; text: candidato.modelData.nome; Accessible.ignored: true }
                     }

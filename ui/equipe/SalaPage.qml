@@ -96,8 +96,8 @@ Rectangle {
                     nome: sala._temRegistro ? sala.estado.titulo : ""
                     caminho: sala._temRegistro ? (sala.estado.registro.foto || "") : ""
                     semente: sala.idDaSala
-                    icone: !sala._temRegistro ? "\u{1F465}" : sala.estado.tipo === "canal" ? "#"
-                           : sala.estado.tipo === "ia" ? "\u2728" : sala.estado.tipo === "direta" ? "" : "\u{1F465}"
+                    icone: !sala._temRegistro ? "equipe" : sala.estado.tipo === "canal" ? "#"
+                           : sala.estado.tipo === "ia" ? "brilho" : sala.estado.tipo === "direta" ? "" : "equipe"
                 }
                 // The title block opens the conversation's data.
                 AbstractButton {
@@ -187,7 +187,7 @@ Rectangle {
                 BotaoIcone {
                     objectName: "equipe-sala-uso"
                     visible: sala._temRegistro && sala.estado.ehIa && !sala._estreita
-                    text: "\u{1F4CA}"
+                    icone: "uso"
                     dica: Idioma.t("Uso por pessoa")
                     onClicked: sala.mostrarUso()
                 }
@@ -195,7 +195,7 @@ Rectangle {
                     id: botaoModelo
                     objectName: "equipe-sala-menu"
                     visible: sala._temRegistro && sala.estado.podeConfigurar && !sala.estado.semAcesso
-                    text: "\u2699"
+                    icone: "ajustes"
                     dica: Idioma.t("Modelo e onde roda")
                     onClicked: sala.abrirMenuDoModelo()
                 }
@@ -203,7 +203,7 @@ Rectangle {
                     id: botaoMais
                     objectName: "equipe-sala-acoes"
                     visible: sala._temRegistro && !sala.estado.semAcesso
-                    text: "\u22EE"
+                    icone: "mais"
                     dica: Idioma.t("Mais opções")
                     onClicked: sala.abrirMenu()
                 }
@@ -225,7 +225,7 @@ Rectangle {
                 Layout.fillHeight: true
                 spacing: 12
                 Item { Layout.fillHeight: true }
-                Texto { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: "\u{1F512}"; tamanho: 36; Accessible.ignored: true }
+                Icone { Layout.alignment: Qt.AlignHCenter; nome: "cadeado"; lado: 36; cor: Tema.sobreSuperficieVariante }
                 Texto {
                     objectName: "equipe-sala-sem-acesso"
                     Layout.fillWidth: true
@@ -459,7 +459,7 @@ Rectangle {
                         spacing: 6
                         BotaoIcone {
                             objectName: "equipe-anexar"
-                            text: "\u{1F4CE}"
+                            icone: "clipe"
                             dica: Idioma.t("Anexar")
                             onClicked: sala.estado.anexar()
                         }
@@ -875,7 +875,7 @@ Rectangle {
         }
     }
     function abrirMenu() {
-        const extras = estado.ehIa && _estreita ? [{ rotulo: Idioma.t("Uso por pessoa"), icone: "\u{1F4CA}", valor: "uso", chave: "conversa-menu-uso" }] : []
+        const extras = estado.ehIa && _estreita ? [{ rotulo: Idioma.t("Uso por pessoa"), icone: "uso", valor: "uso", chave: "conversa-menu-uso" }] : []
         menuDaConversa.abrir(botaoMais, 0, botaoMais.height, estado.registro, extras)
     }
     function mostrarUso() {
@@ -893,12 +893,12 @@ Rectangle {
     }
     function abrirMenuDoModelo() {
         const r = estado.registro
-        const itens = [{ rotulo: Idioma.t("Trocar o modelo"), icone: "\u{1F9E0}", valor: "modelo", chave: "equipe-sala-menu-modelo" }]
+        const itens = [{ rotulo: Idioma.t("Trocar o modelo"), icone: "maquina", valor: "modelo", chave: "equipe-sala-menu-modelo" }]
         if (r.onde === "pc")
-            itens.push({ rotulo: Idioma.t("Rodar na nuvem do Vexora"), icone: "\u2601", valor: "nuvem", chave: "equipe-sala-menu-nuvem" })
+            itens.push({ rotulo: Idioma.t("Rodar na nuvem do Vexora"), icone: "nuvem", valor: "nuvem", chave: "equipe-sala-menu-nuvem" })
         else if (r.sou_host === true)
             itens.push({ rotulo: r.pc_disponivel === true ? Idioma.t("Rodar no meu PC (IA local)") : Idioma.t("Rodar no meu PC (ligue a IA local deste computador)"),
-                         icone: "\u{1F5A5}", valor: "pc", chave: "equipe-sala-menu-pc", desligado: r.pc_disponivel !== true })
+                         icone: "computador", valor: "pc", chave: "equipe-sala-menu-pc", desligado: r.pc_disponivel !== true })
         itens.push({ rotulo: Idioma.t("Usar a nuvem quando meu PC não estiver disponível"), icone: "", valor: "reserva",
                      chave: "equipe-sala-menu-reserva", marcado: r.reserva_nuvem === true })
         const m = menuDoModelo.popup()
@@ -976,15 +976,27 @@ Rectangle {
                 width: parent ? parent.width : 0
                 spacing: 4
                 Texto { width: parent.width; text: fLido.texto; maximumLineCount: 3; elide: Text.ElideRight }
-                Texto { text: "\u2713\u2713 " + Idioma.t("Lida por"); color: "#34B7F1"; font.weight: Font.DemiBold }
+                Titulo { nome: "certoDuplo"; cor: "#34B7F1"; text: Idioma.t("Lida por") }
                 Texto { visible: fLido._lidas.length === 0; leftPadding: 42; text: Idioma.t("Ninguém leu ainda."); fraco: true }
                 Repeater { model: fLido._lidas; delegate: LinhaDePessoa {} }
-                Texto { visible: fLido._entregues.length > 0; text: "\u2713\u2713 " + Idioma.t("Entregue a"); font.weight: Font.DemiBold }
+                Titulo { visible: fLido._entregues.length > 0; nome: "certoDuplo"; text: Idioma.t("Entregue a") }
                 Repeater { model: fLido._entregues; delegate: LinhaDePessoa {} }
-                Texto { visible: fLido._esperando.length > 0; text: "\u2713 " + Idioma.t("Ainda não recebeu"); font.weight: Font.DemiBold }
+                Titulo { visible: fLido._esperando.length > 0; nome: "certo"; text: Idioma.t("Ainda não recebeu") }
                 Repeater { model: fLido._esperando; delegate: LinhaDePessoa { semHora: true } }
             }
         }
+    }
+    // A heading of the read receipts: its ticks, then its words.
+    component Titulo: Row {
+        id: titulo
+        property string nome: ""
+        property string text: ""
+        property color cor: Tema.sobreSuperficie
+        spacing: 6
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Icone { anchors.verticalCenter: parent.verticalCenter; nome: titulo.nome; lado: 16; cor: titulo.cor }
+        Texto { text: titulo.text; color: titulo.cor; font.weight: Font.DemiBold; Accessible.ignored: true }
     }
     component LinhaDePessoa: RowLayout {
         id: linhaDePessoa

@@ -43,7 +43,7 @@ Item {
             background: Rectangle { radius: 8; color: cabecalho.hovered || cabecalho.activeFocus ? Tema.pairar : "transparent" }
             contentItem: RowLayout { // qmllint disable deferred-property-id
                 spacing: 6
-                Label { text: "\u{1F465}"; color: "#7C3AED"; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
+                Icone { nome: "equipe"; lado: 14; cor: "#7C3AED" }
                 Label {
                     text: Idioma.t("Equipe")
                     color: Tema.sobreSuperficie
@@ -59,12 +59,11 @@ Item {
                     Accessible.ignored: true
                 }
                 Item { Layout.fillWidth: true }
-                Label {
+                Icone {
                     objectName: "secao-equipe-chevron"
-                    text: modelo.recolhida ? "\u25B8" : "\u25BE"
-                    color: Tema.sobreSuperficieVariante
-                    font.pixelSize: Tema.tamanho(12)
-                    Accessible.ignored: true
+                    nome: modelo.recolhida ? "fechado" : "aberto"
+                    lado: 14
+                    cor: Tema.sobreSuperficieVariante
                 }
             }
         }
@@ -116,7 +115,7 @@ Item {
                     background: Rectangle { radius: 8; color: arquivadas.hovered || arquivadas.activeFocus ? Tema.pairar : "transparent" }
                     contentItem: RowLayout { // qmllint disable deferred-property-id
                         spacing: 8
-                        Label { text: "\u{1F5C4}"; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
+                        Icone { nome: "arquivar"; lado: 14; cor: Tema.sobreSuperficieVariante }
                         Label {
                             id: rotulo
                             Layout.fillWidth: true
@@ -126,11 +125,10 @@ Item {
                             font.pixelSize: Tema.tamanho(12.5)
                             Accessible.ignored: true
                         }
-                        Label {
-                            text: modelo.arquivadasAbertas ? "\u25B4" : "\u25BE"
-                            color: Tema.sobreSuperficieVariante
-                            font.pixelSize: Tema.tamanho(12)
-                            Accessible.ignored: true
+                        Icone {
+                            nome: modelo.arquivadasAbertas ? "acima" : "abaixo"
+                            lado: 14
+                            cor: Tema.sobreSuperficieVariante
                         }
                     }
                 }

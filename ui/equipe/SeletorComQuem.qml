@@ -131,7 +131,7 @@ Popup {
                             radius: 17
                             readonly property color c: opcao.modelData.cor
                             color: Qt.rgba(c.r, c.g, c.b, 0.16)
-                            Label { anchors.centerIn: parent; text: opcao.modelData.icone; color: parent.c; Accessible.ignored: true }
+                            Icone { anchors.centerIn: parent; nome: opcao.modelData.icone; lado: 18; cor: parent.c }
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
@@ -139,11 +139,10 @@ Popup {
                             Texto { Layout.fillWidth: true; text: opcao.modelData.titulo; font.weight: Font.DemiBold; elide: Text.ElideRight; wrapMode: Text.NoWrap; Accessible.ignored: true }
                             Texto { Layout.fillWidth: true; text: opcao.modelData.subtitulo; fraco: true; tamanho: 11.5; Accessible.ignored: true }
                         }
-                        Label {
-                            text: opcao.modelData.escolhida ? "\u25C9" : "\u25CB"
-                            color: opcao.modelData.escolhida ? opcao.modelData.cor : Tema.sobreSuperficieVariante
-                            font.pixelSize: Tema.tamanho(16)
-                            Accessible.ignored: true
+                        Icone {
+                            nome: opcao.modelData.escolhida ? "alvo" : "circulo"
+                            cor: opcao.modelData.escolhida ? opcao.modelData.cor : Tema.sobreSuperficieVariante
+                            lado: 18
                         }
                     }
                 }
@@ -202,13 +201,16 @@ Popup {
                                 id: linhaDoChip
                                 anchors.centerIn: parent
                                 spacing: 4
-                                Texto { anchors.verticalCenter: parent.verticalCenter; text: "\u2709 " + chip.modelData; tamanho: 12; wrapMode: Text.NoWrap }
+                                Icone { anchors.verticalCenter: parent.verticalCenter; nome: "mensagens"; lado: 14; cor: Tema.sobreSuperficieVariante }
+                                Texto { anchors.verticalCenter: parent.verticalCenter; text: chip.modelData; tamanho: 12; wrapMode: Text.NoWrap }
                                 BotaoDeFerramenta {
                                     objectName: "com-quem-tirar-" + chip.modelData
                                     anchors.verticalCenter: parent.verticalCenter
                                     implicitWidth: 24
                                     implicitHeight: 24
-                                    text: "\u2715"
+                                    icone: "fechar"
+                                    ladoDoIcone: 14
+                                    dica: Idioma.t("Tirar") + " " + chip.modelData
                                     Accessible.name: Idioma.t("Tirar") + " " + chip.modelData
                                     onClicked: modelo.tirarEmail(chip.modelData)
                                 }

@@ -105,7 +105,7 @@ QVariantMap dadosDoPainel(const Json &sala, const equipe::MidiasDaConversa &midi
   d[QStringLiteral("fotoSemente")] = idDoContato.isEmpty() ? c.id() : idDoContato;
   d[QStringLiteral("fotoNome")] = c.nome();
   d[QStringLiteral("fotoOnline")] = direta && equipe::verdade(contato, "online");
-  d[QStringLiteral("fotoIcone")] = direta ? QString() : tipo == u"canal" ? QStringLiteral("#") : tipo == u"ia" ? QStringLiteral("\u2728") : QStringLiteral("\U0001F465");
+  d[QStringLiteral("fotoIcone")] = direta ? QString() : tipo == u"canal" ? QStringLiteral("#") : tipo == u"ia" ? QStringLiteral("brilho") : QStringLiteral("equipe");
   d[QStringLiteral("subtitulo")] = subtitulo(sala);
   d[QStringLiteral("subtituloVerde")] = direta && equipe::verdade(contato, "online");
   d[QStringLiteral("temDescricao")] = !direta;

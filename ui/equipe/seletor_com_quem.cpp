@@ -89,13 +89,13 @@ QVariantList SeletorComQuemNaTela::opcoes() const {
                      {QStringLiteral("titulo"), QString(traduzido(QStringLiteral("Toda a equipe")) + u' ' + e.nome)},
                      {QStringLiteral("subtitulo"), QString(QString::number(e.membros) + u' ' + traduzido(QStringLiteral("pessoas")))},
                      {QStringLiteral("cor"), QStringLiteral("#7C3AED")},
-                     {QStringLiteral("icone"), QStringLiteral("\U0001F465")},
+                     {QStringLiteral("icone"), QStringLiteral("equipe")},
                      {QStringLiteral("escolhida"), _escolhida == std::optional<QString>(todos)}};
     QVariantMap o{{QStringLiteral("valor"), escolher},
                   {QStringLiteral("titulo"), QString(traduzido(QStringLiteral("Pessoas de")) + u' ' + e.nome)},
                   {QStringLiteral("subtitulo"), traduzido(QStringLiteral("Só quem você marcar vê a conversa"))},
                   {QStringLiteral("cor"), QStringLiteral("#7C3AED")},
-                  {QStringLiteral("icone"), QStringLiteral("\U0001F50D")},
+                  {QStringLiteral("icone"), QStringLiteral("busca")},
                   {QStringLiteral("escolhida"), _escolhida == std::optional<QString>(escolher)}};
     if (_escolhida == escolher) {
       o[QStringLiteral("carregando")] = !_membros.contains(e.id);
@@ -116,7 +116,7 @@ QVariantList SeletorComQuemNaTela::opcoes() const {
                   {QStringLiteral("titulo"), traduzido(QStringLiteral("Só algumas pessoas"))},
                   {QStringLiteral("subtitulo"), traduzido(QStringLiteral("Até 4 pessoas no total, com qualquer plano. Gente de fora entra por convite."))},
                   {QStringLiteral("cor"), QStringLiteral("#0D9488")},
-                  {QStringLiteral("icone"), QStringLiteral("\U0001F464")},
+                  {QStringLiteral("icone"), QStringLiteral("pessoa")},
                   {QStringLiteral("escolhida"), _escolhida == std::optional<QString>(QStringLiteral("pessoal"))},
                   {QStringLiteral("pessoal"), true}};
     if (_escolhida == u"pessoal") {

@@ -142,7 +142,7 @@ TEST_P(TelaDoEspaco, SecaoDaListaComSalasArquivadasEFaixas) {
   // The button and the archived row scroll with the rooms.
   rolarSecaoAoFim();
   EXPECT_EQ(texto(QStringLiteral("secao-equipe-mais")), QStringLiteral("mais 1"));
-  EXPECT_EQ(texto(QStringLiteral("secao-equipe-chevron")), QStringLiteral("\u25BE"));
+  EXPECT_EQ(item(QStringLiteral("secao-equipe-chevron"))->property("nome").toString(), QStringLiteral("aberto"));
   // The group previews its author's first name; Bia's own message has a tick.
   QQuickItem *linhaDoGrupo = item(QStringLiteral("equipe-linha-") + grupo);
   ASSERT_TRUE(linhaDoGrupo);
