@@ -53,7 +53,7 @@ Item {
                 RowLayout {
                     id: cabecaDaNota
                     spacing: 6
-                    Text { text: "🔒"; font.pixelSize: 12; Accessible.ignored: true }
+                    Icone { nome: "cadeado"; lado: 14; cor: Tema.sobreSuperficieVariante }
                     Text {
                         Layout.fillWidth: true
                         text: Idioma.t("Nota interna") + " · " + (balao.linha.autor || "")
@@ -172,6 +172,12 @@ Item {
                         Accessible.name: text
                     }
                 }
+                // A shared place: the set's pin before its words.
+                Loader {
+                    active: balao.linha.local === true
+                    visible: active
+                    sourceComponent: Icone { nome: "local"; cor: Tema.primaria }
+                }
                 // Drawn as plain text; a selectable copy over it while the
                 // pointer is there (or a selection holds): an edit per
                 // bubble was the list's dearest part.
@@ -186,7 +192,7 @@ Item {
                         id: texto
                         width: parent.width
                         opacity: selecionavel.item ? 0 : 1
-                        text: (balao.linha.local ? "📍 " : "") + (balao.linha.texto || "")
+                        text: balao.linha.texto || ""
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: Tema.sobreSuperficie
@@ -274,16 +280,15 @@ Item {
                         font.pixelSize: Tema.tamanho(11)
                         Accessible.ignored: true
                     }
-                    Text {
+                    // Only the person's own bubbles ask for the icon.
+                    Icone {
                         objectName: "tique-" + (balao.linha.id || "")
                         visible: balao.minha
-                        text: balao.linha.tique === "read" || balao.linha.tique === "delivered" ? "✓✓"
-                            : balao.linha.tique === "failed" ? "⚠" : "✓"
-                        textFormat: Text.PlainText
-                        font.family: Tema.familia
-                        font.pixelSize: 13
-                        color: balao.linha.tique === "read" ? "#34B7F1" : balao.linha.tique === "failed" ? Tema.erro : Tema.sobreSuperficieVariante
-                        Accessible.ignored: true
+                        anchors.verticalCenter: parent.verticalCenter
+                        nome: !balao.minha ? "" : balao.linha.tique === "read" || balao.linha.tique === "delivered" ? "certoDuplo"
+                            : balao.linha.tique === "failed" ? "aviso" : "certo"
+                        lado: 14
+                        cor: balao.linha.tique === "read" ? "#34B7F1" : balao.linha.tique === "failed" ? Tema.erro : Tema.sobreSuperficieVariante
                     }
                 }
             }

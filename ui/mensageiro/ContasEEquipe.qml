@@ -99,7 +99,7 @@ Popup {
                                 objectName: "mensagens-renomear-" + cartao.modelData.id
                                 visible: cartao.modelData.podeRenomear
                                 enabled: !vm.ocupado
-                                text: "✎"
+                                icone: "lapis"
                                 dica: Idioma.t("Renomear")
                                 Accessible.name: Idioma.t("Renomear")
                                 onClicked: renomear.popup().abrir(cartao.modelData.id)
@@ -111,7 +111,8 @@ Popup {
                             Botao {
                                 objectName: "mensagens-equipe-" + cartao.modelData.id
                                 flat: true
-                                text: "👥 " + cartao.modelData.botaoEquipe
+                                icone: "equipe"
+                                text: cartao.modelData.botaoEquipe
                                 Accessible.name: cartao.modelData.botaoEquipe
                                 onClicked: pessoas.popup().abrir(cartao.modelData.id)
                             }
@@ -121,7 +122,8 @@ Popup {
                                 enabled: !vm.ocupado
                                 flat: true
                                 perigo: true
-                                text: "⎋ " + Idioma.t("Sair desta caixa")
+                                icone: "sair"
+                                text: Idioma.t("Sair desta caixa")
                                 Accessible.name: Idioma.t("Sair desta caixa")
                                 onClicked: sair.popup().abrir(cartao.modelData.id)
                             }
@@ -147,7 +149,7 @@ Popup {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 6
-                Label { text: "🔒"; font.pixelSize: 11; Accessible.ignored: true; Layout.alignment: Qt.AlignTop }
+                Icone { nome: "cadeado"; lado: 13; cor: Tema.sobreSuperficieVariante; Layout.alignment: Qt.AlignTop }
                 Texto {
                     objectName: "mensagens-contas-privacidade"
                     Layout.fillWidth: true

@@ -56,7 +56,7 @@ Rectangle {
             anchors.leftMargin: 12
             anchors.rightMargin: 12
             spacing: 8
-            Text { text: faixa.icone; font.pixelSize: 14; Accessible.ignored: true }
+            Icone { nome: faixa.icone; lado: 16 }
             Texto { id: rotulo; Layout.fillWidth: true; text: faixa.texto; tamanho: 12.5; wrapMode: Text.Wrap }
         }
     }
@@ -115,7 +115,7 @@ Rectangle {
                 BotaoDeFerramenta {
                     id: botaoMenu
                     objectName: "mensagens-conversa-menu"
-                    text: "⋮"
+                    icone: "mais"
                     dica: Idioma.t("Mais")
                     Accessible.name: Idioma.t("Mais")
                     onClicked: {
@@ -151,14 +151,14 @@ Rectangle {
             objectName: "mensagens-faixa-respondendo"
             visible: vm.faixaRespondendo !== ""
             texto: vm.faixaRespondendo
-            icone: "✎"
+            icone: "lapis"
             color: Qt.rgba(0x25 / 255, 0xD3 / 255, 0x66 / 255, 0.18)
         }
         Faixa {
             objectName: "mensagens-faixa-janela"
             visible: vm.faixaJanela !== ""
             texto: vm.faixaJanela
-            icone: "⏱"
+            icone: "relogio"
             color: Tema.escuro ? "#4A3A55" : "#F3E8FF"
         }
         // ---- messages ----
@@ -306,7 +306,7 @@ Rectangle {
                     objectName: "mensagens-modo-nota"
                     visible: vm.modoNota
                     texto: Idioma.t("Nota interna: só a sua equipe vê. Não vai para o contato.")
-                    icone: "🔒"
+                    icone: "cadeado"
                     color: Tema.escuro ? "#4A3B12" : "#FFF3C4"
                 }
                 Loader {
@@ -335,7 +335,7 @@ Rectangle {
                             }
                             BotaoDeFerramenta {
                                 objectName: "mensagens-citando-fechar"
-                                text: "✕"
+                                icone: "fechar"
                                 dica: Idioma.t("Não citar")
                                 Accessible.name: Idioma.t("Não citar")
                                 onClicked: vm.cancelarCitacao()
@@ -361,7 +361,8 @@ Rectangle {
                             required property int index
                             objectName: "mensagens-sugestao-" + index
                             width: Math.min(260, implicitWidth)
-                            text: "✦ " + modelData.replace(/\s+/g, " ")
+                            icone: "brilho"
+                            text: modelData.replace(/\s+/g, " ")
                             Accessible.name: modelData
                             onClicked: {
                                 campo.text = modelData
@@ -378,7 +379,7 @@ Rectangle {
                     BotaoDeFerramenta {
                         objectName: "mensagens-cancelar-nota"
                         visible: vm.modoNota
-                        text: "✕"
+                        icone: "fechar"
                         dica: Idioma.t("Cancelar nota")
                         Accessible.name: Idioma.t("Cancelar nota")
                         onClicked: vm.modoNota = false
@@ -387,7 +388,9 @@ Rectangle {
                         objectName: "mensagens-sugerir"
                         visible: !vm.modoNota
                         enabled: !vm.sugerindo && !vm.gravando
-                        text: vm.sugerindo ? "…" : "✦"
+                        // While it thinks: the ellipsis in place of the spark.
+                        text: vm.sugerindo ? "…" : ""
+                        icone: vm.sugerindo ? "" : "brilho"
                         dica: Idioma.t("Sugerir resposta")
                         Accessible.name: Idioma.t("Sugerir resposta")
                         onClicked: vm.sugerir()
@@ -396,7 +399,7 @@ Rectangle {
                         objectName: "mensagens-anexar"
                         visible: !vm.modoNota
                         enabled: !vm.enviando && !vm.gravando
-                        text: "📎"
+                        icone: "clipe"
                         dica: Idioma.t("Anexar")
                         Accessible.name: Idioma.t("Anexar")
                         onClicked: vm.anexar()
@@ -483,7 +486,7 @@ Rectangle {
                         objectName: "mensagens-microfone"
                         visible: campo.text.trim() === "" && !vm.modoNota
                         enabled: !vm.enviando
-                        text: vm.gravando ? "➤" : "🎤"
+                        icone: vm.gravando ? "enviar" : "microfone"
                         readonly property string dica: vm.gravando ? Idioma.t("Enviar áudio") : Idioma.t("Gravar áudio")
                         Accessible.name: dica
                         ToolTip.visible: hovered
@@ -496,7 +499,7 @@ Rectangle {
                         objectName: "mensagens-enviar"
                         visible: campo.text.trim() !== "" || vm.modoNota
                         enabled: !vm.enviando && campo.text.trim() !== ""
-                        text: "➤"
+                        icone: "enviar"
                         Accessible.name: Idioma.t("Enviar")
                         ToolTip.visible: hovered
                         ToolTip.text: Idioma.t("Enviar")

@@ -83,13 +83,13 @@ Rectangle {
                         id: botaoConta
                         objectName: "mensagens-filtro-conta"
                         visible: vm.contas.length >= 2
-                        text: "⛃"
+                        icone: "filtro"
                         dica: Idioma.t("Conta")
                         Accessible.name: Idioma.t("Conta")
                         onClicked: {
-                            const itens = [{ chave: "mensagens-conta-todas", rotulo: (vm.contaEscolhida === "" ? "✓ " : "") + Idioma.t("Todas as contas"), valor: "" }]
+                            const itens = [{ chave: "mensagens-conta-todas", rotulo: Idioma.t("Todas as contas"), valor: "", marcado: vm.contaEscolhida === "" }]
                             for (const c of vm.contas)
-                                itens.push({ chave: "mensagens-conta-" + c.id, rotulo: (vm.contaEscolhida === c.id ? "✓ " : "") + c.rotulo, valor: c.id })
+                                itens.push({ chave: "mensagens-conta-" + c.id, rotulo: c.rotulo, valor: c.id, marcado: vm.contaEscolhida === c.id })
                             menuDaConta.itens = itens
                             menuDaConta.x = botaoConta.width - menuDaConta.width
                             menuDaConta.y = botaoConta.height
@@ -99,7 +99,7 @@ Rectangle {
                     }
                     BotaoDeFerramenta {
                         objectName: "mensagens-nova-conversa"
-                        text: "✚"
+                        icone: "somar"
                         dica: Idioma.t("Nova conversa")
                         Accessible.name: Idioma.t("Nova conversa")
                         onClicked: {
@@ -110,7 +110,7 @@ Rectangle {
                     }
                     BotaoDeFerramenta {
                         objectName: "mensagens-contas"
-                        text: "👥"
+                        icone: "equipe"
                         dica: Idioma.t("Contas e equipe")
                         Accessible.name: Idioma.t("Contas e equipe")
                         onClicked: pagina.mostrarContasEEquipe()
@@ -182,7 +182,7 @@ Rectangle {
                             anchors.fill: parent
                             anchors.margins: 8
                             spacing: 8
-                            Label { text: vm.faixa.icone || ""; Accessible.ignored: true; color: Tema.sobreSuperficie }
+                            Icone { nome: vm.faixa.icone || ""; lado: 16 }
                             Texto { id: textoDaFaixa; Layout.fillWidth: true; text: vm.faixa.texto || ""; wrapMode: Text.Wrap; tamanho: 12.5 }
                         }
                     }
@@ -265,10 +265,11 @@ Rectangle {
                                                 color: Qt.rgba(_c.r, _c.g, _c.b, 0.14)
                                                 Label { id: chip; anchors.centerIn: parent; text: linha.model.chipConta; textFormat: Text.PlainText; color: parent._c; font.pixelSize: Tema.tamanho(10.5); Accessible.ignored: true }
                                             }
-                                            Label {
+                                            Icone {
                                                 visible: linha.model.atribuida
-                                                text: "👤"
-                                                font.pixelSize: 11
+                                                nome: linha.model.atribuida ? "pessoa" : ""
+                                                lado: 13
+                                                cor: Tema.sobreSuperficieVariante
                                                 ToolTip.visible: atribuidaHover.hovered
                                                 ToolTip.text: Idioma.t("Atribuída a") + " " + linha.model.atribuidaA
                                                 HoverHandler { id: atribuidaHover }
@@ -333,7 +334,7 @@ Rectangle {
                             width: Math.min(parent.width - 40, 360)
                             visible: vm.carregado && (busca.text.trim() !== "" ? resultados.count === 0 : lista.count === 0)
                             spacing: 8
-                            Label { Layout.alignment: Qt.AlignHCenter; text: "💬"; font.pixelSize: 40; Accessible.ignored: true }
+                            Icone { Layout.alignment: Qt.AlignHCenter; nome: "balao"; lado: 40; cor: Tema.sobreSuperficieVariante }
                             Texto { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: vm.tituloDoVazio; font.bold: true; tamanho: 15 }
                             Texto {
                                 Layout.fillWidth: true
@@ -349,7 +350,7 @@ Rectangle {
                         Layout.fillWidth: true
                         Layout.margins: 10
                         spacing: 6
-                        Label { text: "🔒"; font.pixelSize: 11; Accessible.ignored: true }
+                        Icone { nome: "cadeado"; lado: 13; cor: Tema.sobreSuperficieVariante }
                         Texto {
                             objectName: "mensagens-privacidade"
                             Layout.fillWidth: true
@@ -369,7 +370,7 @@ Rectangle {
                     ColumnLayout {
                         anchors.centerIn: parent
                         visible: vm.abertaConversa === ""
-                        Label { Layout.alignment: Qt.AlignHCenter; text: "💬"; font.pixelSize: 40; Accessible.ignored: true }
+                        Icone { Layout.alignment: Qt.AlignHCenter; nome: "balao"; lado: 40; cor: Tema.sobreSuperficieVariante }
                         Texto { text: Idioma.t("Escolha uma conversa"); color: Tema.sobreSuperficieVariante }
                     }
                     Repeater {

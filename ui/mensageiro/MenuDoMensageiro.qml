@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
 
-// A small menu of records {chave, rotulo, valor}: each entry is a button
-// named by its key; answers with `escolhido(valor)`.
+// A small menu of records {chave, rotulo, valor, marcado}: each entry is a
+// button named by its key, the chosen one marked; answers with
+// `escolhido(valor)`.
 Popup {
     id: popupDoMenu
     objectName: "mensagens-menu"
@@ -37,7 +38,18 @@ Popup {
                 palette.windowText: Tema.sobreSuperficie
                 Accessible.role: Accessible.MenuItem
                 Accessible.name: text
+                Accessible.checkable: modelData.marcado !== undefined
+                Accessible.checked: modelData.marcado === true
                 Accessible.onPressAction: clicked()
+                rightPadding: 12 + (modelData.marcado === true ? Tema.icone + 6 : 0)
+                Icone {
+                    visible: modelData.marcado === true
+                    anchors.right: parent.right
+                    anchors.rightMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    nome: "marca"
+                    cor: Tema.primaria
+                }
                 onClicked: { popupDoMenu.close(); popupDoMenu.escolhido(modelData.valor) }
             }
         }

@@ -133,13 +133,11 @@ Item {
             Item {
                 implicitWidth: 28
                 implicitHeight: 28
-                Label {
+                Icone {
                     anchors.centerIn: parent
                     visible: !vm.baixando
-                    text: midia.tipo === "audio" ? "▶" : midia.tipo === "video" ? "⏵" : "📄"
-                    font.pixelSize: 22
-                    color: Tema.sobreSuperficie
-                    Accessible.ignored: true
+                    nome: midia.tipo === "audio" || midia.tipo === "video" ? "reproduzir" : "arquivo"
+                    lado: 22
                 }
                 IndicadorDeEspera { anchors.fill: parent; running: vm.baixando; visible: vm.baixando }
             }

@@ -100,7 +100,8 @@ Popup {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 flat: true
-                text: "➕ " + Idioma.t("Adicionar da equipe")
+                icone: "somar"
+                text: Idioma.t("Adicionar da equipe")
                 Accessible.name: Idioma.t("Adicionar da equipe")
                 onClicked: candidatos.popup().open()
             }
@@ -133,7 +134,7 @@ Popup {
                     objectName: "mensagens-pessoa-menu-" + pessoa.modelData.id
                     visible: pessoa.modelData.temMenu
                     enabled: !vm.ocupado
-                    text: "⋮"
+                    icone: "mais"
                     dica: Idioma.t("Papel de") + " " + pessoa.modelData.nome
                     Accessible.name: Idioma.t("Papel de") + " " + pessoa.modelData.nome
                     onClicked: {

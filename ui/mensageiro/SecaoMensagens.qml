@@ -35,7 +35,7 @@ Column {
         background: Rectangle { radius: 6; color: cabecalho.hovered ? Tema.pairar : "transparent" }
         contentItem: RowLayout { // qmllint disable deferred-property-id
             spacing: 6
-            Label { text: "💬"; color: "#25D366"; font.pixelSize: 12; Accessible.ignored: true }
+            Icone { nome: "balao"; lado: 14; cor: "#25D366" }
             Label {
                 Layout.fillWidth: true
                 text: Idioma.t("Mensagens")
@@ -52,11 +52,10 @@ Column {
                 quantas: vm.naoLidas
                 compacto: true
             }
-            Label {
-                text: vm.recolhida ? "›" : "⌄"
-                color: Tema.sobreSuperficieVariante
-                font.pixelSize: 14
-                Accessible.ignored: true
+            Icone {
+                nome: vm.recolhida ? "fechado" : "aberto"
+                lado: 14
+                cor: Tema.sobreSuperficieVariante
             }
         }
     }

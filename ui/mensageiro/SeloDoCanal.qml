@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 
 // The channel's round badge: its sender's colour, a ring in the surface
@@ -17,11 +16,10 @@ Rectangle {
     border.width: 1.5
     border.color: Tema.superficie
     Accessible.ignored: true
-    Label {
+    Icone {
         anchors.centerIn: parent
-        text: selo.whatsapp ? "✆" : "✉"
-        color: "white"
-        font.pixelSize: Math.max(1, selo.diametro * 0.6)
-        Accessible.ignored: true
+        nome: selo.whatsapp ? "celular" : "mensagens"
+        cor: "white"
+        lado: Math.max(1, Math.round(selo.diametro * 0.62))
     }
 }

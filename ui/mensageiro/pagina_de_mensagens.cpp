@@ -351,13 +351,13 @@ QVariantMap PaginaDeMensagens::faixa() const {
     if (c.papel() == u"dono" && rec != e.end() && rec->is_boolean() && !rec->get<bool>())
       return {{QStringLiteral("texto"), t("Conectado, mas a Meta ainda não está mandando as mensagens para o Vexora. "
                                           "Desconecte e conecte de novo pelo WhatsApp Business do celular.")},
-              {QStringLiteral("icone"), QStringLiteral("⚠")}};
+              {QStringLiteral("icone"), QStringLiteral("aviso")}};
     const auto p = e.find("historico_progresso");
     double n = 0;
     if (p != e.end() && p->is_number()) n = std::trunc(p->get<double>());
     if (n > 0 && n < 100)
       r = {{QStringLiteral("texto"), QString(t("Importando o histórico do celular…") + u' ' + QString::number(qint64(n)) + u'%')},
-           {QStringLiteral("icone"), QStringLiteral("⟳")}};
+           {QStringLiteral("icone"), QStringLiteral("atualizar")}};
   }
   return r;
 }

@@ -599,10 +599,12 @@ TEST_P(TelaDeMensagens, MarcasOrigensEMenuVazio) {
   ASSERT_TRUE(esperarItem(linha(kZap, kBia)));
   ASSERT_TRUE(clicar(linha(kZap, kBia)));
   ASSERT_TRUE(esperarItem(QStringLiteral("msg-w.fail")));
-  EXPECT_EQ(texto(QStringLiteral("tique-w.sent")), QStringLiteral("✓"));
-  EXPECT_EQ(texto(QStringLiteral("tique-w.del")), QStringLiteral("✓✓"));
-  EXPECT_EQ(item(QStringLiteral("tique-w.read"))->property("color").value<QColor>(), QColor(0x34, 0xB7, 0xF1));
-  EXPECT_EQ(texto(QStringLiteral("tique-w.fail")), QStringLiteral("⚠"));
+  const auto icone = [&](const char *chave) { return item(QString::fromUtf8(chave))->property("nome").toString(); };
+  EXPECT_EQ(icone("tique-w.sent"), QStringLiteral("certo"));
+  EXPECT_EQ(icone("tique-w.del"), QStringLiteral("certoDuplo"));
+  EXPECT_EQ(icone("tique-w.read"), QStringLiteral("certoDuplo"));
+  EXPECT_EQ(item(QStringLiteral("tique-w.read"))->property("cor").value<QColor>(), QColor(0x34, 0xB7, 0xF1));
+  EXPECT_EQ(icone("tique-w.fail"), QStringLiteral("aviso"));
   // The service's reason for the failure, under the text and never read as markup.
   ASSERT_TRUE(esperarItem(QStringLiteral("erro-w.fail")));
   EXPECT_EQ(texto(QStringLiteral("erro-w.fail")), QStringLiteral("<b>Número</b> sem WhatsApp."));
