@@ -79,17 +79,17 @@ QList<ItemDoMenu> linhasDaMensagem(const MensagemDaSala &m, const Json &sala, co
     i.chave = *chave ? QString::fromUtf8(chave) : QStringLiteral("equipe-acao-") + i.valor;
     r << i;
   };
-  if (!salaIa) linha("Responder", "\u21A9", "responder");
-  if (minha && temOutros) linha("Lida por", "\u2713\u2713", "info", "equipe-info-mensagem");
-  linha("Copiar", "\U0001F4CB", "copiar");
-  linha("Transformar em tarefa", "\u2611", "tarefa");
+  if (!salaIa) linha("Responder", "desfazer", "responder");
+  if (minha && temOutros) linha("Lida por", "certoDuplo", "info", "equipe-info-mensagem");
+  linha("Copiar", "copiar", "copiar");
+  linha("Transformar em tarefa", "tarefas", "tarefa");
   if (!minha && !daIa) {
-    linha("Denunciar mensagem", "\u2691", "denunciar", "equipe-denunciar");
-    linha("Bloquear", "\u26D4", "bloquear");
+    linha("Denunciar mensagem", "relatar", "denunciar", "equipe-denunciar");
+    linha("Bloquear", "bloqueio", "bloquear");
     r.last().rotulo += u' ' + m.autorNome();
   }
   if (minha || gerente) {
-    linha("Apagar mensagem", "\U0001F5D1", "apagar");
+    linha("Apagar mensagem", "lixeira", "apagar");
     r.last().perigo = true;
   }
   return r;
@@ -145,25 +145,25 @@ QList<SecaoDoMenu> menuDaConversa(const ConversaGerenciavel &c, const QList<Resu
     return i;
   };
   SecaoDoMenu um, dois, tres;
-  um.itens << item(tipo == u"direta" ? QStringLiteral("Dados do contato") : QStringLiteral("Dados da conversa"), "\u2139", "dados");
-  if (c.temPessoas()) um.itens << item(QStringLiteral("Pessoas da conversa"), "\U0001F465", "pessoas");
-  if (c.podeGerenciar() && tipo != u"direta") um.itens << item(QStringLiteral("Renomear"), "\u270E", "renomear");
-  um.itens << item(c.fixada() ? QStringLiteral("Desafixar") : QStringLiteral("Fixar"), "\U0001F4CC", "fixar");
+  um.itens << item(tipo == u"direta" ? QStringLiteral("Dados do contato") : QStringLiteral("Dados da conversa"), "info", "dados");
+  if (c.temPessoas()) um.itens << item(QStringLiteral("Pessoas da conversa"), "equipe", "pessoas");
+  if (c.podeGerenciar() && tipo != u"direta") um.itens << item(QStringLiteral("Renomear"), "lapis", "renomear");
+  um.itens << item(c.fixada() ? QStringLiteral("Desafixar") : QStringLiteral("Fixar"), "pino", "fixar");
   const bool muda = equipe::verdade(m, "silenciada");
   um.itens << item(muda ? QStringLiteral("Reativar notificações") : QStringLiteral("Silenciar notificações"),
-                   muda ? "\U0001F514" : "\U0001F515", "silenciar");
+                   muda ? "sino" : "sinoMudo", "silenciar");
   const bool arq = equipe::verdade(m, "arquivada");
-  um.itens << item(arq ? QStringLiteral("Desarquivar") : QStringLiteral("Arquivar"), arq ? "\U0001F4E4" : "\U0001F4E5", "arquivar");
+  um.itens << item(arq ? QStringLiteral("Desarquivar") : QStringLiteral("Arquivar"), "arquivar", "arquivar");
   if (tipo == u"canal" && c.souAdminDaEquipe())
     dois.itens << item(c.canalArquivado() ? QStringLiteral("Desarquivar o canal para a equipe")
                                           : QStringLiteral("Arquivar o canal para a equipe"),
-                       "\U0001F5C3", "arquivar-canal");
-  if (c.podeTirarDaEquipe()) dois.itens << item(QStringLiteral("Tirar da equipe"), "\U0001F6AA", "tirar");
-  if (c.podeLevarParaEquipe(equipes)) dois.itens << item(QStringLiteral("Levar para a equipe"), "\U0001F465", "levar");
-  if (c.podeSair()) dois.itens << item(QStringLiteral("Sair da conversa"), "\U0001F6AA", "sair", true);
-  if (tipo == u"direta" || tipo == u"grupo") dois.itens << item(QStringLiteral("Excluir para mim"), "\U0001F9F9", "limpar", true);
+                       "arquivar", "arquivar-canal");
+  if (c.podeTirarDaEquipe()) dois.itens << item(QStringLiteral("Tirar da equipe"), "sair", "tirar");
+  if (c.podeLevarParaEquipe(equipes)) dois.itens << item(QStringLiteral("Levar para a equipe"), "equipe", "levar");
+  if (c.podeSair()) dois.itens << item(QStringLiteral("Sair da conversa"), "sair", "sair", true);
+  if (tipo == u"direta" || tipo == u"grupo") dois.itens << item(QStringLiteral("Excluir para mim"), "lixeira", "limpar", true);
   if (c.podeExcluir())
-    dois.itens << item(tipo == u"canal" ? QStringLiteral("Excluir canal") : QStringLiteral("Excluir conversa"), "\U0001F5D1",
+    dois.itens << item(tipo == u"canal" ? QStringLiteral("Excluir canal") : QStringLiteral("Excluir conversa"), "lixeira",
                        "excluir", true);
   for (ItemDoMenu e : extras) {
     e.valor = QStringLiteral("extra:") + e.valor;

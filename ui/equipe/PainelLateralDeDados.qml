@@ -67,12 +67,11 @@ Rectangle {
                 radius: 23
                 color: tile.modelData.ativa === true ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.22) : Tema.superficieAlta
                 border.color: Tema.contornoVariante
-                Label {
+                Icone {
                     anchors.centerIn: parent
-                    text: tile.modelData.icone
-                    color: tile.modelData.ativa === true ? Tema.primaria : Tema.sobreSuperficie
-                    font.pixelSize: Tema.tamanho(21)
-                    Accessible.ignored: true
+                    nome: tile.modelData.icone
+                    cor: tile.modelData.ativa === true ? Tema.primaria : Tema.sobreSuperficie
+                    lado: 22
                 }
             }
             Label {
@@ -246,11 +245,9 @@ Rectangle {
                                 onClicked: painel.rodapeTocado(modelData)
                                 contentItem: RowLayout {
                                     spacing: 14
-                                    Label {
-                                        text: linhaDoRodape.modelData.icone
-                                        color: linhaDoRodape.modelData.perigo ? Tema.erro : Tema.sobreSuperficie
-                                        font.pixelSize: Tema.tamanho(16)
-                                        Accessible.ignored: true
+                                    Icone {
+                                        nome: linhaDoRodape.modelData.icone
+                                        cor: linhaDoRodape.modelData.perigo ? Tema.erro : Tema.sobreSuperficie
                                     }
                                     Label {
                                         Layout.fillWidth: true

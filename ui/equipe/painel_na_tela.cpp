@@ -114,11 +114,11 @@ QVariantMap dadosDoPainel(const Json &sala, const equipe::MidiasDaConversa &midi
   d[QStringLiteral("editavel")] = editavel;
 
   QVariantList acoes;
-  if (c.temPessoas()) acoes << acao(t("Pessoas"), "\U0001F465", "painel-acao-pessoas", "pessoas");
-  acoes << acao(c.fixada() ? t("Fixada") : t("Fixar"), c.fixada() ? "\U0001F4CC" : "\U0001F4CD", "painel-acao-fixar", "fixar", c.fixada());
-  acoes << acao(c.silenciada() ? t("Silenciada") : t("Silenciar"), c.silenciada() ? "\U0001F515" : "\U0001F514",
+  if (c.temPessoas()) acoes << acao(t("Pessoas"), "equipe", "painel-acao-pessoas", "pessoas");
+  acoes << acao(c.fixada() ? t("Fixada") : t("Fixar"), "pino", "painel-acao-fixar", "fixar", c.fixada());
+  acoes << acao(c.silenciada() ? t("Silenciada") : t("Silenciar"), c.silenciada() ? "sinoMudo" : "sino",
                 "painel-acao-silenciar", "silenciar", c.silenciada());
-  acoes << acao(c.arquivada() ? t("Desarquivar") : t("Arquivar"), c.arquivada() ? "\U0001F4E4" : "\U0001F4E5",
+  acoes << acao(c.arquivada() ? t("Desarquivar") : t("Arquivar"), "arquivar",
                 "painel-acao-arquivar", "arquivar", c.arquivada());
   d[QStringLiteral("acoes")] = acoes;
 
@@ -151,15 +151,15 @@ QVariantMap dadosDoPainel(const Json &sala, const equipe::MidiasDaConversa &midi
   d[QStringLiteral("pessoas")] = pessoas;
 
   QVariantList r;
-  if (c.podeTirarDaEquipe()) r << rodape(t("Tirar da equipe"), "\U0001F6AA", "painel-tirar", "tirar", false);
-  if (c.podeLevarParaEquipe(equipes)) r << rodape(t("Levar para a equipe"), "\U0001F465", "painel-levar", "levar", false);
+  if (c.podeTirarDaEquipe()) r << rodape(t("Tirar da equipe"), "sair", "painel-tirar", "tirar", false);
+  if (c.podeLevarParaEquipe(equipes)) r << rodape(t("Levar para a equipe"), "equipe", "painel-levar", "levar", false);
   if (tipo == u"canal" && c.souAdminDaEquipe())
-    r << rodape(c.canalArquivado() ? t("Desarquivar o canal para a equipe") : t("Arquivar o canal para a equipe"), "\U0001F5C3",
+    r << rodape(c.canalArquivado() ? t("Desarquivar o canal para a equipe") : t("Arquivar o canal para a equipe"), "arquivar",
                 "painel-arquivar-canal", "arquivar-canal", false);
-  if (c.podeSair()) r << rodape(t("Sair da conversa"), "\U0001F6AA", "painel-sair", "sair", true);
-  if (direta || tipo == u"grupo") r << rodape(t("Excluir para mim"), "\U0001F9F9", "painel-limpar", "limpar", true);
+  if (c.podeSair()) r << rodape(t("Sair da conversa"), "sair", "painel-sair", "sair", true);
+  if (direta || tipo == u"grupo") r << rodape(t("Excluir para mim"), "lixeira", "painel-limpar", "limpar", true);
   if (c.podeExcluir())
-    r << rodape(tipo == u"canal" ? t("Excluir canal") : t("Excluir conversa"), "\U0001F5D1", "painel-excluir", "excluir", true);
+    r << rodape(tipo == u"canal" ? t("Excluir canal") : t("Excluir conversa"), "lixeira", "painel-excluir", "excluir", true);
   d[QStringLiteral("rodape")] = r;
   return d;
 }

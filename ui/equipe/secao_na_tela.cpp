@@ -113,7 +113,7 @@ QVariantMap SecaoEquipeNaTela::linhaDe(const ConversaDaCaixa &c, const QString &
           {QStringLiteral("foto"), c.foto()},
           {QStringLiteral("semente"), semente},
           {QStringLiteral("online"), online},
-          {QStringLiteral("icone"), direta ? QString() : tipo == u"canal" ? QStringLiteral("#") : QStringLiteral("\U0001F465")},
+          {QStringLiteral("icone"), direta ? QString() : tipo == u"canal" ? QStringLiteral("#") : QStringLiteral("equipe")},
           {QStringLiteral("registro"), acoes_equipe::paraVariant(m)}};
 }
 
