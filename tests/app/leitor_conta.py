@@ -112,7 +112,7 @@ for _ in range(6):
     if esperar(tem_uso, 3):
         break
     subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
-    fechado = lambda: not no_chamado(app, "Meu perfil", "list item")
+    fechado = lambda: not no_chamado(app, "Meu perfil", "menu item")
     if not esperar(fechado, 3):
         # Opened by the bus, the menu may not hold the keyboard: a click
         # beside it closes it, as it does for a person.

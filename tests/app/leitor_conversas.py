@@ -396,9 +396,8 @@ elif modo == "sumiu":
 elif modo == "tema":
     nome = "Tema escuro" if args[0] == "escuro" else "Tema claro"
     apertar(achar("Exibir", "push button"))
-    # Qt 6.4 gives the menu's entries the list item role on this bus.
-    apertar(achar(nome, "list item"))
-    if not esperar(lambda: no_chamado(app, nome, "list item") is None, 5):
+    apertar(achar(nome, "menu item"))
+    if not esperar(lambda: no_chamado(app, nome, "menu item") is None, 5):
         sair("o menu 'Exibir' não fechou")
     passo(nome)
 

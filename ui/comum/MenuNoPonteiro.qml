@@ -65,7 +65,7 @@ Popup {
         }
         Repeater {
             model: menu._montado ? menu.itens : []
-            delegate: LinhaVexora {
+            delegate: ItemDeMenu {
                 id: entrada
                 required property var modelData
                 readonly property bool divisor: modelData.divisor === true

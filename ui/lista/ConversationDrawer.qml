@@ -162,7 +162,7 @@ Rectangle {
             width: parent.width
             Repeater {
                 model: ListaDeConversas.temAbas ? ListaDeConversas.abas : []
-                delegate: LinhaVexora {
+                delegate: AbaVexora {
                     id: aba
                     required property var modelData
                     required property int index
@@ -170,10 +170,13 @@ Rectangle {
                     objectName: "aba-" + modelData.tipo
                     width: abas.width / 3
                     height: 32
+                    // The list says which tab is open; a press only asks for it.
+                    checked: atual
                     Accessible.name: modelData.rotulo
-                    Accessible.role: Accessible.PageTab
-                    Accessible.onPressAction: aba.clicked()
-                    onClicked: ListaDeConversas.irParaAba(index)
+                    onClicked: {
+                        ListaDeConversas.irParaAba(index)
+                        aba.checked = Qt.binding(() => aba.atual)
+                    }
                     background: Rectangle {
                         color: "transparent"
                         Rectangle {

@@ -192,7 +192,7 @@ Rectangle {
                     width: menuDaConta.availableWidth
                     Repeater {
                         model: menuDaConta.itens
-                        delegate: LinhaVexora {
+                        delegate: ItemDeMenu {
                             id: itemDaConta
                             required property var modelData
                             readonly property bool divisor: modelData.divisor === true
@@ -326,7 +326,7 @@ Rectangle {
                         width: menuAdmin.availableWidth
                         Repeater {
                             model: menuAdmin.itens
-                            delegate: LinhaVexora {
+                            delegate: ItemDeMenu {
                                 id: itemAdmin
                                 required property var modelData
                                 readonly property string tipo: modelData.tipo
@@ -337,8 +337,10 @@ Rectangle {
                                 leftPadding: 10
                                 rightPadding: 10
                                 focusPolicy: Qt.StrongFocus
-                                Accessible.role: tipo === "entrada" ? Accessible.MenuItem : Accessible.Heading
-                                Accessible.name: tipo === "divisor" ? "" : modelData.titulo
+                                // A section's title is heard as the heading inside, a divider not at all.
+                                Accessible.ignored: tipo !== "entrada"
+                                Accessible.role: Accessible.MenuItem
+                                Accessible.name: tipo === "entrada" ? modelData.titulo : ""
                                 Accessible.description: modelData.subtitulo || ""
                                 Accessible.onPressAction: if (enabled) clicked()
                                 background: Rectangle {
@@ -357,7 +359,7 @@ Rectangle {
                                     anchors { fill: parent; leftMargin: itemAdmin.leftPadding; rightMargin: itemAdmin.rightPadding
                                               topMargin: itemAdmin.topPadding; bottomMargin: itemAdmin.bottomPadding }
                                     visible: itemAdmin.tipo !== "divisor"
-                                    Label {
+                                    Text {
                                         visible: itemAdmin.tipo === "secao"
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: itemAdmin.modelData.titulo || ""
@@ -366,7 +368,9 @@ Rectangle {
                                         font.pixelSize: Tema.tamanho(10.5)
                                         font.weight: Font.Bold
                                         font.letterSpacing: 0.8
-                                        Accessible.ignored: true
+                                        Accessible.ignored: !visible
+                                        Accessible.role: Accessible.Heading
+                                        Accessible.name: text
                                     }
                                     Item {
                                         visible: itemAdmin.tipo === "entrada"

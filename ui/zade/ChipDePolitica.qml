@@ -113,12 +113,19 @@ AbstractButton {
                             { id: "aprovarPorMim", titulo: "Aprovar por mim", texto: "Ler arquivos e abrir páginas sai direto. Rodar comando continua passando por você." },
                             { id: "acessoCompleto", titulo: "Acesso completo", texto: "A IA faz tudo sem perguntar, inclusive rodar comando no seu computador. Não há desfazer." }
                         ]
-                        delegate: LinhaVexora {
+                        // A radio button drawn as the list row, its mark in the row's text.
+                        delegate: BotaoDeOpcao {
                             id: linha
                             required property var modelData
                             objectName: "politica-" + modelData.id
                             width: parent.width
+                            padding: 12
+                            topPadding: 8
+                            bottomPadding: 8
+                            spacing: 12
+                            indicator: null
                             readonly property bool marcada: chip.politica === modelData.id
+                            checked: marcada
                             readonly property color corDaMarca: modelData.id === "acessoCompleto" ? "#EA580C" : Tema.primaria
                             Accessible.role: Accessible.RadioButton
                             Accessible.checkable: true
