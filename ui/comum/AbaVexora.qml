@@ -10,6 +10,9 @@ TabButton {
     font.pixelSize: Tema.tamanho(13)
     font.weight: checked ? Font.DemiBold : Font.Normal
     Accessible.name: text
+    // Said as the tab's own state, with or without a bridge asking.
+    Accessible.checkable: true
+    Accessible.checked: checked
     // A press through the screen reader selects the tab as a click does.
     Accessible.onPressAction: {
         aba.checked = true

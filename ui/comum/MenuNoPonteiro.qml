@@ -50,6 +50,11 @@ Popup {
         id: coluna
         width: menu.availableWidth
         spacing: 0
+        // Inside a row, `menu` is the menu item's own (unset) menu.
+        function escolher(valor: string) {
+            menu.close()
+            menu.escolhido(valor)
+        }
         Text {
             visible: menu.titulo !== ""
             text: menu.titulo
@@ -147,8 +152,7 @@ Popup {
                 }
                 onClicked: {
                     const v = modelData.valor
-                    menu.close()
-                    menu.escolhido(v)
+                    coluna.escolher(v)
                 }
             }
         }

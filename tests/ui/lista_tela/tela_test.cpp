@@ -139,6 +139,54 @@ TEST_P(TelaDaListaNosTemas, ListaMenuDaLinhaRenomearEFichaDaPasta) {
   foto(QStringLiteral("ficha_da_pasta"), escuro);
 }
 
+// The tab style: each tab is heard as a tab, the open one checked. A press
+// by a screen reader and a click both open a tab, and the open one stays
+// the list's: the tab left behind is no longer checked.
+TEST_P(TelaDaListaNosTemas, AbasSeDizemAbasEMarcamAAberta) {
+  const bool escuro = GetParam();
+  lista->definirEstilo(QStringLiteral("abas"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lista->temAbas(); }, 3000));
+  rodar(lista->recarregar());
+  carregar("ConversationDrawer { anchors.fill: parent }", 300, 720, escuro);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("aba-2")) != nullptr; }, 3000));
+  const auto marcadas = [&] {
+    QStringList r;
+    for (const char *n : {"aba-0", "aba-1", "aba-2"}) {
+      QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(item(QString::fromLatin1(n)));
+      EXPECT_TRUE(ai && ai->role() == QAccessible::PageTab) << n;
+      if (ai && ai->state().checked) r << QString::fromLatin1(n);
+    }
+    return r;
+  };
+  EXPECT_EQ(marcadas(), QStringList{QStringLiteral("aba-0")});
+  foto(QStringLiteral("lista_abas"), escuro);
+  const auto peloLeitor = [&](const char *n) {
+    QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(item(QString::fromLatin1(n)));
+    ASSERT_TRUE(ai && ai->actionInterface());
+    ai->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    assentar();
+  };
+  peloLeitor("aba-1");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lista->abaAtual() == 1; }, 3000));
+  EXPECT_EQ(marcadas(), QStringList{QStringLiteral("aba-1")});
+  clicar(QStringLiteral("aba-2"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lista->abaAtual() == 2; }, 3000));
+  EXPECT_EQ(marcadas(), QStringList{QStringLiteral("aba-2")});
+  // The open tab pressed again stays open; then the first one by the mouse.
+  peloLeitor("aba-2");
+  clicar(QStringLiteral("aba-2"));
+  EXPECT_EQ(marcadas(), QStringList{QStringLiteral("aba-2")});
+  clicar(QStringLiteral("aba-0"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lista->abaAtual() == 0; }, 3000));
+  EXPECT_EQ(marcadas(), QStringList{QStringLiteral("aba-0")});
+  // A tab opened from elsewhere is the one checked, after a press too.
+  peloLeitor("aba-1");
+  lista->irParaAba(2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lista->abaAtual() == 2; }, 3000));
+  assentar();
+  EXPECT_EQ(marcadas(), QStringList{QStringLiteral("aba-2")});
+}
+
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDaListaNosTemas, ::testing::Values(false, true));
 
 TEST_F(TelaDaLista, ApagarPerguntaEApagaDoBanco) {
