@@ -106,10 +106,16 @@ Popup {
                 required property var modelData
                 width: lista.width
                 spacing: 4
-                LinhaVexora {
+                // A radio button drawn as the list's card, its mark at the row's end.
+                BotaoDeOpcao {
                     id: cartao
                     objectName: "com-quem-" + opcao.modelData.valor
                     width: parent.width
+                    padding: 12
+                    topPadding: 8
+                    bottomPadding: 8
+                    indicator: null
+                    checked: opcao.modelData.escolhida
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.RadioButton
                     Accessible.checkable: true

@@ -81,10 +81,12 @@ QStringList rotulosComOutroPapel(const QString &qml, const QSet<QString> &rotulo
   return papeisRecusados(qml, rotulos, [](const QString &p) { return p != QLatin1String("Accessible.StaticText"); });
 }
 
-// The objects of a list-row type (`linhas`) that give themselves the button
-// role, even under a condition: they read as list items.
+// The objects of a list-row type (`linhas`) that give themselves the role of
+// a button, a menu item, a tab, a link, a radio button or a check box, even
+// under a condition: they read as list items.
 QStringList linhasQueSeDizemBotoes(const QString &qml, const QSet<QString> &linhas) {
-  static const QRegularExpression botao(QStringLiteral(R"(\bAccessible\.Button\b)"));
+  static const QRegularExpression botao(
+      QStringLiteral(R"(\bAccessible\.(Button|MenuItem|PageTab|Link|RadioButton|CheckBox)\b)"));
   return papeisRecusados(qml, linhas, [](const QString &p) { return p.contains(botao); });
 }
 
@@ -156,15 +158,22 @@ TEST(PapeisNoLeitor, ODetectorDeLinhasAcha) {
       {"LinhaVexora { Accessible.role: Accessible.ListItem; Botao { Accessible.role: Accessible.Button } }", {}},
       {"LinhaDeBotao { Accessible.role: Accessible.Button } // LinhaVexora { Accessible.role: Accessible.Button }", {}},
       {"LinhaVexora { Accessible.role: Accessible.ButtonMenu }", {}},
+      {"LinhaVexora { Accessible.role: Accessible.MenuItem }", {QStringLiteral("LinhaVexora: Accessible.MenuItem")}},
+      {"LinhaVexora { Accessible.role: ok ? Accessible.CheckBox : Accessible.StaticText }",
+       {QStringLiteral("LinhaVexora: ok ? Accessible.CheckBox : Accessible.StaticText")}},
+      {"Item { LinhaVexora { Accessible.role: Accessible.PageTab } BotaoDeOpcao { Accessible.role: Accessible.RadioButton } }",
+       {QStringLiteral("LinhaVexora: Accessible.PageTab")}},
   };
   for (const auto &c : casos) EXPECT_EQ(linhasQueSeDizemBotoes(QString::fromUtf8(c.qml), linhas), c.achados) << c.qml;
 }
 
-// No screen gives a list row (or a type built on one) the button role: it
-// would still read "list item"; a row that is a button is a LinhaDeBotao.
+// No screen gives a list row (or a type built on one) a role it cannot say:
+// it would still read "list item". A row that is a button is a LinhaDeBotao,
+// a menu's row an ItemDeMenu, a tab an AbaVexora, a choice a BotaoDeOpcao or
+// a check box.
 // The files in linhas_pendentes.txt still do, until their screens move; the
 // list only shrinks.
-TEST(PapeisNoLeitor, NenhumaLinhaDaListaSeDizBotao) {
+TEST(PapeisNoLeitor, NenhumaLinhaDaListaPedeUmPapelQueNaoDiz) {
   QFile lista(aoLadoDoTeste(VEXORA_LINHAS_PENDENTES));
   ASSERT_TRUE(lista.open(QIODevice::ReadOnly));
   QSet<QString> pendentes;
@@ -181,7 +190,7 @@ TEST(PapeisNoLeitor, NenhumaLinhaDaListaSeDizBotao) {
   }
   for (const QString &p : std::as_const(pendentes))
     if (!fontes.contains(p)) limpos << p;
-  EXPECT_TRUE(achados.isEmpty()) << "linhas que se dizem botões (use LinhaDeBotao):\n"
+  EXPECT_TRUE(achados.isEmpty()) << "linhas que pedem um papel que não dizem:\n"
                                  << achados.join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(limpos.isEmpty()) << "tire de linhas_pendentes.txt:\n" << limpos.join(QLatin1Char('\n')).toStdString();
 }
