@@ -80,9 +80,9 @@ def selo():
 def entradas_do_menu():
     """The entries after the open pop-up's "Administração" heading, in
     reading order; None while no such heading is shown. Qt 6.4 hands the
-    pop-up's rows to the bus as list items, the headings too."""
+    pop-up's rows to the bus as menu items, the headings too."""
     cabeca = next((n for n in visiveis(app) if n.name == "Administração" and
-                   n.getRoleName() in ("heading", "list item")), None)
+                   n.getRoleName() in ("heading", "menu item")), None)
     if cabeca is None or cabeca.parent is None:
         return None
     r, depois = [], False

@@ -337,10 +337,8 @@ Rectangle {
                                 leftPadding: 10
                                 rightPadding: 10
                                 focusPolicy: Qt.StrongFocus
-                                // A section's title is heard as the heading inside, a divider not at all.
-                                Accessible.ignored: tipo !== "entrada"
-                                Accessible.role: Accessible.MenuItem
-                                Accessible.name: tipo === "entrada" ? modelData.titulo : ""
+                                Accessible.role: tipo === "entrada" ? Accessible.MenuItem : Accessible.Heading
+                                Accessible.name: tipo === "divisor" ? "" : modelData.titulo
                                 Accessible.description: modelData.subtitulo || ""
                                 Accessible.onPressAction: if (enabled) clicked()
                                 background: Rectangle {
@@ -359,7 +357,7 @@ Rectangle {
                                     anchors { fill: parent; leftMargin: itemAdmin.leftPadding; rightMargin: itemAdmin.rightPadding
                                               topMargin: itemAdmin.topPadding; bottomMargin: itemAdmin.bottomPadding }
                                     visible: itemAdmin.tipo !== "divisor"
-                                    Text {
+                                    Label {
                                         visible: itemAdmin.tipo === "secao"
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: itemAdmin.modelData.titulo || ""
@@ -368,9 +366,7 @@ Rectangle {
                                         font.pixelSize: Tema.tamanho(10.5)
                                         font.weight: Font.Bold
                                         font.letterSpacing: 0.8
-                                        Accessible.ignored: !visible
-                                        Accessible.role: Accessible.Heading
-                                        Accessible.name: text
+                                        Accessible.ignored: true
                                     }
                                     Item {
                                         visible: itemAdmin.tipo === "entrada"
