@@ -79,8 +79,8 @@ def selo():
 
 def entradas_do_menu():
     """The entries after the open pop-up's "Administração" heading, in
-    reading order; None while no such heading is shown. Qt 6.4 hands the
-    pop-up's rows to the bus as menu items, the headings too."""
+    reading order; None while no such heading is shown. The pop-up's rows
+    are menu items, the headings too."""
     cabeca = next((n for n in visiveis(app) if n.name == "Administração" and
                    n.getRoleName() in ("heading", "menu item")), None)
     if cabeca is None or cabeca.parent is None:
@@ -91,7 +91,7 @@ def entradas_do_menu():
             continue
         if n == cabeca:
             depois = True
-        elif depois and n.name and n.getRoleName() in ("menu item", "list item"):
+        elif depois and n.name and n.getRoleName() == "menu item":
             r.append(n.name)
     return r
 
@@ -119,7 +119,7 @@ def sem_trilho():
 
 def escolher(titulo):
     item = esperar(lambda: next((n for n in visiveis(app) if n.name == titulo and
-                                 n.getRoleName() in ("menu item", "list item")), None), 10)
+                                 n.getRoleName() == "menu item"), None), 10)
     if not item:
         sair("o menu não tem %r" % titulo)
     apertar(item)

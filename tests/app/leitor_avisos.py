@@ -163,9 +163,7 @@ if passo == "avisos":
     if not esperar(lambda: descricao_da_conta() == esperado, 10):
         sair("o botão da conta descreve %r, não %r" % (descricao_da_conta(), esperado))
     pelo_teclado(botao)
-    # Qt 6.4 hands the menu's item delegates to the bus as list items.
-    entrada = esperar(lambda: no_chamado(app, "Meus avisos (%s)" % n, "menu item")
-                      or no_chamado(app, "Meus avisos (%s)" % n, "list item"), 10)
+    entrada = esperar(lambda: no_chamado(app, "Meus avisos (%s)" % n, "menu item"), 10)
     if not entrada:
         sair("o menu da conversa não tem 'Meus avisos (%s)'" % n)
     pelo_teclado(entrada)

@@ -357,8 +357,7 @@ elif modo == "renomear":
     if not esperar(lambda: com(titulo, ("list item",)), 20):
         sair("a conversa %r não está na lista" % titulo)
     apertar(achar("Opções da conversa", "push button"))
-    apertar(esperar(lambda: no_chamado(app, "Renomear", "list item") or
-                    no_chamado(app, "Renomear", "menu item"), 10) or sair("sem 'Renomear' no menu"))
+    apertar(esperar(lambda: no_chamado(app, "Renomear", "menu item"), 10) or sair("sem 'Renomear' no menu"))
     campo = achar("Renomear conversa", "text")
     janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", pid],
                             capture_output=True, text=True, check=True).stdout.split()[-1]
@@ -380,8 +379,7 @@ elif modo == "apagar":
     if not esperar(lambda: com(titulo, ("list item",)), 20):
         sair("a conversa %r não está na lista" % titulo)
     apertar(achar("Opções da conversa", "push button"))
-    apertar(esperar(lambda: no_chamado(app, "Apagar conversa", "list item") or
-                    no_chamado(app, "Apagar conversa", "menu item"), 10) or sair("sem 'Apagar conversa' no menu"))
+    apertar(esperar(lambda: no_chamado(app, "Apagar conversa", "menu item"), 10) or sair("sem 'Apagar conversa' no menu"))
     apertar(achar("Apagar em todos os aparelhos", "push button"))
     if not esperar(lambda: com(titulo, ("list item",)) is None, 20):
         sair("a conversa ficou na lista")

@@ -64,7 +64,7 @@ if not esperar(lambda: any(n == "Link copiado. Quem abrir entra na equipe." for 
 
 # Signed out, the rail has no "Equipe".
 apertar(achar("Conta e configurações", "push button"))
-apertar(achar("Sair", "list item"))
+apertar(achar("Sair", "menu item"))
 confirmar = esperar(lambda: [n for n in mostrados(app) if n.name == "Sair" and n.getRoleName() == "push button"], 15)
 if not confirmar:
     sair("a pergunta de sair da conta não abriu")

@@ -170,7 +170,7 @@ dizer("revogado")
 # Signed out from the rail: the relay goes and the card asks for the account
 # again, while the home network stays up.
 apertar(achar("Conta e configurações", "push button"))
-apertar(achar("Sair", "list item"))
+apertar(achar("Sair", "menu item"))
 achar("Sair da conta?")
 botoes = [n for n in mostrados(app) if n.name == "Sair" and n.getRoleName() == "push button"]
 if not botoes:

@@ -13,9 +13,10 @@ TabButton {
     // Said as the tab's own state, with or without a bridge asking.
     Accessible.checkable: true
     Accessible.checked: checked
-    // A press through the screen reader selects the tab as a click does.
+    // A press through the screen reader selects the tab as a click does;
+    // a tab whose bar says which is open (not checkable) only asks for it.
     Accessible.onPressAction: {
-        aba.checked = true
+        if (aba.checkable) aba.checked = true
         aba.clicked()
     }
     contentItem: Text {

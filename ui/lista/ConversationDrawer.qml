@@ -170,13 +170,12 @@ Rectangle {
                     objectName: "aba-" + modelData.tipo
                     width: abas.width / 3
                     height: 32
-                    // The list says which tab is open; a press only asks for it.
+                    // The list says which tab is open; a click only asks for
+                    // it, so the mark never leaves the list's own tab.
+                    checkable: false
                     checked: atual
                     Accessible.name: modelData.rotulo
-                    onClicked: {
-                        ListaDeConversas.irParaAba(index)
-                        aba.checked = Qt.binding(() => aba.atual)
-                    }
+                    onClicked: ListaDeConversas.irParaAba(index)
                     background: Rectangle {
                         color: "transparent"
                         Rectangle {
