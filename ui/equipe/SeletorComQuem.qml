@@ -115,6 +115,9 @@ Popup {
                     topPadding: 8
                     bottomPadding: 8
                     indicator: null
+                    // The picker's model holds the choice; a press only asks for it.
+                    checkable: false
+                    autoExclusive: false
                     checked: opcao.modelData.escolhida
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.RadioButton

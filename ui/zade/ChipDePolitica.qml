@@ -125,6 +125,9 @@ AbstractButton {
                             spacing: 12
                             indicator: null
                             readonly property bool marcada: chip.politica === modelData.id
+                            // The chip's policy holds the choice; a press only asks for it.
+                            checkable: false
+                            autoExclusive: false
                             checked: marcada
                             readonly property color corDaMarca: modelData.id === "acessoCompleto" ? "#EA580C" : Tema.primaria
                             Accessible.role: Accessible.RadioButton

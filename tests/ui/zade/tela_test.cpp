@@ -907,7 +907,8 @@ TEST_F(TelaDoZade, FolhaDeControlesAnexaArquivos) {
 
 // The approval chip shows the preset in force and switches it; full access
 // applies only after "Liberar tudo"; gates matching no preset read
-// "Personalizado"; a QB conversation has no chip.
+// "Personalizado"; a QB conversation has no chip. Its presets are radio
+// buttons, the one in force checked however the others were pressed.
 TEST_F(TelaDoZade, ChipDePoliticaTrocaOPresetEConfirmaOAcessoCompleto) {
   QString politica = QStringLiteral("solicitar");
   QStringList aplicadas;
@@ -932,14 +933,22 @@ TEST_F(TelaDoZade, ChipDePoliticaTrocaOPresetEConfirmaOAcessoCompleto) {
   ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("escolhaDePolitica")));
   tela::assentar(janela.get());
   EXPECT_EQ(janela->activeFocusItem()->objectName(), QStringLiteral("politica-solicitar"));
-  auto *linha = QAccessible::queryAccessibleInterface(item(QStringLiteral("politica-solicitar")));
-  EXPECT_TRUE(linha->state().checked);
+  const auto marcadas = [&] {
+    QStringList r;
+    for (const char *p : {"solicitar", "aprovarPorMim", "acessoCompleto"}) {
+      QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(QStringLiteral("politica-") + QLatin1String(p)));
+      EXPECT_TRUE(a && a->role() == QAccessible::RadioButton) << p;
+      if (a && a->state().checked) r << QLatin1String(p);
+    }
+    return r;
+  };
+  EXPECT_EQ(marcadas(), QStringList{QStringLiteral("solicitar")});
   tela::foto(janela.get(), QStringLiteral("zade_politica_claro"));
   janela->setProperty("escuro", true);
   assentar();
   tela::foto(janela.get(), QStringLiteral("zade_politica_escuro"));
   janela->setProperty("escuro", false);
-  apertar(QStringLiteral("politica-aprovarPorMim"));
+  clicar(QStringLiteral("politica-aprovarPorMim"));
   EXPECT_EQ(aplicadas, QStringList{QStringLiteral("aprovarPorMim")});
   EXPECT_EQ(item(QStringLiteral("rotulo-politica"))->property("text").toString(), QStringLiteral("Aprovar"));
 
@@ -966,6 +975,14 @@ TEST_F(TelaDoZade, ChipDePoliticaTrocaOPresetEConfirmaOAcessoCompleto) {
   EXPECT_TRUE(tela::visivel(item(QStringLiteral("politica-personalizada"))));
   apertar(QStringLiteral("politica-ajuste-fino"));
   EXPECT_EQ(motor.telasAbertas, QStringList{QStringLiteral("permissoes")});
+
+  // Set from elsewhere after the clicks, the preset in force is the one checked.
+  politica = QStringLiteral("solicitar");
+  ServicosDoZade::instance().notificar();
+  apertar(QStringLiteral("chip-politica"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("escolhaDePolitica")));
+  tela::assentar(janela.get());
+  EXPECT_EQ(marcadas(), QStringList{QStringLiteral("solicitar")});
 }
 
 // "Pensar" in the controls sheet opens the level choice: the slider starts
