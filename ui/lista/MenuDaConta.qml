@@ -172,7 +172,8 @@ Column {
             }
             Repeater {
                 model: entradas.ferramentas
-                delegate: LinhaVexora {
+                // Each opens the tool's site outside the program: a link.
+                delegate: LinhaDeLink {
                     id: ferramenta
                     required property var modelData
                     objectName: "menuDaConta-ferramenta-" + modelData.indice
@@ -180,15 +181,9 @@ Column {
                     implicitHeight: modelData.descricao !== "" ? 48 : 40
                     leftPadding: 28
                     rightPadding: 16
-                    focusPolicy: Qt.StrongFocus
-                    Accessible.role: Accessible.Link
-                    Accessible.name: modelData.titulo
+                    text: modelData.titulo
                     Accessible.description: modelData.descricao
-                    Accessible.onPressAction: clicked()
                     onClicked: TrilhoDoApp.abrirFerramentaDaLista(modelData.indice)
-                    background: Rectangle {
-                        color: ferramenta.down ? Tema.foco : (ferramenta.hovered || ferramenta.visualFocus) ? Tema.pairar : "transparent"
-                    }
                     Item {
                         anchors { fill: parent; leftMargin: ferramenta.leftPadding; rightMargin: ferramenta.rightPadding
                                   topMargin: ferramenta.topPadding; bottomMargin: ferramenta.bottomPadding }

@@ -71,19 +71,22 @@ Rectangle {
             Titulo { objectName: "resumo-titulo-fontes"; text: Idioma.t("Fontes da internet") + " (" + vm.fontes.length + ")" }
             Repeater {
                 model: vm.fontes
-                delegate: LinhaVexora {
+                // Each opens its page outside the program: a link.
+                delegate: LinhaDeLink {
                     required property var modelData
                     required property int index
                     objectName: "resumo-fonte-" + index
                     width: coluna.width
+                    implicitHeight: Math.max(40, conteudoDaFonte.implicitHeight + topPadding + bottomPadding)
+                    radius: 8
                     enabled: modelData.abre
-                    Accessible.role: Accessible.Link
-                    Accessible.name: modelData.titulo + ", " + modelData.host
-                    Accessible.onPressAction: clicked()
+                    text: modelData.titulo + ", " + modelData.host
                     onClicked: vm.abrirFonte(index)
                     id: fonte
-                    background: Rectangle { radius: 8; color: fonte.hovered ? Tema.pairar : "transparent" }
-                    contentItem: Row {
+                    Row {
+                        id: conteudoDaFonte
+                        x: fonte.leftPadding
+                        y: fonte.topPadding
                         spacing: 8
                         Icone { nome: "elo"; lado: 16; cor: Tema.sobreSuperficieVariante }
                         Column {

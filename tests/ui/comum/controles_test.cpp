@@ -573,3 +573,85 @@ Window {
   EXPECT_EQ(janela->property("cliques").toInt(), 2);
   EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
 }
+
+// The link row is heard as a link, which no control of this Qt says (a
+// list row asking for it still reads "list item"). A screen reader's press,
+// a click, Enter and Space each open it once and move the focus to it; a
+// disabled one never opens.
+TEST(ControlesDoTema, LinhaDeLinkSeDizLinkEAbreUmaVez) {
+  tela::prepararGraficos();
+  QQmlEngine motor;
+  prepararMotorQml(motor);
+  QStringList avisos;
+  QObject::connect(&motor, &QQmlEngine::warnings, [&](const QList<QQmlError> &erros) {
+    for (const QQmlError &e : erros) avisos << e.toString();
+  });
+  QQmlComponent c(&motor);
+  c.setData(R"(
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+Window {
+    property bool escuro: false
+    onEscuroChanged: Tema.escuro = escuro
+    property int aberturas: 0
+    width: 420
+    height: 110
+    color: Tema.fundo
+    Column {
+        x: 16; y: 16
+        spacing: 8
+        LinhaVexora { objectName: "linha"; width: 180; text: "Linha da lista"; Accessible.role: Accessible.Link }
+        Row {
+            spacing: 16
+            LinhaDeLink {
+                objectName: "elo"; width: 180; text: "Guia de viagem"; onClicked: aberturas++
+                Text { x: parent.leftPadding; anchors.verticalCenter: parent.verticalCenter; text: parent.text; color: Tema.sobreSuperficie }
+            }
+            LinhaDeLink { objectName: "desligado"; width: 180; text: "Desligado"; enabled: false; onClicked: aberturas += 100 }
+        }
+    }
+}
+)",
+            QUrl(QStringLiteral("qrc:/teste/Elos.qml")));
+  ASSERT_EQ(c.status(), QQmlComponent::Ready) << c.errorString().toStdString();
+  std::unique_ptr<QQuickWindow> janela(qobject_cast<QQuickWindow *>(c.create()));
+  ASSERT_TRUE(janela);
+  janela->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
+  auto *linha = tela::achar<QQuickItem>(janela.get(), QStringLiteral("linha"));
+  auto *elo = tela::achar<QQuickItem>(janela.get(), QStringLiteral("elo"));
+  auto *desligado = tela::achar<QQuickItem>(janela.get(), QStringLiteral("desligado"));
+  ASSERT_TRUE(linha && elo && desligado);
+  for (const bool escuro : {false, true}) {
+    janela->setProperty("escuro", escuro);
+    tela::assentar(janela.get());
+    tela::foto(janela.get(), escuro ? QStringLiteral("linha_de_link_escuro") : QStringLiteral("linha_de_link_claro"));
+  }
+  const auto aberturas = [&] { return janela->property("aberturas").toInt(); };
+  QAccessibleInterface *l = QAccessible::queryAccessibleInterface(linha);
+  QAccessibleInterface *a = QAccessible::queryAccessibleInterface(elo);
+  ASSERT_TRUE(l && a);
+  EXPECT_EQ(l->role(), QAccessible::ListItem);
+  EXPECT_EQ(a->role(), QAccessible::Link);
+  EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Guia de viagem"));
+  EXPECT_TRUE(a->state().focusable);
+  ASSERT_TRUE(a->actionInterface());
+  EXPECT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(aberturas(), 1);
+  EXPECT_TRUE(elo->hasActiveFocus());
+  QTest::keyClick(janela.get(), Qt::Key_Return);
+  EXPECT_EQ(aberturas(), 2);
+  QTest::keyClick(janela.get(), Qt::Key_Space);
+  EXPECT_EQ(aberturas(), 3);
+  ASSERT_TRUE(tela::clicar(janela.get(), elo));
+  EXPECT_EQ(aberturas(), 4);
+  EXPECT_TRUE(elo->hasActiveFocus());
+  QAccessibleInterface *d = QAccessible::queryAccessibleInterface(desligado);
+  ASSERT_TRUE(d && d->actionInterface());
+  d->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  tela::clicar(janela.get(), desligado);
+  EXPECT_EQ(aberturas(), 4);
+  EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
+}

@@ -289,6 +289,14 @@ TEST_P(MenuDaListaNosTemas, AbreNoLugarEEntradaFechaAGavetaEAbre) {
   clicar(QStringLiteral("menuDaConta-ferramenta-0"));
   EXPECT_EQ(pedidos, QStringList{"url:https://c.exemplo.com"});
   EXPECT_TRUE(item(QStringLiteral("menuDaConta-perfil")));  // stays open
+  // The tool's row is a link, opened once by a screen reader's press.
+  QAccessibleInterface *elo = QAccessible::queryAccessibleInterface(item(QStringLiteral("menuDaConta-ferramenta-0")));
+  ASSERT_TRUE(elo && elo->actionInterface());
+  EXPECT_EQ(elo->role(), QAccessible::Link);
+  EXPECT_EQ(elo->text(QAccessible::Name), QStringLiteral("Clientes"));
+  EXPECT_EQ(elo->text(QAccessible::Description), QStringLiteral("Carteira e contratos"));
+  elo->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(pedidos, (QStringList{"url:https://c.exemplo.com", "url:https://c.exemplo.com"}));
 
   clicar(QStringLiteral("menuDaConta-ajustes"));
   EXPECT_EQ(pedidos.last(), QStringLiteral("lista:ajustes"));

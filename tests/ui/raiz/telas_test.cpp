@@ -1215,7 +1215,8 @@ TEST_P(TelasDaRaiz, RespostaAguardaAPessoaEnquantoAPortaPergunta) {
 
 // The summary panel's thumbnails open the lightbox over all the
 // conversation's pictures, at the one tapped; a sensitive one is not shown
-// in the panel and stays covered in the lightbox.
+// in the panel and stays covered in the lightbox. Its web sources are
+// links.
 TEST_P(TelasDaRaiz, MiniaturasDoResumoAbremOLightboxNaImagemTocada) {
   Conversation c;
   c.id = QStringLiteral("c1");
@@ -1227,6 +1228,9 @@ TEST_P(TelasDaRaiz, MiniaturasDoResumoAbremOLightboxNaImagemTocada) {
     const std::optional<ContentPart> p = foto3(QStringLiteral("resumo"), i);
     ASSERT_TRUE(p);
     m.parts << *p;
+    if (i == 1)
+      m.sources = {fonteWeb("Guia de viagem", "https://guia.exemplo.com/roteiro", "Guia"),
+                   fonteWeb("Roteiro escondido", "javascript:alert(1)", "Guia")};
     lista << m;
   }
   mensagens = lista;
@@ -1257,6 +1261,20 @@ TEST_P(TelasDaRaiz, MiniaturasDoResumoAbremOLightboxNaImagemTocada) {
   EXPECT_FALSE(item("resumo-foto-1"));  // the sensitive one is not drawn
   tela::assentar(janela);
   foto(QStringLiteral("resumo_com_imagens"));
+
+  // A source is heard as a link, and a press or a click opens its page
+  // once; one whose address is not a web page opens nothing.
+  QAccessibleInterface *fonte = QAccessible::queryAccessibleInterface(item("resumo-fonte-0"));
+  ASSERT_TRUE(fonte);
+  EXPECT_EQ(fonte->role(), QAccessible::Link);
+  EXPECT_EQ(fonte->text(QAccessible::Name), QStringLiteral("Guia de viagem, guia.exemplo.com"));
+  ASSERT_TRUE(apertar("resumo-fonte-0"));
+  EXPECT_EQ(navegados, QStringList{QStringLiteral("https://guia.exemplo.com/roteiro")});
+  ASSERT_TRUE(clicar("resumo-fonte-0"));
+  EXPECT_EQ(navegados.size(), 2);
+  ASSERT_TRUE(apertar("resumo-fonte-1"));
+  tela::clicar(janela, item("resumo-fonte-1"));
+  EXPECT_EQ(navegados.size(), 2);
 
   ASSERT_TRUE(clicar("resumo-imagem-2"));
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("lightboxDeImagens")));
