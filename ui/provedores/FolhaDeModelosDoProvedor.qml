@@ -17,6 +17,41 @@ DialogoVexora {
     signal escolhido(string id)
     signal aplicado(var lista)
 
+    // The list row's look, for the rows that are check boxes or radio buttons.
+    component FundoDaLinha: Rectangle {
+        property bool baixo: false
+        property bool pairando: false
+        property bool realce: false
+        implicitWidth: 100
+        implicitHeight: 40
+        color: baixo || realce ? Tema.foco : pairando ? Tema.pairar : "transparent"
+    }
+    component ConteudoDaLinha: Row {
+        id: conteudo
+        property string icone
+        property string texto
+        property real largura
+        spacing: 10
+        Icone {
+            anchors.verticalCenter: parent.verticalCenter
+            nome: conteudo.icone
+            cor: Tema.primaria
+            lado: 18
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            width: conteudo.largura
+            text: conteudo.texto
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: Tema.sobreSuperficie
+            font.family: Tema.familia
+            font.pixelSize: Tema.tamanho(13)
+            Accessible.ignored: true
+        }
+    }
+
     readonly property real _alturaDaJanela: _janela ? _janela.height : alturaDoPainel
     width: largo ? Math.min(520, larguraMaxima) : (_janela ? _janela.width : 520)
     height: largo ? Math.min(alturaDoPainel, alturaMaxima) : Math.round(_alturaDaJanela * 0.92)
@@ -97,53 +132,70 @@ DialogoVexora {
             ScrollBar.vertical: BarraDeRolagem {}
             Accessible.role: Accessible.List
             Accessible.name: folhaDialogo.title
-            delegate: LinhaVexora {
+            // Check boxes or radio buttons, drawn as the list's rows: the
+            // sheet's model holds the marks, a press only asks for a change.
+            delegate: folhaDialogo.comSelecao ? linhaDeMarcar : linhaDeEscolha
+        }
+        Component {
+            id: linhaDeMarcar
+            CaixaDeMarcar {
                 id: linha
                 required property int index
-                required property string idDoModelo
                 required property string rotulo
                 required property bool marcado
-                width: lista.width
-                highlighted: ListView.isCurrentItem && lista.activeFocus
+                required property string idDoModelo
                 objectName: "modelo-" + idDoModelo
-                Accessible.role: folhaDialogo.comSelecao ? Accessible.CheckBox : Accessible.RadioButton
-                Accessible.name: folhaDialogo.comSelecao ? rotulo : idDoModelo
+                width: lista.width
+                horizontalPadding: 12
+                verticalPadding: 8
+                indicator: null
+                // A click keeps the mark (a check box that is not checkable
+                // reads as a push button): the model changes it.
+                nextCheckState: function() { return linha.checkState }
+                checked: marcado
+                text: rotulo
                 Accessible.checkable: true
-                Accessible.checked: folhaDialogo.comSelecao ? marcado : idDoModelo === folhaDialogo.folha.atual
+                Accessible.checked: marcado
                 Accessible.onPressAction: linha.clicked()
                 Accessible.onToggleAction: linha.clicked()
-                contentItem: Row {
-                    spacing: 10
-                    Icone {
-                        anchors.verticalCenter: parent.verticalCenter
-                        nome: folhaDialogo.comSelecao ? (linha.marcado ? "caixaMarcada" : "caixaVazia")
-                                                      : (linha.idDoModelo === folhaDialogo.folha.atual ? "certo" : "circulo")
-                        cor: Tema.primaria
-                        lado: 18
-                    }
-                    Label {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: linha.width - 60
-                        text: folhaDialogo.comSelecao ? linha.rotulo : linha.idDoModelo
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        color: Tema.sobreSuperficie
-                        font.family: Tema.familia
-                        font.pixelSize: Tema.tamanho(13)
-                        Accessible.ignored: true
-                    }
+                onClicked: folhaDialogo.folha.alternar(index)
+                background: FundoDaLinha {
+                    baixo: linha.down
+                    pairando: linha.hovered
+                    realce: linha.ListView.isCurrentItem && lista.activeFocus
                 }
+                contentItem: ConteudoDaLinha { icone: linha.marcado ? "caixaMarcada" : "caixaVazia"; texto: linha.rotulo; largura: lista.width - 60 }
+            }
+        }
+        Component {
+            id: linhaDeEscolha
+            BotaoDeOpcao {
+                id: linha
+                required property string idDoModelo
+                readonly property bool atual: idDoModelo === folhaDialogo.folha.atual
+                objectName: "modelo-" + idDoModelo
+                width: lista.width
+                horizontalPadding: 12
+                verticalPadding: 8
+                indicator: null
+                checkable: false
+                autoExclusive: false
+                checked: atual
+                text: idDoModelo
+                Accessible.checkable: true
+                Accessible.checked: atual
+                Accessible.onPressAction: linha.clicked()
+                Accessible.onToggleAction: linha.clicked()
                 onClicked: {
-                    if (folhaDialogo.comSelecao) {
-                        folhaDialogo.folha.alternar(index)
-                    } else {
-                        folhaDialogo.escolhido(idDoModelo)
-                        folhaDialogo.close()
-                    }
+                    folhaDialogo.escolhido(idDoModelo)
+                    folhaDialogo.close()
                 }
-                Keys.onReturnPressed: linha.clicked()
-                Keys.onSpacePressed: linha.clicked()
+                background: FundoDaLinha {
+                    baixo: linha.down
+                    pairando: linha.hovered
+                    realce: linha.ListView.isCurrentItem && lista.activeFocus
+                }
+                contentItem: ConteudoDaLinha { icone: linha.atual ? "certo" : "circulo"; texto: linha.idDoModelo; largura: lista.width - 60 }
             }
         }
         Text {

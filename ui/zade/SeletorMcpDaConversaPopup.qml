@@ -133,30 +133,52 @@ Popup {
                 Repeater {
                     id: linhas
                     model: seletor.vm ? seletor.vm.linhas : []
-                    delegate: LinhaVexora {
+                    // A server that can be switched on here is a check box the
+                    // row's size under the row's content; one fixed on the
+                    // conversation or kept for another is a text.
+                    delegate: Item {
                         id: linha
                         required property var modelData
                         required property int index
                         readonly property string tipo: modelData.tipo
-                        objectName: tipo === "fixo" ? "mcp-conversa-fixo-" + modelData.slug
-                                  : tipo === "outro" ? "mcp-conversa-outra-" + modelData.slug
-                                                     : "mcp-conversa-" + modelData.slug
+                        readonly property string nome: tipo === "fixo" ? "mcp-conversa-fixo-" + modelData.slug
+                                                     : tipo === "outro" ? "mcp-conversa-outra-" + modelData.slug
+                                                                        : "mcp-conversa-" + modelData.slug
+                        readonly property real leftPadding: 12
+                        readonly property real rightPadding: 12
+                        objectName: tipo === "chave" ? "" : nome
                         width: parent.width
                         height: Math.max(50, textos.implicitHeight + 14)
-                        enabled: tipo !== "chave" || modelData.habilitado
-                        Accessible.role: tipo === "chave" ? Accessible.CheckBox : Accessible.StaticText
-                        Accessible.checkable: tipo === "chave"
-                        Accessible.checked: modelData.ligado
+                        Accessible.ignored: tipo === "chave"
+                        Accessible.role: Accessible.StaticText
                         Accessible.name: modelData.nome + ", " + modelData.subtitulo
-                        Accessible.onPressAction: if (tipo === "chave") clicked()
-                        Accessible.onToggleAction: if (tipo === "chave") clicked()
-                        onClicked: if (tipo === "chave") seletor.vm.alternar(modelData.slug, !modelData.ligado)
-                        background: Rectangle {
-                            color: linha.visualFocus ? Tema.foco : linha.hovered && linha.tipo === "chave" ? Tema.pairar : "transparent"
+                        Rectangle {
+                            anchors.fill: parent
+                            color: marca.visualFocus ? Tema.foco : marca.hovered ? Tema.pairar : "transparent"
                             radius: 8
                             Rectangle { visible: linha.index > 0; width: parent.width; height: 1; color: Tema.contornoVariante }
                         }
-                        contentItem: Item {}
+                        CaixaDeMarcar {
+                            id: marca
+                            objectName: linha.tipo === "chave" ? linha.nome : ""
+                            visible: linha.tipo === "chave"
+                            anchors.fill: parent
+                            enabled: linha.modelData.habilitado
+                            // The server list holds the mark; a click only asks for a
+                            // change (a check box that is not checkable reads as a
+                            // push button).
+                            nextCheckState: function() { return marca.checkState }
+                            checked: linha.modelData.ligado
+                            indicator: null
+                            contentItem: Item {}
+                            background: null
+                            Accessible.name: linha.modelData.nome + ", " + linha.modelData.subtitulo
+                            Accessible.checkable: true
+                            Accessible.checked: linha.modelData.ligado
+                            Accessible.onPressAction: marca.clicked()
+                            Accessible.onToggleAction: marca.clicked()
+                            onClicked: seletor.vm.alternar(linha.modelData.slug, !linha.modelData.ligado)
+                        }
                         Item {
                             anchors { fill: parent; leftMargin: linha.leftPadding; rightMargin: linha.rightPadding }
                             Icone {

@@ -4,10 +4,8 @@
 // "list item"), so a text with any other role is a Text, which reports the
 // role it is given, and a row that is a button is the theme's action row.
 #include "fontes_qml.h"
-#include "support/pastas_de_teste.h"
 
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -170,27 +168,16 @@ TEST(PapeisNoLeitor, ODetectorDeLinhasAcha) {
 // No screen gives a list row (or a type built on one) a role it cannot say:
 // it would still read "list item". A row that is a button is a LinhaDeBotao,
 // a menu's row an ItemDeMenu, a tab an AbaVexora, a choice a BotaoDeOpcao or
-// a check box.
-// The files in linhas_pendentes.txt still do, until their screens move; the
-// list only shrinks.
+// a check box, a link a LinhaDeLink.
 TEST(PapeisNoLeitor, NenhumaLinhaDaListaPedeUmPapelQueNaoDiz) {
-  QFile lista(aoLadoDoTeste(VEXORA_LINHAS_PENDENTES));
-  ASSERT_TRUE(lista.open(QIODevice::ReadOnly));
-  QSet<QString> pendentes;
-  for (const QByteArray &l : lista.readAll().split('\n'))
-    if (!l.trimmed().isEmpty() && !l.startsWith('#')) pendentes.insert(QString::fromUtf8(l.trimmed()));
   const QMap<QString, QString> fontes = fontesQml();
   ASSERT_TRUE(fontes.contains(QStringLiteral("comum/LinhaVexora.qml")));
   const QSet<QString> linhas = construidosSobre(fontes, {QStringLiteral("LinhaVexora")});
-  QStringList achados, limpos;
+  QStringList achados;
   for (auto it = fontes.cbegin(); it != fontes.cend(); ++it) {
     const QStringList a = linhasQueSeDizemBotoes(it.value(), linhas);
-    if (!a.isEmpty() && !pendentes.contains(it.key())) achados << it.key() + QStringLiteral(": ") + a.join(QStringLiteral("; "));
-    if (a.isEmpty() && pendentes.contains(it.key())) limpos << it.key();
+    if (!a.isEmpty()) achados << it.key() + QStringLiteral(": ") + a.join(QStringLiteral("; "));
   }
-  for (const QString &p : std::as_const(pendentes))
-    if (!fontes.contains(p)) limpos << p;
   EXPECT_TRUE(achados.isEmpty()) << "linhas que pedem um papel que não dizem:\n"
                                  << achados.join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(limpos.isEmpty()) << "tire de linhas_pendentes.txt:\n" << limpos.join(QLatin1Char('\n')).toStdString();
 }

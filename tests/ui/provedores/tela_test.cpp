@@ -220,7 +220,9 @@ TEST_P(ProvedoresNaTela, DialogoDeInstalacaoEstimando) {
   RuntimeOficial::enderecos() = anteriores;
 }
 
-// The form's two sheets over 30 models, wide and narrow.
+// The form's two sheets over 30 models, wide and narrow: the default
+// model's rows are radio buttons, the visible models' check boxes whose
+// marks follow the sheet's, by a click and by "Desmarcar todos".
 TEST_P(ProvedoresNaTela, FolhasDoFormulario) {
   modelos::ServidorDeModelos servidor;
   ASSERT_TRUE(servidor.iniciar());
@@ -240,13 +242,27 @@ TEST_P(ProvedoresNaTela, FolhasDoFormulario) {
     ASSERT_TRUE(clicar("buscarModelos"));
     ASSERT_TRUE(tela::aberto(janela, QStringLiteral("folhaDeModelos"), 10000));
     ASSERT_TRUE(esperarItem("modelo-modelo-0"));
+    const auto linha = [&](const char *nome) { return QAccessible::queryAccessibleInterface(item(nome)); };
+    ASSERT_TRUE(linha("modelo-modelo-0"));
+    EXPECT_EQ(linha("modelo-modelo-0")->role(), QAccessible::RadioButton);
+    EXPECT_EQ(linha("modelo-modelo-0")->text(QAccessible::Name), QStringLiteral("modelo-0"));
     foto(QStringLiteral("folha_de_modelos_") + largura);
     QTest::keyClick(janela, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("folhaDeModelos"))->property("visible").toBool(); }, 3000));
     ASSERT_TRUE(clicar("modelosQueAparecem"));
     ASSERT_TRUE(tela::aberto(janela, QStringLiteral("folhaDeVisiveis"), 10000));
     EXPECT_EQ(lido("contadorDeVisiveis"), QStringLiteral("30/30"));
+    ASSERT_TRUE(esperarItem("modelo-modelo-0"));
+    ASSERT_TRUE(linha("modelo-modelo-0"));
+    EXPECT_EQ(linha("modelo-modelo-0")->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(linha("modelo-modelo-0")->state().checked);
+    ASSERT_TRUE(clicar("modelo-modelo-0"));
+    EXPECT_FALSE(linha("modelo-modelo-0")->state().checked);
+    EXPECT_EQ(lido("contadorDeVisiveis"), QStringLiteral("29/30"));
+    ASSERT_TRUE(clicar("modelo-modelo-0"));
+    EXPECT_TRUE(linha("modelo-modelo-0")->state().checked);
     ASSERT_TRUE(clicar("desmarcarTodos"));
+    EXPECT_FALSE(linha("modelo-modelo-0")->state().checked);
     EXPECT_TRUE(item("nenhumModeloMarcado"));
     EXPECT_FALSE(item("aplicarVisiveis")->isEnabled());
     foto(QStringLiteral("folha_de_visiveis_") + largura);

@@ -208,11 +208,23 @@ TEST_F(TelaDasFolhas, OSeletorMcpSemServidorComServidoresENaQb) {
     ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("seletorMcpDaConversa")));
     ESPERAR(item(QStringLiteral("mcp-conversa-arquivos")));
     foto(QStringLiteral("mcp_servidores"), escuro);
-    // Switching one on shows at once.
+    // Switching one on shows at once. Its row is a check box that says
+    // whether it is on; a screen reader's press switches it off again.
     if (!escuro) {
       clicar(QStringLiteral("mcp-conversa-arquivos"));
       ESPERAR((estado->mcpsSelecionadosDe(estado->current)) == (QStringList{QStringLiteral("arquivos")}));
       ESPERAR((item(QStringLiteral("mcp-conversa-contador"))->property("text").toString()) == (QStringLiteral("1/3")));
+      // The rows are built again as the list changes: looked up each time.
+      const auto caixa = [&] { return QAccessible::queryAccessibleInterface(item(QStringLiteral("mcp-conversa-arquivos"))); };
+      const auto marcada = [&] { QAccessibleInterface *c = caixa(); return c && c->state().checked; };
+      ESPERAR(marcada());
+      ASSERT_TRUE(caixa()->actionInterface());
+      EXPECT_EQ(caixa()->role(), QAccessible::CheckBox);
+      caixa()->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+      ESPERAR(estado->mcpsSelecionadosDe(estado->current).isEmpty());
+      ESPERAR(caixa() && !marcada());
+      clicar(QStringLiteral("mcp-conversa-arquivos"));
+      ESPERAR((estado->mcpsSelecionadosDe(estado->current)) == (QStringList{QStringLiteral("arquivos")}));
     }
     estado->current->qb = true;
     ServicosDoZade::instance().notificar();
