@@ -246,6 +246,9 @@ TEST_P(ProvedoresNaTela, FolhasDoFormulario) {
     ASSERT_TRUE(linha("modelo-modelo-0"));
     EXPECT_EQ(linha("modelo-modelo-0")->role(), QAccessible::RadioButton);
     EXPECT_EQ(linha("modelo-modelo-0")->text(QAccessible::Name), QStringLiteral("modelo-0"));
+    EXPECT_TRUE(linha("modelo-modelo-0")->state().checked);  // the form's model
+    ASSERT_TRUE(linha("modelo-modelo-1"));
+    EXPECT_FALSE(linha("modelo-modelo-1")->state().checked);
     foto(QStringLiteral("folha_de_modelos_") + largura);
     QTest::keyClick(janela, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("folhaDeModelos"))->property("visible").toBool(); }, 3000));
