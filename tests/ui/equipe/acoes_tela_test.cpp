@@ -573,8 +573,20 @@ TEST_P(TelaDasAcoes, LevarParaAEquipePeloSeletor) {
   EXPECT_FALSE(item(QStringLiteral("com-quem-pessoal")));
   EXPECT_EQ(tela::achar<QObject>(janela, QStringLiteral("com-quem-confirmar"))->property("text").toString(), QStringLiteral("Levar"));
   foto(QStringLiteral("levar_dialogo"));
+  // The choices are radio buttons, the picker's own choice checked, by a
+  // click too. Looked up each time: the rows are built again as it changes.
+  const auto marcada = [&](const QString &opcao) {
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(QStringLiteral("com-quem-eq:") + time + opcao));
+    EXPECT_TRUE(a && a->role() == QAccessible::RadioButton) << opcao.toStdString();
+    return a && a->state().checked;
+  };
+  EXPECT_TRUE(marcada(QStringLiteral(":todos")));
+  EXPECT_FALSE(marcada(QStringLiteral(":escolher")));
   // Chosen members: Bia, then "Levar".
   ASSERT_TRUE(clicar(QStringLiteral("com-quem-eq:") + time + QStringLiteral(":escolher")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("com-quem-pessoa-") + idBia) != nullptr; }, 5000));
+  EXPECT_TRUE(marcada(QStringLiteral(":escolher")));
+  EXPECT_FALSE(marcada(QStringLiteral(":todos")));
   ASSERT_TRUE(clicar(QStringLiteral("com-quem-pessoa-") + idBia));
   ASSERT_TRUE(clicar(QStringLiteral("com-quem-confirmar")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return equipes().equipeDaSala(chat) == time; }, 5000));
