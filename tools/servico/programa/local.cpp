@@ -13,10 +13,16 @@
 //   {"op": "mensageiro_injetar", "email", "evento": {...}, "aparelho"?}
 //   {"op": "mensageiro_ler", "email"}: {"aparelhos": {id: {"chave_bytes",
 //       "chave_sha256", "fila", "polls"}}} (a digest, never the key itself)
-//   {"op": "mensageiro_enviados"}: {"enviados": [the bodies of "texto"]}
+//   {"op": "mensageiro_enviados"}: {"enviados": [the bodies of "texto"], "notas": [those of "nota"]}
 //   {"op": "mensageiro_ia", "sugestoes": [...], "resumo"}: what "/ia/sugerir"
 //       and "/ia/resumir" answer from now on
 //   {"op": "mensageiro_midia", "conta", "id", "base64"}: the bytes of a media id
+//   {"op": "mensageiro_janelas", "conta", "janelas": {conversa: seconds left}, "recebendo"?}:
+//       what ".../janelas" answers from now on ("recebendo" true unless given)
+//   {"op": "mensageiro_atribuicoes", "conta", "atribuicoes": {conversa: {"id" | "email", "nome"}}}:
+//       what ".../atribuicoes" answers from now on
+//   {"op": "mensageiro_presenca", "email", "presenca": {conta: {conversa: {"nome"}}}}: who is
+//       answering, carried by the queue's next answers
 //   {"op": "mensageiro_membros", "conta", "membros": [{"id" | "email", "nome", "papel"}]}
 //   {"op": "mensageiro_equipe", "email", "equipe": [{"id" | "email", "nome"}]}
 //       the person's team on the service, where an inbox's candidates come from
@@ -156,10 +162,17 @@ QJsonObject controlar(ServicoDaConta &servico, const QJsonObject &c) {
                                       QByteArray::fromBase64(c.value(QStringLiteral("base64")).toString().toLatin1()));
     return {{QStringLiteral("ok"), true}};
   }
+  if (op == u"mensageiro_janelas") {
+    servico.mensageiro().definirJanelas(c.value(QStringLiteral("conta")).toString(), c.value(QStringLiteral("janelas")).toObject(),
+                                        c.value(QStringLiteral("recebendo")).toBool(true));
+    return {{QStringLiteral("ok"), true}};
+  }
   if (op == u"mensageiro_enviados") {
     QJsonArray enviados;
+    QJsonArray notas;
     for (const QJsonObject &e : std::as_const(servico.mensageiro().enviados)) enviados.append(e);
-    return {{QStringLiteral("enviados"), enviados}};
+    for (const QJsonObject &n : std::as_const(servico.mensageiro().notas)) notas.append(n);
+    return {{QStringLiteral("enviados"), enviados}, {QStringLiteral("notas"), notas}};
   }
   // A member named by e-mail is that account's user id.
   const auto membros = [&servico](const QJsonArray &lista) {
@@ -174,6 +187,16 @@ QJsonObject controlar(ServicoDaConta &servico, const QJsonObject &c) {
   };
   if (op == u"mensageiro_membros") {
     servico.mensageiro().definirMembros(c.value(QStringLiteral("conta")).toString(), membros(c.value(QStringLiteral("membros")).toArray()));
+    return {{QStringLiteral("ok"), true}};
+  }
+  if (op == u"mensageiro_atribuicoes") {
+    QJsonObject atribuicoes;
+    const QJsonObject dadas = c.value(QStringLiteral("atribuicoes")).toObject();
+    for (auto it = dadas.begin(); it != dadas.end(); ++it) {
+      const MensageiroFalso::Membro m = membros(QJsonArray{it.value()}).value(0);
+      atribuicoes.insert(it.key(), QJsonObject{{QStringLiteral("id"), m.id}, {QStringLiteral("nome"), m.nome}});
+    }
+    servico.mensageiro().definirAtribuicoes(c.value(QStringLiteral("conta")).toString(), atribuicoes);
     return {{QStringLiteral("ok"), true}};
   }
   if (op == u"mensageiro_relatorio") {
@@ -247,6 +270,10 @@ QJsonObject controlar(ServicoDaConta &servico, const QJsonObject &c) {
   }
   if (op == u"mensageiro_equipe") {
     m.definirEquipeDaPessoa(pessoa, membros(c.value(QStringLiteral("equipe")).toArray()));
+    return {{QStringLiteral("ok"), true}};
+  }
+  if (op == u"mensageiro_presenca") {
+    m.definirPresenca(pessoa, c.value(QStringLiteral("presenca")).toObject());
     return {{QStringLiteral("ok"), true}};
   }
   if (op == u"mensageiro_injetar") {
