@@ -1,11 +1,7 @@
 // A messenger conversation in the shipped program, signed in to the account
 // stand-in run as its own process, read and answered as a screen reader user
 // does, in the light theme and in the dark one.
-#include "programa.h"
-#include "servico_local.h"
-#include "data/preferencias/cofre_seguro.h"
-#include "data/preferencias/store.h"
-#include "support/rodar.h"
+#include "mensageiro_no_programa.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -18,7 +14,6 @@
 namespace {
 
 const QString kZap = QStringLiteral("whatsapp:100");
-const QString kAna = QStringLiteral("ana@exemplo.test"), kSenhaAna = QStringLiteral("segredo-bom-1");
 const QString kBia = QStringLiteral("5511911110000"), kCaio = QStringLiteral("5511922220000");
 
 QJsonObject mensagem(const QString &conversa, const QString &nome, const QString &id, const QString &texto, qint64 ts) {
@@ -48,58 +43,23 @@ bool algumCasa(const QStringList &lista, const QString &padrao) {
 
 } // namespace
 
-class ConversaDeMensagensNoPrograma : public ProgramaReal, public ::testing::WithParamInterface<const char *> {
+class ConversaDeMensagensNoPrograma : public MensageiroNoPrograma, public ::testing::WithParamInterface<const char *> {
 protected:
-  QString banco() {
-    QDirIterator it(raiz.path(), {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-      if (const QString f = it.next(); f.contains(QStringLiteral("/mensagens/"))) return f;
-    return {};
-  }
+  QString banco() { return bancoDeMensagens(); }
 
-  // Ana's own inbox on the stand-in, the theme of the run stored, the
-  // program started on the accessibility bus and signed in by the reader;
-  // `antes` readies the stand-in before the program starts.
+  // Ana's own inbox in the theme of the run; `antes` readies the stand-in
+  // before the program starts.
   void entrar(const std::function<void(ServicoLocal &)> &antes = {}) {
-    if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
-      GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool, gnome-keyring ou sqlite3";
-    servico.emplace(raiz.filePath(QStringLiteral("servico")), QStringList{kAna + u':' + kSenhaAna + QStringLiteral(":Ana")});
-    ASSERT_FALSE(servico->base.isEmpty()) << servico->saida.toStdString();
-    servico->contas(kAna, {QJsonObject{{QStringLiteral("id"), kZap}, {QStringLiteral("canal"), QStringLiteral("whatsapp")},
-                                       {QStringLiteral("apelido"), QStringLiteral("Loja")}, {QStringLiteral("papel"), QStringLiteral("dono")},
-                                       {QStringLiteral("compartilhada"), false}}});
     tema = QString::fromLatin1(GetParam());
-    {
-      Store store(raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade")), std::make_shared<CofreEmMemoria>());
-      rodar(store.init());
-      rodar(store.setThemeMode(tema == u"escuro" ? ThemeMode::dark : ThemeMode::light));
-      rodar(store.gravado());
-    }
-    if (antes) antes(*servico);
-    a11y.emplace();
-    ASSERT_TRUE(a11y->pronto);
-    ASSERT_TRUE(a11y->abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
-    a11y->env.insert(QStringLiteral("VEXORA_CAPTURA"), QFileInfo(aoLadoDoTeste(VEXORA_CAPTURA)).absoluteFilePath());
-    p.emplace(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
-    a11y->ligar(*p);
-    p->definir(QStringLiteral("VEXORA_SERVICO"), servico->base);
-    p->iniciar();
-    ASSERT_TRUE(p->esperar(QStringLiteral("[arranque] raiz desenhada"))) << p->saida.toStdString();
-    pid = QString::number(p->processo().processId());
-    const QString r = leitor({QStringLiteral("entrar"), pid, kAna, kSenhaAna});
-    ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p->saida.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return servico->aparelhos(kAna).size() == 1; }, 30000));
+    MensageiroNoPrograma::entrar({QJsonObject{{QStringLiteral("id"), kZap}, {QStringLiteral("canal"), QStringLiteral("whatsapp")},
+                                              {QStringLiteral("apelido"), QStringLiteral("Loja")}, {QStringLiteral("papel"), QStringLiteral("dono")},
+                                              {QStringLiteral("compartilhada"), false}}},
+                                 tema, antes);
   }
   // The messenger reader's step.
   QString leitor(const QStringList &passo) { return a11y->rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS), passo, 60000); }
 
-  // Declared in this order so that the program ends first and the stand-in last.
-  std::optional<ServicoLocal> servico;
-  std::optional<BarramentoAcessivel> a11y;
-  std::optional<Programa> p;
-  QString tema, pid;
+  QString tema;
 };
 
 // Two conversations wait, Bia's with two messages in and one of ours read

@@ -2,8 +2,7 @@
 // stand-in run as its own process, read and driven as a screen reader does:
 // the list's "Mensagens" section, "Contas e equipe" for each role, renaming,
 // leaving, the people sheet and assigning a conversation.
-#include "programa.h"
-#include "servico_local.h"
+#include "mensageiro_no_programa.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,7 +13,6 @@ namespace {
 
 const QString kLoja = QStringLiteral("whatsapp:100"), kSuporte = QStringLiteral("telegram:9"),
               kVendas = QStringLiteral("whatsapp:200");
-const QString kAna = QStringLiteral("ana@exemplo.test"), kSenhaAna = QStringLiteral("segredo-bom-1");
 // A slash: the id must travel as one encoded segment of the people paths.
 const QString kBruno = QStringLiteral("bruno/1");
 
@@ -61,17 +59,7 @@ QStringList lista(const QString &saida, const QString &oQue) {
 
 } // namespace
 
-class MensageiroEquipeNoPrograma : public ProgramaReal {
-protected:
-  QString bancoDeMensagens() {
-    QDirIterator it(raiz.path(), {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString f = it.next();
-      if (f.contains(QStringLiteral("/mensagens/"))) return f;
-    }
-    return {};
-  }
-};
+class MensageiroEquipeNoPrograma : public MensageiroNoPrograma {};
 
 // Ana owns "Loja", administers "Suporte" and only sees "Vendas". The list's
 // section reads 7 for conversations of 3 and 4 unread and its six newest,
@@ -83,83 +71,66 @@ protected:
 // a conversation assigned to Bruno and to nobody; an emoji picked by name;
 // owning no inbox, no report; with no account left, no trace of the section.
 TEST_F(MensageiroEquipeNoPrograma, ContasPessoasAtribuicaoESecaoDaLista) {
-  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
-      QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
-    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool, gnome-keyring ou sqlite3";
-  ServicoLocal servico(raiz.filePath(QStringLiteral("servico")), {kAna + u':' + kSenhaAna + QStringLiteral(":Ana")});
-  ASSERT_FALSE(servico.base.isEmpty()) << servico.saida.toStdString();
   QJsonObject loja = caixa(kLoja, QStringLiteral("WhatsApp"), QStringLiteral("dono"), QStringLiteral("Loja"), 3);
   loja.insert(QStringLiteral("pista"), QStringLiteral("4321"));
-  servico.contas(kAna, {loja, caixa(kSuporte, QStringLiteral("Telegram"), QStringLiteral("administrar"), QStringLiteral("Suporte"), 2),
-                        caixa(kVendas, QStringLiteral("WhatsApp"), QStringLiteral("ver"), QStringLiteral("Vendas"), 5)});
-  const auto membros = [&](const QString &conta, const QJsonArray &m) {
-    servico.controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_membros")}, {QStringLiteral("conta"), conta},
-                       {QStringLiteral("membros"), m}});
-  };
-  membros(kLoja, {membro(kAna, QStringLiteral("Ana"), QStringLiteral("dono")),
-                  membro(kBruno, QStringLiteral("Bruno Lima"), QStringLiteral("responder")),
-                  membro(QStringLiteral("carla"), QStringLiteral("Carla"), QStringLiteral("ver"))});
-  membros(kSuporte, {membro(QStringLiteral("dora"), QStringLiteral("Dora"), QStringLiteral("dono")),
-                     membro(kAna, QStringLiteral("Ana"), QStringLiteral("administrar")),
-                     membro(kBruno, QStringLiteral("Bruno Lima"), QStringLiteral("responder"))});
-  membros(kVendas, {membro(QStringLiteral("dora"), QStringLiteral("Dora"), QStringLiteral("dono")),
-                    membro(kAna, QStringLiteral("Ana"), QStringLiteral("ver"))});
-  servico.controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_equipe")}, {QStringLiteral("email"), kAna},
-                     {QStringLiteral("equipe"), QJsonArray{membro(kBruno, QStringLiteral("Bruno Lima")),
-                                                           membro(QStringLiteral("carla"), QStringLiteral("Carla")),
-                                                           membro(QStringLiteral("davi"), QStringLiteral("Davi"))}}});
-  servico.controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_relatorio")},
-                     {QStringLiteral("relatorio"),
-                      QJsonObject{{QStringLiteral("total"), QJsonObject{{QStringLiteral("recebidas"), 12}, {QStringLiteral("enviadas"), 3},
-                                                                        {QStringLiteral("enviadas_ia"), 1},
-                                                                        {QStringLiteral("enviadas_equipe"), 2}}}}}});
-  const auto equipe = [&] { return servico.controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_equipe_ler")}}); };
+  const QJsonArray contas{loja, caixa(kSuporte, QStringLiteral("Telegram"), QStringLiteral("administrar"), QStringLiteral("Suporte"), 2),
+                          caixa(kVendas, QStringLiteral("WhatsApp"), QStringLiteral("ver"), QStringLiteral("Vendas"), 5)};
+  ASSERT_NO_FATAL_FAILURE(entrar(contas, {}, [&](ServicoLocal &s) {
+    const auto membros = [&](const QString &conta, const QJsonArray &m) {
+      s.controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_membros")}, {QStringLiteral("conta"), conta},
+                         {QStringLiteral("membros"), m}});
+    };
+    membros(kLoja, {membro(kAna, QStringLiteral("Ana"), QStringLiteral("dono")),
+                    membro(kBruno, QStringLiteral("Bruno Lima"), QStringLiteral("responder")),
+                    membro(QStringLiteral("carla"), QStringLiteral("Carla"), QStringLiteral("ver"))});
+    membros(kSuporte, {membro(QStringLiteral("dora"), QStringLiteral("Dora"), QStringLiteral("dono")),
+                       membro(kAna, QStringLiteral("Ana"), QStringLiteral("administrar")),
+                       membro(kBruno, QStringLiteral("Bruno Lima"), QStringLiteral("responder"))});
+    membros(kVendas, {membro(QStringLiteral("dora"), QStringLiteral("Dora"), QStringLiteral("dono")),
+                      membro(kAna, QStringLiteral("Ana"), QStringLiteral("ver"))});
+    s.controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_equipe")}, {QStringLiteral("email"), kAna},
+                       {QStringLiteral("equipe"), QJsonArray{membro(kBruno, QStringLiteral("Bruno Lima")),
+                                                             membro(QStringLiteral("carla"), QStringLiteral("Carla")),
+                                                             membro(QStringLiteral("davi"), QStringLiteral("Davi"))}}});
+    s.controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_relatorio")},
+                       {QStringLiteral("relatorio"),
+                        QJsonObject{{QStringLiteral("total"), QJsonObject{{QStringLiteral("recebidas"), 12}, {QStringLiteral("enviadas"), 3},
+                                                                          {QStringLiteral("enviadas_ia"), 1},
+                                                                          {QStringLiteral("enviadas_equipe"), 2}}}}}});
+  }));
+  if (IsSkipped()) return;
+  const auto equipe = [&] { return servico->controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_equipe_ler")}}); };
 
-  BarramentoAcessivel a11y;
-  ASSERT_TRUE(a11y.pronto);
-  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
-  auto novoPrograma = [&] {
-    auto p = std::make_unique<Programa>(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
-    a11y.ligar(*p);
-    p->definir(QStringLiteral("VEXORA_SERVICO"), servico.base);
-    p->iniciar();
-    return p;
-  };
-  std::unique_ptr<Programa> p = novoPrograma();
-  ASSERT_TRUE(p->esperar(QStringLiteral("[arranque] raiz desenhada"))) << p->saida.toStdString();
-  QString pid = QString::number(p->processo().processId());
-  QString r = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS), {QStringLiteral("entrar"), pid, kAna, kSenhaAna}, 60000);
-  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p->saida.toStdString();
+  QString r;
   auto ler = [&](QStringList args) {
     args.insert(1, pid);
-    const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGEIRO_EQUIPE), args, 60000);
+    const QString saida = a11y->rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGEIRO_EQUIPE), args, 60000);
     if (!saida.contains(QStringLiteral("equipe: ok"))) capturarTela(QStringLiteral("mensageiro_equipe_falha.png"));
     return saida;
   };
   const auto fila = [&] {
-    const QJsonObject a = servico.aparelhos(kAna);
+    const QJsonObject a = servico->aparelhos(kAna);
     return a.size() == 1 && a.begin().value().toObject().value(QStringLiteral("polls")).toInt() > 0
                ? a.begin().value().toObject().value(QStringLiteral("fila")).toInt()
                : -1;
   };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return fila() == 0; }, 30000)) << servico.saida.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fila() == 0; }, 30000)) << servico->saida.toStdString();
 
   // Bia 3 unread on "Loja", Caio 4 on "Suporte"; five older read ones, and
   // a read one on "Vendas".
   const qint64 agora = QDateTime::currentSecsSinceEpoch();
   for (int i = 0; i < 5; ++i) {
     const QString c = QStringLiteral("55119000000%1").arg(i);
-    servico.injetar(kAna, entrada(kLoja, c, QStringLiteral("Antiga %1").arg(i), QStringLiteral("w.a%1").arg(i), agora - 1000 + i));
-    servico.injetar(kAna, {{QStringLiteral("t"), QStringLiteral("lida")}, {QStringLiteral("conta"), kLoja}, {QStringLiteral("conversa"), c}});
+    servico->injetar(kAna, entrada(kLoja, c, QStringLiteral("Antiga %1").arg(i), QStringLiteral("w.a%1").arg(i), agora - 1000 + i));
+    servico->injetar(kAna, {{QStringLiteral("t"), QStringLiteral("lida")}, {QStringLiteral("conta"), kLoja}, {QStringLiteral("conversa"), c}});
   }
-  servico.injetar(kAna, entrada(kVendas, QStringLiteral("5511955554444"), QStringLiteral("Eva Vendas"), QStringLiteral("w.v"), agora - 500));
-  servico.injetar(kAna, {{QStringLiteral("t"), QStringLiteral("lida")}, {QStringLiteral("conta"), kVendas},
+  servico->injetar(kAna, entrada(kVendas, QStringLiteral("5511955554444"), QStringLiteral("Eva Vendas"), QStringLiteral("w.v"), agora - 500));
+  servico->injetar(kAna, {{QStringLiteral("t"), QStringLiteral("lida")}, {QStringLiteral("conta"), kVendas},
                          {QStringLiteral("conversa"), QStringLiteral("5511955554444")}});
   for (int i = 0; i < 3; ++i)
-    servico.injetar(kAna, entrada(kLoja, QStringLiteral("5511988887777"), QStringLiteral("Bia Cliente"), QStringLiteral("w.b%1").arg(i), agora - 100 + i));
+    servico->injetar(kAna, entrada(kLoja, QStringLiteral("5511988887777"), QStringLiteral("Bia Cliente"), QStringLiteral("w.b%1").arg(i), agora - 100 + i));
   for (int i = 0; i < 4; ++i)
-    servico.injetar(kAna, entrada(kSuporte, QStringLiteral("tg-7"), QStringLiteral("Caio Cliente"), QStringLiteral("t.c%1").arg(i), agora - 50 + i));
+    servico->injetar(kAna, entrada(kSuporte, QStringLiteral("tg-7"), QStringLiteral("Caio Cliente"), QStringLiteral("t.c%1").arg(i), agora - 50 + i));
   ASSERT_TRUE(QTest::qWaitFor([&] { return fila() == 0; }, 30000));
 
   // The list's section: the total, the six newest (not the two oldest).
@@ -183,9 +154,7 @@ TEST_F(MensageiroEquipeNoPrograma, ContasPessoasAtribuicaoESecaoDaLista) {
   // A restart: still collapsed; a row opens the page on its conversation.
   p->processo().terminate();
   ASSERT_TRUE(p->processo().waitForFinished(20000));
-  p = novoPrograma();
-  ASSERT_TRUE(p->esperar(QStringLiteral("[arranque] raiz desenhada"))) << p->saida.toStdString();
-  pid = QString::number(p->processo().processId());
+  ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
   r = ler({QStringLiteral("secao"), QStringLiteral("Mensagens, 7 não lidas, recolhida"), QStringLiteral("abrir"), QStringLiteral("Bia Cliente")});
   ASSERT_TRUE(r.contains(QStringLiteral("equipe: ok"))) << r.toStdString() << p->saida.right(3000).toStdString();
   EXPECT_EQ(lido(r, QStringLiteral("aberta")).toString(), QStringLiteral("Bia Cliente"));
@@ -265,13 +234,13 @@ TEST_F(MensageiroEquipeNoPrograma, ContasPessoasAtribuicaoESecaoDaLista) {
   ASSERT_FALSE(banco.isEmpty());
   const QString vendas = QStringLiteral("SELECT count(*) FROM conversas WHERE conta_id = 'whatsapp:200'");
   ASSERT_EQ(sqlite(banco, vendas), QStringLiteral("1"));
-  servico.controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_recusar_equipe")}, {QStringLiteral("texto"), QStringLiteral("Esta caixa está em revisão.")}});
+  servico->controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_recusar_equipe")}, {QStringLiteral("texto"), QStringLiteral("Esta caixa está em revisão.")}});
   r = ler({QStringLiteral("sair"), QStringLiteral("2"), QStringLiteral("Esta caixa está em revisão.")});
   ASSERT_TRUE(r.contains(QStringLiteral("equipe: ok"))) << r.toStdString();
   EXPECT_EQ(lista(r, QStringLiteral("pergunta")),
             QStringList{QStringLiteral("As conversas desta caixa saem deste aparelho e você para de receber as mensagens novas.")});
   EXPECT_EQ(sqlite(banco, vendas), QStringLiteral("1"));
-  servico.controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_recusar_equipe")}, {QStringLiteral("texto"), QString()}});
+  servico->controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_recusar_equipe")}, {QStringLiteral("texto"), QString()}});
   r = ler({QStringLiteral("sair"), QStringLiteral("2"), QStringLiteral("-")});
   ASSERT_TRUE(r.contains(QStringLiteral("equipe: ok"))) << r.toStdString();
   EXPECT_FALSE(lista(r, QStringLiteral("botoes")).contains(QStringLiteral("5 pessoas"))) << r.toStdString();
@@ -306,8 +275,8 @@ TEST_F(MensageiroEquipeNoPrograma, ContasPessoasAtribuicaoESecaoDaLista) {
 
   // Owning no inbox: no 30-day report, and none asked for.
   const qsizetype consultas = equipe().value(QStringLiteral("consultas_do_relatorio")).toArray().size();
-  servico.contas(kAna, {caixa(kSuporte, QStringLiteral("Telegram"), QStringLiteral("administrar"), QStringLiteral("Suporte"), 2)});
-  servico.injetar(kAna, {{QStringLiteral("t"), QStringLiteral("conta_removida")}, {QStringLiteral("conta"), kLoja}});
+  servico->contas(kAna, {caixa(kSuporte, QStringLiteral("Telegram"), QStringLiteral("administrar"), QStringLiteral("Suporte"), 2)});
+  servico->injetar(kAna, {{QStringLiteral("t"), QStringLiteral("conta_removida")}, {QStringLiteral("conta"), kLoja}});
   ASSERT_TRUE(QTest::qWaitFor([&] { return fila() == 0; }, 30000));
   r = ler({QStringLiteral("contas"), QStringLiteral("sem-relatorio")});
   ASSERT_TRUE(r.contains(QStringLiteral("equipe: ok"))) << r.toStdString();
@@ -318,8 +287,8 @@ TEST_F(MensageiroEquipeNoPrograma, ContasPessoasAtribuicaoESecaoDaLista) {
   EXPECT_EQ(equipe().value(QStringLiteral("consultas_do_relatorio")).toArray().size(), consultas);
 
   // No messenger account left: no trace of the section.
-  servico.contas(kAna, {});
-  servico.injetar(kAna, {{QStringLiteral("t"), QStringLiteral("conta_removida")}, {QStringLiteral("conta"), kSuporte}});
+  servico->contas(kAna, {});
+  servico->injetar(kAna, {{QStringLiteral("t"), QStringLiteral("conta_removida")}, {QStringLiteral("conta"), kSuporte}});
   r = ler({QStringLiteral("secao"), QStringLiteral("-")});
   EXPECT_TRUE(r.contains(QStringLiteral("equipe: ok"))) << r.toStdString();
 }

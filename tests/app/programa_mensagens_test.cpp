@@ -1,11 +1,7 @@
 // The messenger in the shipped program, signed in through its sign-in
 // screen against the account stand-in run as its own process, with the
 // device's keys in a real Secret Service on a private bus.
-#include "programa.h"
-#include "servico_local.h"
-#include "data/preferencias/cofre_seguro.h"
-#include "data/preferencias/store.h"
-#include "support/rodar.h"
+#include "mensageiro_no_programa.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -17,7 +13,6 @@ namespace {
 
 const QString kZap = QStringLiteral("whatsapp:100");
 const QString kTele = QStringLiteral("telegram:9");
-const QString kAna = QStringLiteral("ana@exemplo.test"), kSenhaAna = QStringLiteral("segredo-bom-1");
 
 QJsonObject conta(const QString &id, const QString &canal) {
   return {{QStringLiteral("id"), id},           {QStringLiteral("canal"), canal}, {QStringLiteral("apelido"), QStringLiteral("Loja")},
@@ -33,7 +28,7 @@ QJsonObject mensagem(const QString &conta, const QString &conversa, const QStrin
 
 } // namespace
 
-class MensagensNoPrograma : public ProgramaReal {
+class MensagensNoPrograma : public MensageiroNoPrograma {
 protected:
   QStringList bancos() {
     QStringList r;
@@ -64,42 +59,23 @@ protected:
 // account's rows go; after a restart the same key registers and nothing
 // comes twice; signed out, the polling ends.
 TEST_F(MensagensNoPrograma, EntradaDeVerdadeCaixaSeladaNoCofreDoSistemaEFimAoSair) {
-  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
-      QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
-    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool, gnome-keyring ou sqlite3";
-  ServicoLocal servico(raiz.filePath(QStringLiteral("servico")), {kAna + u':' + kSenhaAna + QStringLiteral(":Ana")});
-  ASSERT_FALSE(servico.base.isEmpty()) << servico.saida.toStdString();
-  servico.contas(kAna, {conta(kZap, QStringLiteral("whatsapp")), conta(kTele, QStringLiteral("telegram"))});
-  BarramentoAcessivel a11y;
-  ASSERT_TRUE(a11y.pronto);
-  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
+  ASSERT_NO_FATAL_FAILURE(entrar({conta(kZap, QStringLiteral("whatsapp")), conta(kTele, QStringLiteral("telegram"))}));
+  if (IsSkipped()) return;
   const QString leitor = aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS);
-  auto novoPrograma = [&] {
-    auto p = std::make_unique<Programa>(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
-    a11y.ligar(*p);
-    p->definir(QStringLiteral("VEXORA_SERVICO"), servico.base);
-    p->iniciar();
-    return p;
-  };
-  auto ler = [&](const QStringList &args) { return a11y.rodarScript(leitor, args, 90000); };
-  std::unique_ptr<Programa> p = novoPrograma();
-  ASSERT_TRUE(p->esperar(QStringLiteral("[arranque] raiz desenhada"))) << p->saida.toStdString();
-  QString pid = QString::number(p->processo().processId());
-  QString r = ler({QStringLiteral("entrar"), pid, kAna, kSenhaAna});
-  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p->saida.toStdString();
+  auto ler = [&](const QStringList &args) { return a11y->rodarScript(leitor, args, 90000); };
+  QString r;
 
   // The device registered its key and polls.
-  const QString aparelho = aparelhoQueEspera(servico, kAna);
-  ASSERT_FALSE(aparelho.isEmpty()) << servico.saida.toStdString() << p->saida.toStdString();
-  const QJsonObject registro = servico.aparelhos(kAna).value(aparelho).toObject();
+  const QString aparelho = aparelhoQueEspera(*servico, kAna);
+  ASSERT_FALSE(aparelho.isEmpty()) << servico->saida.toStdString() << p->saida.toStdString();
+  const QJsonObject registro = servico->aparelhos(kAna).value(aparelho).toObject();
   EXPECT_EQ(registro.value(QStringLiteral("chave_bytes")).toInt(), 32);
   const QString chave = registro.value(QStringLiteral("chave_sha256")).toString();
 
   // A message in, within one poll, sealed on disk and counted on the rail.
   const QString texto = QStringLiteral("Quero o orçamento do bolo de cenoura");
-  servico.injetar(kAna, mensagem(kZap, QStringLiteral("5511988887777"), QStringLiteral("wamid.1"), texto));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return servico.aparelhos(kAna).value(aparelho).toObject().value(QStringLiteral("fila")).toInt() == 0; }, 20000));
+  servico->injetar(kAna, mensagem(kZap, QStringLiteral("5511988887777"), QStringLiteral("wamid.1"), texto));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servico->aparelhos(kAna).value(aparelho).toObject().value(QStringLiteral("fila")).toInt() == 0; }, 20000));
   r = ler({QStringLiteral("trilho"), QStringLiteral("Mensagens (1)")});
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
   ASSERT_EQ(bancos().size(), 1);
@@ -121,16 +97,16 @@ TEST_F(MensagensNoPrograma, EntradaDeVerdadeCaixaSeladaNoCofreDoSistemaEFimAoSai
   EXPECT_TRUE(r.contains(texto)) << r.toStdString();
 
   // Read on another device; then the Telegram number is removed.
-  servico.injetar(kAna, {{QStringLiteral("t"), QStringLiteral("lida")}, {QStringLiteral("conta"), kZap},
+  servico->injetar(kAna, {{QStringLiteral("t"), QStringLiteral("lida")}, {QStringLiteral("conta"), kZap},
                          {QStringLiteral("conversa"), QStringLiteral("5511988887777")}});
   r = ler({QStringLiteral("trilho"), QStringLiteral("Mensagens")});
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
-  servico.injetar(kAna, mensagem(kTele, QStringLiteral("tg-7"), QStringLiteral("t1"), QStringLiteral("oi do telegram")));
+  servico->injetar(kAna, mensagem(kTele, QStringLiteral("tg-7"), QStringLiteral("t1"), QStringLiteral("oi do telegram")));
   r = ler({QStringLiteral("trilho"), QStringLiteral("Mensagens (1)")});
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
   EXPECT_EQ(sqlite(banco, QStringLiteral("SELECT count(*) FROM mensagens WHERE conta_id = 'telegram:9'")), QStringLiteral("1"));
-  servico.contas(kAna, {conta(kZap, QStringLiteral("whatsapp"))});
-  servico.injetar(kAna, {{QStringLiteral("t"), QStringLiteral("conta_removida")}, {QStringLiteral("conta"), kTele}});
+  servico->contas(kAna, {conta(kZap, QStringLiteral("whatsapp"))});
+  servico->injetar(kAna, {{QStringLiteral("t"), QStringLiteral("conta_removida")}, {QStringLiteral("conta"), kTele}});
   r = ler({QStringLiteral("trilho"), QStringLiteral("Mensagens")});
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -139,17 +115,15 @@ TEST_F(MensagensNoPrograma, EntradaDeVerdadeCaixaSeladaNoCofreDoSistemaEFimAoSai
   }, 10000));
 
   // A restart: the same key registers again, nothing is applied twice.
-  const int registros = servico.vezes(QStringLiteral("POST /v1/qb/mensagens/aparelho"));
-  const int polls = servico.aparelhos(kAna).value(aparelho).toObject().value(QStringLiteral("polls")).toInt();
+  const int registros = servico->vezes(QStringLiteral("POST /v1/qb/mensagens/aparelho"));
+  const int polls = servico->aparelhos(kAna).value(aparelho).toObject().value(QStringLiteral("polls")).toInt();
   p->processo().terminate();
   ASSERT_TRUE(p->processo().waitForFinished(20000));
-  p = novoPrograma();
-  ASSERT_TRUE(p->esperar(QStringLiteral("[arranque] raiz desenhada"))) << p->saida.toStdString();
-  pid = QString::number(p->processo().processId());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return servico.vezes(QStringLiteral("POST /v1/qb/mensagens/aparelho")) == registros + 1; }, 30000))
+  ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servico->vezes(QStringLiteral("POST /v1/qb/mensagens/aparelho")) == registros + 1; }, 30000))
       << p->saida.toStdString();
-  ASSERT_EQ(aparelhoQueEspera(servico, kAna, polls), aparelho);
-  EXPECT_EQ(servico.aparelhos(kAna).value(aparelho).toObject().value(QStringLiteral("chave_sha256")).toString(), chave);
+  ASSERT_EQ(aparelhoQueEspera(*servico, kAna, polls), aparelho);
+  EXPECT_EQ(servico->aparelhos(kAna).value(aparelho).toObject().value(QStringLiteral("chave_sha256")).toString(), chave);
   r = ler({QStringLiteral("trilho"), QStringLiteral("Mensagens")});
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
   EXPECT_EQ(sqlite(banco, QStringLiteral("SELECT count(*) FROM mensagens")), QStringLiteral("1"));
@@ -160,13 +134,13 @@ TEST_F(MensagensNoPrograma, EntradaDeVerdadeCaixaSeladaNoCofreDoSistemaEFimAoSai
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
   r = ler({QStringLiteral("trilho"), QStringLiteral("-")});
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
-  const int pollsAoSair = servico.aparelhos(kAna).value(aparelho).toObject().value(QStringLiteral("polls")).toInt();
-  servico.injetar(kAna, mensagem(kZap, QStringLiteral("5511988887777"), QStringLiteral("wamid.2"), QStringLiteral("Depois de sair")));
+  const int pollsAoSair = servico->aparelhos(kAna).value(aparelho).toObject().value(QStringLiteral("polls")).toInt();
+  servico->injetar(kAna, mensagem(kZap, QStringLiteral("5511988887777"), QStringLiteral("wamid.2"), QStringLiteral("Depois de sair")));
   r = ler({QStringLiteral("trilho"), QStringLiteral("-")});
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
   p->processo().terminate();
   ASSERT_TRUE(p->processo().waitForFinished(20000));
-  const QJsonObject daAna = servico.aparelhos(kAna).value(aparelho).toObject();
+  const QJsonObject daAna = servico->aparelhos(kAna).value(aparelho).toObject();
   EXPECT_EQ(daAna.value(QStringLiteral("polls")).toInt(), pollsAoSair);
   EXPECT_EQ(daAna.value(QStringLiteral("fila")).toInt(), 1);
   EXPECT_EQ(sqlite(banco, QStringLiteral("SELECT count(*) FROM mensagens")), QStringLiteral("1"));
@@ -183,41 +157,19 @@ TEST_F(MensagensNoPrograma, EntradaDeVerdadeCaixaSeladaNoCofreDoSistemaEFimAoSai
 class FerramentasNoPrograma : public MensagensNoPrograma, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(FerramentasNoPrograma, DaCaixaNumaConversaComOModeloDaCasa) {
-  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
-      QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
-    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool, gnome-keyring ou sqlite3";
-  ServicoLocal servico(raiz.filePath(QStringLiteral("servico")), {kAna + u':' + kSenhaAna + QStringLiteral(":Ana")});
-  ASSERT_FALSE(servico.base.isEmpty()) << servico.saida.toStdString();
-  servico.contas(kAna, {conta(kZap, QStringLiteral("whatsapp"))});
+  ASSERT_NO_FATAL_FAILURE(entrar({conta(kZap, QStringLiteral("whatsapp"))}, QString::fromLatin1(GetParam())));
+  if (IsSkipped()) return;
   const QString tema = QString::fromLatin1(GetParam());
-  {
-    Store store(raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade")), std::make_shared<CofreEmMemoria>());
-    rodar(store.init());
-    rodar(store.setThemeMode(tema == u"escuro" ? ThemeMode::dark : ThemeMode::light));
-    rodar(store.gravado());
-  }
-  BarramentoAcessivel a11y;
-  ASSERT_TRUE(a11y.pronto);
-  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
-  a11y.env.insert(QStringLiteral("VEXORA_CAPTURA"), QFileInfo(aoLadoDoTeste(VEXORA_CAPTURA)).absoluteFilePath());
-  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
-  a11y.ligar(p);
-  p.definir(QStringLiteral("VEXORA_SERVICO"), servico.base);
-  p.iniciar();
-  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
-  const QString pid = QString::number(p.processo().processId());
-  auto ler = [&](const QStringList &args) { return a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS), args, 120000); };
-  QString r = ler({QStringLiteral("entrar"), pid, kAna, kSenhaAna});
-  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p.saida.toStdString();
-  ASSERT_FALSE(aparelhoQueEspera(servico, kAna).isEmpty());
+  auto ler = [&](const QStringList &args) { return a11y->rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS), args, 120000); };
+  QString r;
+  ASSERT_FALSE(aparelhoQueEspera(*servico, kAna).isEmpty());
 
   const QString caio = QStringLiteral("5511988887777"), dora = QStringLiteral("5511977776666");
-  servico.injetar(kAna, mensagem(kZap, caio, QStringLiteral("wamid.caio"), QStringLiteral("Tem bolo de cenoura?")));
+  servico->injetar(kAna, mensagem(kZap, caio, QStringLiteral("wamid.caio"), QStringLiteral("Tem bolo de cenoura?")));
   QJsonObject antiga = mensagem(kZap, dora, QStringLiteral("wamid.dora"), QStringLiteral("Vocês abrem amanhã?"));
   antiga[QStringLiteral("ts")] = QDateTime::currentSecsSinceEpoch() - 25 * 3600;
   antiga[QStringLiteral("nome")] = QStringLiteral("Dora Antiga");
-  servico.injetar(kAna, antiga);
+  servico->injetar(kAna, antiga);
   r = ler({QStringLiteral("trilho"), QStringLiteral("Mensagens (2)")});
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
   capturarTela(QStringLiteral("mensagens_trilho_") + tema + QStringLiteral(".png"));
@@ -226,7 +178,7 @@ TEST_P(FerramentasNoPrograma, DaCaixaNumaConversaComOModeloDaCasa) {
     return QJsonObject{{QStringLiteral("ferramenta"), QLatin1String(nome)}, {QStringLiteral("argumentos"), argumentos}};
   };
   const QString fim = QStringLiteral("Pronto, cuidei da caixa.");
-  servico.controlar(
+  servico->controlar(
       {{QStringLiteral("op"), QStringLiteral("modelo_passos")},
        {QStringLiteral("passos"),
         QJsonArray{ferramenta("mensagens_listar_conversas", {}),
@@ -239,7 +191,7 @@ TEST_P(FerramentasNoPrograma, DaCaixaNumaConversaComOModeloDaCasa) {
   r = ler({QStringLiteral("conversar"), pid, QStringLiteral("Cuide da minha caixa de mensagens"), fim, QStringLiteral("permitir"),
            QStringLiteral("recusar"), QStringLiteral("--foto"),
            QFileInfo(aoLadoDoTeste(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/mensagens_confirmacao_do_envio_") + tema + QStringLiteral(".png")).absoluteFilePath()});
-  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p.saida.right(4000).toStdString();
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p->saida.right(4000).toStdString();
   // The two confirmations, read whole: the exact message after the target.
   const QRegularExpression confirmacao(QStringLiteral("mensagens: confirmação: (.*)\\n"));
   QStringList lidas;
@@ -252,7 +204,7 @@ TEST_P(FerramentasNoPrograma, DaCaixaNumaConversaComOModeloDaCasa) {
 
   // Only the confirmed one went, by the assistant, and it is stored.
   const QJsonArray enviados =
-      servico.controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_enviados")}}).value(QStringLiteral("enviados")).toArray();
+      servico->controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_enviados")}}).value(QStringLiteral("enviados")).toArray();
   ASSERT_EQ(enviados.size(), 1);
   EXPECT_EQ(enviados[0].toObject().value(QStringLiteral("texto")).toString(), QStringLiteral("Temos bolo de cenoura hoje!"));
   EXPECT_TRUE(enviados[0].toObject().value(QStringLiteral("pela_ia")).toBool());
@@ -261,7 +213,7 @@ TEST_P(FerramentasNoPrograma, DaCaixaNumaConversaComOModeloDaCasa) {
 
   // What each tool told the model, from this device's store.
   const QJsonArray pedidos =
-      servico.controlar({{QStringLiteral("op"), QStringLiteral("modelo_pedidos")}}).value(QStringLiteral("pedidos")).toArray();
+      servico->controlar({{QStringLiteral("op"), QStringLiteral("modelo_pedidos")}}).value(QStringLiteral("pedidos")).toArray();
   ASSERT_FALSE(pedidos.isEmpty());
   for (const QJsonValue &v : pedidos)
     EXPECT_TRUE(v.toObject().value(QStringLiteral("ferramentas")).toArray().contains(QStringLiteral("mensagens_enviar")));
@@ -273,24 +225,24 @@ TEST_P(FerramentasNoPrograma, DaCaixaNumaConversaComOModeloDaCasa) {
     EXPECT_TRUE(resultados[i].toString().contains(esperados[i])) << i << ": " << resultados[i].toString().toStdString();
 
   // No account listed: the next turn offers no inbox tool.
-  servico.contas(kAna, {});
-  servico.injetar(kAna, {{QStringLiteral("t"), QStringLiteral("conta_removida")}, {QStringLiteral("conta"), kZap}});
+  servico->contas(kAna, {});
+  servico->injetar(kAna, {{QStringLiteral("t"), QStringLiteral("conta_removida")}, {QStringLiteral("conta"), kZap}});
   r = ler({QStringLiteral("trilho"), QStringLiteral("-")});
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
   const QString semCaixa = QStringLiteral("Sem caixa de mensagens agora.");
-  servico.controlar({{QStringLiteral("op"), QStringLiteral("modelo_passos")},
+  servico->controlar({{QStringLiteral("op"), QStringLiteral("modelo_passos")},
                      {QStringLiteral("passos"), QJsonArray{QJsonObject{{QStringLiteral("texto"), semCaixa}}}}});
   r = ler({QStringLiteral("conversar"), pid, QStringLiteral("E agora?"), semCaixa});
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
   const QJsonArray depois =
-      servico.controlar({{QStringLiteral("op"), QStringLiteral("modelo_pedidos")}}).value(QStringLiteral("pedidos")).toArray();
+      servico->controlar({{QStringLiteral("op"), QStringLiteral("modelo_pedidos")}}).value(QStringLiteral("pedidos")).toArray();
   ASSERT_EQ(depois.size(), pedidos.size() + 1);
   for (const QJsonValue &f : depois.last().toObject().value(QStringLiteral("ferramentas")).toArray())
     EXPECT_FALSE(f.toString().startsWith(QStringLiteral("mensagens_"))) << f.toString().toStdString();
 
   // The refusal is in the permission history on disk.
-  p.processo().terminate();
-  ASSERT_TRUE(p.processo().waitForFinished(20000));
+  p->processo().terminate();
+  ASSERT_TRUE(p->processo().waitForFinished(20000));
   bool negado = false;
   QDirIterator it(raiz.filePath(QStringLiteral("dados")), QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext() && !negado) {
