@@ -202,7 +202,14 @@ QCoro::Task<void> MensagensEstado::_metaDasContas() {
       auto pj = MensagensApi::pedir("GET", base + QStringLiteral("/janelas"));
       GUARDADO(eu, const Json j = co_await pj);
       if (gen != geracao) co_return;
-      estadoDasContas[c.id()] = j;
+      // The import's progress comes by events of its own: a windows answer
+      // without it does not end it (the banner left at every page opening).
+      Json estado = j.is_object() ? j : Json::object();
+      const auto antes = estadoDasContas.constFind(c.id());
+      if (!estado.contains("historico_progresso") && antes != estadoDasContas.cend() && antes->is_object() &&
+          antes->contains("historico_progresso"))
+        estado["historico_progresso"] = (*antes)["historico_progresso"];
+      estadoDasContas[c.id()] = estado;
       const qint64 agora = _agoraS();
       const auto janelas = j.find("janelas");
       if (b && janelas != j.end() && janelas->is_object()) {
