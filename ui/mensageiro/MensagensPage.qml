@@ -217,8 +217,12 @@ Rectangle {
                                 width: lista.width
                                 height: 72
                                 Accessible.role: Accessible.ListItem
+                                // The account's chip and the assignment are read too: with two
+                                // accounts the name alone does not say whose number it came in on.
                                 Accessible.name: model.nome + (model.naoLidas > 0 ? ", " + model.naoLidas + " " + Idioma.t("não lidas") : "")
-                                                 + ", " + model.hora + ", " + model.previa
+                                                 + ", " + model.hora + (model.chipConta !== "" ? ", " + model.chipConta : "")
+                                                 + (model.atribuida ? ", " + Idioma.t("Atribuída a") + " " + model.atribuidaA : "")
+                                                 + ", " + model.previa
                                 Accessible.onPressAction: clicked()
                                 onClicked: pagina._abrir(model.contaId, model.conversaId)
                                 background: Rectangle {

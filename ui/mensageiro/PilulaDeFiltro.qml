@@ -5,19 +5,21 @@ import Vexora.Comum
 
 // A filter pill of the inbox: bold on a tint of its colour when selected,
 // its counter after the label when above 0.
-AbstractButton {
+// One of the strip at a time: a radio button, so that a screen reader
+// hears which one is chosen (a plain button reports neither the role nor the
+// checked state it is given). A tap rebuilds the pills.
+RadioButton {
     id: pilula
     property string rotulo: ""
     property bool selecionada: false
     property string cor: ""
     property int contador: 0
     readonly property color _cor: cor !== "" ? cor : Tema.primaria
-    checkable: false
+    checked: selecionada
+    autoExclusive: false
+    indicator: null
     focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.Button
     Accessible.name: contador > 0 ? rotulo + ", " + contador : rotulo
-    Accessible.checkable: true
-    Accessible.checked: selecionada
     Accessible.onPressAction: pilula.clicked()
     leftPadding: 12
     rightPadding: 12
