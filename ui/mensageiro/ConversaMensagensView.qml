@@ -537,6 +537,8 @@ Rectangle {
             anchors.centerIn: Overlay.overlay
             width: Math.min(420, vista.width - 32)
             focoInicial: cancelarEnvio
+            // Escape dismisses it, which answers no.
+            closePolicy: Popup.CloseOnEscape
             property string nome: ""
             function abrir(n) { nome = n; open() }
             Texto {
