@@ -160,12 +160,15 @@ Rectangle {
             objectName: "abasDaLista"
             visible: ListaDeConversas.temAbas
             width: parent.width
+            // A count, not the list of tabs: the list is made anew at every
+            // change of the list's state, and a model of it rebuilt the tabs
+            // each time (the focused one lost the focus with its item).
             Repeater {
-                model: ListaDeConversas.temAbas ? ListaDeConversas.abas : []
+                model: ListaDeConversas.temAbas ? 3 : 0
                 delegate: AbaVexora {
                     id: aba
-                    required property var modelData
                     required property int index
+                    readonly property var modelData: ListaDeConversas.abas[index] ?? ({})
                     readonly property bool atual: modelData.tipo === ListaDeConversas.abaAtual
                     objectName: "aba-" + modelData.tipo
                     width: abas.width / 3

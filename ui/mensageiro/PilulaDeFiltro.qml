@@ -7,14 +7,16 @@ import Vexora.Comum
 // its counter after the label when above 0.
 // One of the strip at a time: a radio button, so that a screen reader
 // hears which one is chosen (a plain button reports neither the role nor the
-// checked state it is given). A tap rebuilds the pills.
-RadioButton {
+// checked state it is given). The page holds the choice; a tap only asks
+// for it.
+BotaoDeOpcao {
     id: pilula
     property string rotulo: ""
     property bool selecionada: false
     property string cor: ""
     property int contador: 0
     readonly property color _cor: cor !== "" ? cor : Tema.primaria
+    checkable: false
     checked: selecionada
     autoExclusive: false
     indicator: null
