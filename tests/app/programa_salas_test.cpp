@@ -2,6 +2,7 @@
 // computer of their own (a run of the program with its own folders, buses
 // and vault), against the account stand-in running as its own process,
 // driven and read as screen reader users do.
+#include "computador_da_equipe.h"
 #include "programa.h"
 #include "support/pastas_de_teste.h"
 
@@ -49,34 +50,13 @@ private:
   QProcess _p;
 };
 
-// One member's computer: its folders, buses and vault, and the program.
-struct Computador {
-  explicit Computador(const QString &pasta) : raiz(pasta) {
-    for (const char *d : {"home", "dados", "config", "run", "tmp"}) QDir(raiz).mkpath(QString::fromLatin1(d));
-    QFile::setPermissions(raiz + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
-  bool iniciar(const QString &servico) {
-    if (!a11y.pronto || !a11y.abrirCofre(raiz + QStringLiteral("/cofre"))) return false;
-    a11y.ligar(p);
-    p.definir(QStringLiteral("VEXORA_SERVICO"), servico);
-    p.iniciar();
-    return true;
-  }
-  QString pid() { return QString::number(p.processo().processId()); }
-  // Signed in from the welcome screen (the conversations reader's step).
-  bool entrar(const QString &email, QString &saida) {
-    saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONVERSAS), {QStringLiteral("entrar"), pid(), email, kSenha}, 90000);
-    return saida.contains(QStringLiteral("conversas: ok"));
-  }
-  // One mode of tests/app/leitor_salas.py; its output.
+// One member's computer, read through tests/app/leitor_salas.py.
+struct Computador : ComputadorDaEquipe {
+  using ComputadorDaEquipe::ComputadorDaEquipe;
+  bool entrar(const QString &email, QString &saida) { return ComputadorDaEquipe::entrar(email, kSenha, saida); }
   QString ler(const QString &modo, const QStringList &args = {}) {
-    return a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_SALAS), QStringList{modo, pid()} + args, 60000);
+    return ComputadorDaEquipe::ler(VEXORA_LEITOR_SALAS, modo, args);
   }
-  QString raiz;
-  // Each on a bus of its own, found through its session bus alone: on one
-  // display a reader would otherwise find the other's program.
-  BarramentoAcessivel a11y{raiz + QStringLiteral("/a11y")};
-  Programa p{raiz, aoLadoDoTeste(VEXORA_PROGRAMA)};
 };
 
 bool ok(const QString &saida) { return saida.contains(QStringLiteral("salas: ok")); }

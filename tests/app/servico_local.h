@@ -12,9 +12,11 @@
 // vexora-servico-local, driven by its control lines on standard input.
 class ServicoLocal {
 public:
-  ServicoLocal(const QString &pasta, const QStringList &contas) {
+  // `mais`: further options of the program ("--equipe", NAME…).
+  ServicoLocal(const QString &pasta, const QStringList &contas, const QStringList &mais = {}) {
     QStringList args{QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--pasta"), pasta};
     for (const QString &c : contas) args << QStringLiteral("--conta") << c;
+    args << mais;
     QObject::connect(&_p, &QProcess::readyReadStandardOutput, [this] { saida += QString::fromUtf8(_p.readAllStandardOutput()); });
     _p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     _p.start(aoLadoDoTeste(VEXORA_SERVICO_LOCAL), args);

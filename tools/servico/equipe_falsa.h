@@ -131,10 +131,13 @@ public:
   void definirOnde(const QString &sala, const QString &onde, const QString &hostId);
   // The scripted AI of a shared AI room: the first waiting prompt starts
   // ("rodando") with an empty answer "escrevendo"; then it ends with the
-  // markdown, or "recusado" / "erro" (the room gets `pausada`).
-  void iaComecar(const QString &sala);
-  void iaTerminar(const QString &sala, const QString &markdown, const QString &estado = QStringLiteral("pronta"),
+  // markdown, or "recusado" / "erro" (the room gets `pausada`). False when
+  // there is no such room, no waiting prompt, or none running.
+  bool iaComecar(const QString &sala);
+  bool iaTerminar(const QString &sala, const QString &markdown, const QString &estado = QStringLiteral("pronta"),
                   const QString &pausada = {});
+  // The shared AI room titled `titulo` in one of `userId`'s teams; empty if none.
+  QString salaDeIaChamada(const QString &userId, const QString &titulo) const;
   // The next room reply is taken now and held until `soltarRetida`.
   void reterProxima(bool reter = true) { _reter = reter; }
   void soltarRetida();

@@ -425,9 +425,9 @@ void EquipeFalsa::definirOnde(const QString &salaId, const QString &onde, const 
   }
 }
 
-void EquipeFalsa::iaComecar(const QString &salaId) {
+bool EquipeFalsa::iaComecar(const QString &salaId) {
   Sala *s = _sala(salaId);
-  if (!s) return;
+  if (!s) return false;
   for (QJsonObject &f : s->fila) {
     if (f.value(QStringLiteral("estado")).toString() != u"na_fila") continue;
     f[QStringLiteral("estado")] = QStringLiteral("rodando");
@@ -448,18 +448,19 @@ void EquipeFalsa::iaComecar(const QString &salaId) {
                                 {QStringLiteral("responde_a"), prompt},
                                 {kSeq, _seq + 1}};
     _mudar(*s);
-    return;
+    return true;
   }
+  return false;
 }
 
-void EquipeFalsa::iaTerminar(const QString &salaId, const QString &markdown, const QString &estado,
+bool EquipeFalsa::iaTerminar(const QString &salaId, const QString &markdown, const QString &estado,
                              const QString &pausada) {
   Sala *s = _sala(salaId);
-  if (!s) return;
+  if (!s) return false;
   const auto rodando = std::find_if(s->fila.begin(), s->fila.end(), [](const QJsonObject &f) {
     return f.value(QStringLiteral("estado")).toString() == u"rodando";
   });
-  if (rodando == s->fila.end()) return;
+  if (rodando == s->fila.end()) return false;
   const QString prompt = rodando->value(QStringLiteral("mensagem_id")).toString();
   s->fila.erase(rodando);
   for (qsizetype i = 0; i < s->fila.size(); ++i) s->fila[i][QStringLiteral("posicao")] = i + 1;
@@ -476,6 +477,13 @@ void EquipeFalsa::iaTerminar(const QString &salaId, const QString &markdown, con
   }
   if (!pausada.isEmpty()) s->pausada = pausada;
   _mudar(*s);
+  return true;
+}
+
+QString EquipeFalsa::salaDeIaChamada(const QString &userId, const QString &titulo) const {
+  for (const Sala &s : _salasGuardadas)
+    if (s.tipo == u"ia" && s.nome == titulo && !papelDe(s.equipeId, userId).isEmpty()) return s.id;
+  return {};
 }
 
 void EquipeFalsa::definirUso(const QString &salaId, const QList<QJsonObject> &linhas) {

@@ -61,6 +61,15 @@
 //   {"op": "outro_aparelho_cria", "email", "titulo", "mensagens": [...]}:
 //       {"id"}, a conversation another device started
 //   {"op": "outro_aparelho_renomeia", "email", "id", "titulo"}
+//   {"op": "equipe_ia_comecar", "email", "sala"}: {"ok"}: in the shared AI
+//       room titled "sala" of one of the person's teams, the AI takes the
+//       first waiting prompt ("rodando") and its answer shows "escrevendo";
+//       until then every prompt waits "na_fila"
+//   {"op": "equipe_postar", "email", "sala", "texto"}: {"id"}: the person's
+//       prompt in that room, as their client would send it
+//   {"op": "equipe_ia_terminar", "email", "sala", "markdown", "estado"?,
+//       "pausada"?}: {"ok"}: the running prompt's answer ends with "markdown"
+//       ("estado" "pronta", or "recusado" / "erro"; "pausada" pauses the room)
 #include "tools/servico/equipe_falsa.h"
 #include "tools/servico/mensageiro_falso.h"
 #include "tools/servico/servico_da_conta.h"
@@ -86,6 +95,8 @@
 #include <unistd.h>
 
 namespace {
+
+int postadasPeloControle = 0;  // the driver's sends, each with a cid of its own
 
 void linha(const QString &t) {
   std::printf("[servico] %s\n", qPrintable(t));
@@ -258,6 +269,19 @@ QJsonObject controlar(ServicoDaConta &servico, const QJsonObject &c) {
   if (op == u"outro_aparelho_renomeia")
     return {{QStringLiteral("ok"), servico.outroAparelhoRenomeia(chave, c.value(QStringLiteral("id")).toString(),
                                                                  c.value(QStringLiteral("titulo")).toString())}};
+  if (op == u"equipe_ia_comecar" || op == u"equipe_ia_terminar" || op == u"equipe_postar") {
+    EquipeFalsa &e = servico.equipe();
+    const QString sala = e.salaDeIaChamada(pessoa, c.value(QStringLiteral("sala")).toString());
+    if (sala.isEmpty()) return {{QStringLiteral("ok"), false}, {QStringLiteral("erro"), QStringLiteral("sala desconhecida")}};
+    if (op == u"equipe_postar")
+      return {{QStringLiteral("id"), e.postar(sala, pessoa, {{QStringLiteral("texto"), c.value(QStringLiteral("texto"))},
+                                                              {QStringLiteral("cid"), QStringLiteral("controle-%1").arg(++postadasPeloControle)}})
+                                         .value(QStringLiteral("id"))}};
+    if (op == u"equipe_ia_comecar") return {{QStringLiteral("ok"), e.iaComecar(sala)}};
+    return {{QStringLiteral("ok"), e.iaTerminar(sala, c.value(QStringLiteral("markdown")).toString(),
+                                                 c.value(QStringLiteral("estado")).toString(QStringLiteral("pronta")),
+                                                 c.value(QStringLiteral("pausada")).toString())}};
+  }
   MensageiroFalso &m = servico.mensageiro();
   if (op == u"cofre_ssh") return {{QStringLiteral("chaves"), servico.cofreSsh(chave)}};
   if (op == u"casa") {
