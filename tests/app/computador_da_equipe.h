@@ -26,7 +26,7 @@ struct ComputadorDaEquipe {
     return saida.contains(QStringLiteral("conversas: ok"));
   }
   // One mode of a reader script run on this computer's program; its output.
-  QString ler(const QString &script, const QString &modo, const QStringList &args = {}, int ms = 60000) {
+  QString ler(const char *script, const QString &modo, const QStringList &args = {}, int ms = 60000) {
     return a11y.rodarScript(aoLadoDoTeste(script), QStringList{modo, pid()} + args, ms);
   }
   QString raiz;

@@ -58,11 +58,9 @@ def texto_de(no):
     return t.getText(0, t.characterCount)
 
 
-def focado():
-    for n in mostrados(app):
-        if n.getState().contains(pyatspi.STATE_FOCUSED):
-            return n
-    return None
+def com_foco(nome):
+    """Whether a shown node named `nome` has the keyboard's focus."""
+    return any(n.name == nome and n.getState().contains(pyatspi.STATE_FOCUSED) for n in mostrados(app))
 
 
 def dar_o_foco():
@@ -76,10 +74,6 @@ def por_enter(botao):
     """The button given the focus, then Enter as a keyboard user presses it."""
     leitor.focar(botao)
     tecla("Return")
-
-
-def nomes():
-    return [(n.name, n.getRoleName()) for n in mostrados(app) if n.name]
 
 
 def linhas_da_fila():
@@ -104,8 +98,8 @@ def folha(botao, titulo, conteudo):
     tecla("Escape")
     if not esperar(lambda: not any(no_chamado(app, n, p) for n, p in conteudo), 10):
         sair("Escape não fechou %r" % titulo)
-    if not esperar(lambda: focado() is not None, 5):
-        sair("o foco se perdeu depois de fechar %r" % titulo)
+    if not esperar(lambda: com_foco(botao), 5):
+        sair("o foco não voltou a %r depois de fechar %r" % (botao, titulo))
 
 
 if modo == "folhas":
@@ -190,8 +184,8 @@ elif modo == "mencoes":
     tecla("Escape")
     if not esperar(lambda: not any(no_chamado(app, n, "list item") for n in args), 10):
         sair("Escape não fechou as menções")
-    if not esperar(lambda: (focado() or app).name in ("Mencionar", COMPOSITOR), 5):
-        sair("o foco não voltou à sala: %r" % getattr(focado(), "name", None))
+    if not esperar(lambda: com_foco("Mencionar"), 5):
+        sair("o foco não voltou a 'Mencionar'")
 
 else:
     sair("modo desconhecido: %r" % modo)

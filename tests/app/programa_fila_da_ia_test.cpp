@@ -36,7 +36,8 @@ int luz(const QImage &foto) {
 // answering ("respondendo agora", no "Cancelar") when Ana's waits "na fila"
 // with "Cancelar"; Ana cancels it by Enter and it leaves the queue. The AI's
 // answer ends the queue and reads under "IA da equipe · para você". The
-// mention sheet opens by Enter, reads the AI and Bia, and Escape closes it.
+// mention sheet opens by Enter, reads Bia, and Escape closes it. Each sheet
+// closed by Escape gives the keyboard back to the button that opened it.
 TEST_F(ProgramaReal, FilaDaIaLidaECanceladaPeloLeitor) {
   if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
@@ -108,7 +109,8 @@ TEST_F(ProgramaReal, FilaDaIaLidaECanceladaPeloLeitor) {
   EXPECT_TRUE(ok(saida)) << saida.toStdString() << ana.p.saida.toStdString();
   saida = ler(QStringLiteral("fila"));
   EXPECT_TRUE(ok(saida)) << saida.toStdString();
-  saida = ler(QStringLiteral("mencoes"), {QStringLiteral("IA da equipe"), QStringLiteral("Bia Lima")});
+  // The AI answers every prompt of its room: only the people are mentioned.
+  saida = ler(QStringLiteral("mencoes"), {QStringLiteral("Bia Lima")});
   EXPECT_TRUE(ok(saida)) << saida.toStdString() << ana.p.saida.toStdString();
   EXPECT_FALSE(capturarTela(QStringLiteral("sala_ia_respondida.png")).isNull());
 }

@@ -433,7 +433,11 @@ Item {
         x: parent ? (parent.width - width) / 2 : 0
         y: parent ? parent.height - height - 16 : 0
         padding: 8
+        // Closed by Escape, the keyboard goes back to the control it came from.
+        property Item _focoAnterior: null
+        onAboutToShow: _focoAnterior = aba.Window.window ? aba.Window.window.activeFocusItem : null
         onOpened: listaDireta.forceActiveFocus()
+        onClosed: { if (_focoAnterior) _focoAnterior.forceActiveFocus(); _focoAnterior = null }
         background: Rectangle { color: Tema.superficie; radius: Tema.raioDoDialogo; border.color: Tema.contornoVariante }
         contentItem: ListView { // qmllint disable deferred-property-id
             id: listaDireta

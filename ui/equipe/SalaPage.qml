@@ -771,7 +771,11 @@ Rectangle {
         x: (parent ? parent.width - width : 0) / 2
         y: parent ? parent.height - height - 16 : 0
         padding: 8
+        // Closed by Escape, the keyboard goes back to the control it came from.
+        property Item _focoAnterior: null
+        onAboutToShow: _focoAnterior = sala.Window.window ? sala.Window.window.activeFocusItem : null
         onOpened: listaDeMencoes.forceActiveFocus()
+        onClosed: { if (_focoAnterior && !compositor.activeFocus) _focoAnterior.forceActiveFocus(); _focoAnterior = null }
         background: Rectangle { color: Tema.superficie; radius: Tema.raioDoDialogo; border.color: Tema.contornoVariante }
         contentItem: ListView { // qmllint disable deferred-property-id
             id: listaDeMencoes
