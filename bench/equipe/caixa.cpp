@@ -122,8 +122,7 @@ void rodar() {
     QQmlEngine motor;
     prepararMotorQml(motor);
     // The tab's first load: the window thread's own time from the window's
-    // making to the first frame with the newest room's row, and the time
-    // until every room has its row.
+    // making to the first frame with the rooms' rows, and how many it built.
     const double cpuDaCarga = cpuDoFio();
     QElapsedTimer relogioDaCarga;
     relogioDaCarga.start();
@@ -148,26 +147,23 @@ void rodar() {
       espera.start();
       int quadros = 0;
       double fioDaCarga = 0;
-      const QString primeira = QStringLiteral("equipe-sala-") + salas.last();
-      QObject::connect(w.get(), &QQuickWindow::frameSwapped, w.get(), [&] {
-        ++quadros;
-        if (fioDaCarga == 0 && modelo->cargasTerminadas > 0 && bancada::achar(w->contentItem(), primeira))
-          fioDaCarga = cpuDoFio() - cpuDaCarga;
-      });
-      w->show();
-      while (fioDaCarga == 0 && espera.elapsed() < 30'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
       const std::function<int(const QQuickItem *)> linhasEm = [&](const QQuickItem *i) {
         int n = i->objectName().startsWith(u"equipe-sala-") ? 1 : 0;
         for (const QQuickItem *f : i->childItems()) n += linhasEm(f);
         return n;
       };
       const auto linhas = [&] { return linhasEm(w->contentItem()); };
-      while (linhas() < kSalas && espera.elapsed() < 30'000)
+      QObject::connect(w.get(), &QQuickWindow::frameSwapped, w.get(), [&] {
+        ++quadros;
+        if (fioDaCarga == 0 && modelo->cargasTerminadas > 0 && linhas() > 0) fioDaCarga = cpuDoFio() - cpuDaCarga;
+      });
+      w->show();
+      while (fioDaCarga == 0 && espera.elapsed() < 30'000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-      std::printf("[bench] a primeira carga da aba com %d salas: o fio da janela %.1f ms até o quadro com a sala mais "
-                  "recente; todas as %d linhas feitas em %.1f ms\n",
-                  kSalas, fioDaCarga, linhas(), double(relogioDaCarga.elapsed()));
+      // The list builds the rows in sight alone.
+      std::printf("[bench] a primeira carga da aba com %d salas: o fio da janela %.1f ms até o quadro com as "
+                  "salas, %.1f ms de relógio; %d linhas feitas\n",
+                  kSalas, fioDaCarga, double(relogioDaCarga.elapsed()), linhas());
       std::vector<double> paredes, fio;
       for (int i = 0; i < kRespostas; ++i) {
         // A new message in one room, which the answer announces and the

@@ -61,119 +61,23 @@ Item {
                 text: modelo.erro
                 color: Tema.erro
             }
-            AreaDeRolagem {
+            // Only the rows in sight are built: a team of hundreds of
+            // rooms opens the tab at the cost of a screenful.
+            ListView {
+                id: listaDeSalas
+                objectName: "equipe-lista-conversas"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
-                contentWidth: availableWidth
-                Column {
-                    objectName: "equipe-lista-conversas"
-                    width: parent.width
-                    spacing: 2
-                    Repeater {
-                        model: modelo.secoes
-                        delegate: Column {
-                            id: secao
-                            required property string tipo
-                            required property string titulo
-                            required property string cor
-                            required property string botao
-                            required property string vazio
-                            required property string botaoVazio
-                            required property bool temNaoLidas
-                            required property int quantas
-                            objectName: "equipe-secao-" + ({ "ia": "ia", "canal": "canais", "grupo": "grupos", "direta": "diretas" })[tipo]
-                            width: parent.width
-                            spacing: 2
-                            RowLayout {
-                                width: parent.width
-                                height: 36
-                                Rectangle { Layout.leftMargin: 12; width: 10; height: 10; radius: 5; color: secao.cor }
-                                Texto {
-                                    text: secao.titulo
-                                    font.weight: Font.Bold
-                                    Accessible.role: Accessible.Heading
-                                }
-                                Rectangle {
-                                    radius: 9
-                                    implicitHeight: 18
-                                    implicitWidth: contagem.implicitWidth + 12
-                                    color: secao.temNaoLidas ? Qt.rgba(0x16 / 255, 0xA3 / 255, 0x4A / 255, 0.16) : Tema.superficieAlta
-                                    Label {
-                                        id: contagem
-                                        anchors.centerIn: parent
-                                        text: secao.quantas
-                                        color: secao.temNaoLidas ? "#15803D" : Tema.sobreSuperficieVariante
-                                        font.pixelSize: Tema.tamanho(11)
-                                        Accessible.role: Accessible.StaticText
-                                        Accessible.name: text
-                                    }
-                                }
-                                Item { Layout.fillWidth: true }
-                                BotaoDeFerramenta {
-                                    objectName: ({ "ia": "equipe-nova-ia", "canal": "equipe-novo-canal", "grupo": "equipe-novo-grupo", "direta": "equipe-nova-direta" })[secao.tipo]
-                                    visible: secao.botao !== ""
-                                    Layout.rightMargin: 6
-                                    text: "+"
-                                    ToolTip.visible: hovered
-                                    ToolTip.text: secao.botao
-                                    Accessible.name: secao.botao
-                                    Keys.onReturnPressed: clicked()
-                                    onClicked: aba.criar(secao.tipo)
-                                }
-                            }
-                            Rectangle {
-                                visible: secao.quantas === 0
-                                x: 12
-                                width: parent.width - 24
-                                height: colunaVazia.implicitHeight + 16
-                                radius: 10
-                                color: Qt.rgba(Qt.color(secao.cor).r, Qt.color(secao.cor).g, Qt.color(secao.cor).b, 0.08)
-                                Column {
-                                    id: colunaVazia
-                                    x: 10; y: 8
-                                    width: parent.width - 20
-                                    spacing: 6
-                                    Texto { width: parent.width; text: secao.vazio; fraco: true; tamanho: 12 }
-                                    Botao {
-                                        visible: secao.botaoVazio !== ""
-                                        flat: true
-                                        text: secao.botaoVazio
-                                        onClicked: aba.criar(secao.tipo)
-                                    }
-                                }
-                            }
-                            // A section's own rows: an inbox answer that changes one
-                            // room moves or redraws that row alone.
-                            Repeater {
-                                model: modelo.salasDa(secao.tipo)
-                                delegate: LinhaDaSala { width: secao.width }
-                            }
-                        }
-                    }
-                    LinhaVexora {
-                        id: linhaDasArquivadas
-                        objectName: "equipe-arquivadas"
-                        visible: modelo.quantasArquivadas > 0
-                        width: parent.width
-                        text: Idioma.t("Arquivadas") + " (" + modelo.quantasArquivadas + ")"
-                        contentItem: RowLayout {
-                            spacing: 8
-                            Icone { nome: "arquivar"; cor: Tema.sobreSuperficieVariante }
-                            Texto { text: linhaDasArquivadas.text; wrapMode: Text.NoWrap; Accessible.ignored: true }
-                            Icone { nome: modelo.arquivadasAbertas ? "acima" : "abaixo"; cor: Tema.sobreSuperficieVariante; lado: 16 }
-                            Item { Layout.fillWidth: true }
-                        }
-                        Accessible.name: Idioma.t("Arquivadas") + " (" + modelo.quantasArquivadas + ")"
-                        Accessible.onPressAction: clicked()
-                        Keys.onReturnPressed: clicked()
-                        onClicked: modelo.arquivadasAbertas = !modelo.arquivadasAbertas
-                    }
-                    Repeater {
-                        model: modelo.arquivadasAbertas ? modelo.arquivadas : null
-                        delegate: LinhaDaSala { width: parent ? parent.width : 0 }
-                    }
-                }
+                spacing: 2
+                boundsBehavior: Flickable.StopAtBounds
+                model: modelo.lista
+                ScrollBar.vertical: BarraDeRolagem {}
+                section.property: "secao"
+                section.delegate: CabecalhoDaSecao {}
+                // A row that is no room (a section's empty row, the archived
+                // group's) only brings its section's header into the list.
+                delegate: LinhaDaSala { width: ListView.view.width }
             }
         }
         Rectangle { visible: aba.largo; Layout.fillHeight: true; width: 1; color: Tema.contornoVariante }
@@ -220,6 +124,95 @@ Item {
         onAbrirDados: (registro) => { if (registro.id) modelo.abrir(registro.id, aba.largo) }
     }
 
+    // A section's header: its dot, title, count and "new" button, and the
+    // empty section's box; the archived group's is its row that opens it.
+    component CabecalhoDaSecao: Column {
+        id: cabecalho
+        required property string section
+        readonly property var dados: modelo.cabecalhos[section] ?? ({})
+        readonly property color _cor: dados.cor ?? "transparent"
+        objectName: section === "arquivadas" ? "" : "equipe-secao-" + ({ "ia": "ia", "canal": "canais", "grupo": "grupos", "direta": "diretas" })[section]
+        width: ListView.view ? ListView.view.width : 0
+        spacing: 2
+        RowLayout {
+            visible: cabecalho.section !== "arquivadas"
+            width: parent.width
+            height: 36
+            Rectangle { Layout.leftMargin: 12; width: 10; height: 10; radius: 5; color: cabecalho._cor }
+            Texto {
+                text: cabecalho.dados.titulo ?? ""
+                font.weight: Font.Bold
+                Accessible.role: Accessible.Heading
+            }
+            Rectangle {
+                radius: 9
+                implicitHeight: 18
+                implicitWidth: contagem.implicitWidth + 12
+                color: cabecalho.dados.temNaoLidas ? Qt.rgba(0x16 / 255, 0xA3 / 255, 0x4A / 255, 0.16) : Tema.superficieAlta
+                Label {
+                    id: contagem
+                    anchors.centerIn: parent
+                    text: cabecalho.dados.quantas ?? 0
+                    color: cabecalho.dados.temNaoLidas ? "#15803D" : Tema.sobreSuperficieVariante
+                    font.pixelSize: Tema.tamanho(11)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+            Item { Layout.fillWidth: true }
+            BotaoDeFerramenta {
+                objectName: ({ "ia": "equipe-nova-ia", "canal": "equipe-novo-canal", "grupo": "equipe-novo-grupo", "direta": "equipe-nova-direta" })[cabecalho.section] ?? ""
+                visible: (cabecalho.dados.botao ?? "") !== ""
+                Layout.rightMargin: 6
+                text: "+"
+                ToolTip.visible: hovered
+                ToolTip.text: cabecalho.dados.botao ?? ""
+                Accessible.name: cabecalho.dados.botao ?? ""
+                Keys.onReturnPressed: clicked()
+                onClicked: aba.criar(cabecalho.section)
+            }
+        }
+        Rectangle {
+            visible: cabecalho.section !== "arquivadas" && cabecalho.dados.quantas === 0
+            x: 12
+            width: parent.width - 24
+            height: colunaVazia.implicitHeight + 16
+            radius: 10
+            color: Qt.rgba(cabecalho._cor.r, cabecalho._cor.g, cabecalho._cor.b, 0.08)
+            Column {
+                id: colunaVazia
+                x: 10; y: 8
+                width: parent.width - 20
+                spacing: 6
+                Texto { width: parent.width; text: cabecalho.dados.vazio ?? ""; fraco: true; tamanho: 12 }
+                Botao {
+                    visible: (cabecalho.dados.botaoVazio ?? "") !== ""
+                    flat: true
+                    text: cabecalho.dados.botaoVazio ?? ""
+                    onClicked: aba.criar(cabecalho.section)
+                }
+            }
+        }
+        LinhaVexora {
+            id: linhaDasArquivadas
+            objectName: visible ? "equipe-arquivadas" : ""
+            visible: cabecalho.section === "arquivadas"
+            width: parent.width
+            text: Idioma.t("Arquivadas") + " (" + modelo.quantasArquivadas + ")"
+            contentItem: RowLayout {
+                spacing: 8
+                Icone { nome: "arquivar"; cor: Tema.sobreSuperficieVariante }
+                Texto { text: linhaDasArquivadas.text; wrapMode: Text.NoWrap; Accessible.ignored: true }
+                Icone { nome: modelo.arquivadasAbertas ? "acima" : "abaixo"; cor: Tema.sobreSuperficieVariante; lado: 16 }
+                Item { Layout.fillWidth: true }
+            }
+            Accessible.name: Idioma.t("Arquivadas") + " (" + modelo.quantasArquivadas + ")"
+            Accessible.onPressAction: clicked()
+            Keys.onReturnPressed: clicked()
+            onClicked: modelo.arquivadasAbertas = !modelo.arquivadasAbertas
+        }
+    }
+
     component LinhaDaSala: LinhaVexora {
         id: linha
         required property string sala
@@ -235,8 +228,10 @@ Item {
         required property string foto
         required property string contatoId
         required property bool online
-        objectName: "equipe-sala-" + sala
-        height: 60
+        required property string tipoDaLinha
+        objectName: tipoDaLinha === "sala" ? "equipe-sala-" + sala : ""
+        visible: tipoDaLinha === "sala"
+        height: visible ? 60 : 0
         highlighted: selecionada
         Accessible.name: titulo + (naoLidas > 0 ? ", " + naoLidas + " " + Idioma.t("não lidas") : "") + ", " + previa
         Accessible.onPressAction: clicked()

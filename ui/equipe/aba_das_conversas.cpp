@@ -22,6 +22,8 @@ const QList<QByteArray> kPapeisDaSala{"sala",   "tipo",        "titulo", "nome",
 enum PapelDaSala {
   kSala, kTipo, kTitulo, kNome, kPrevia, kHora, kNaoLidas, kSilenciada, kFixada, kSelecionada, kFoto, kContatoId, kOnline
 };
+// A row of the list: a room's roles, then its section and what the row is.
+const QList<QByteArray> kPapeisDaLista = kPapeisDaSala + QList<QByteArray>{"secao", "tipoDaLinha"};
 const QList<QByteArray> kPapeisDaSecao{"tipo", "titulo", "cor", "botao", "vazio", "botaoVazio", "temNaoLidas", "quantas"};
 
 struct Secao {
@@ -111,8 +113,8 @@ void LinhasDasSalas::definir(QList<Linha> novas) {
 
 AbaDasConversas::AbaDasConversas(QObject *parent)
     : QObject(parent), _secoes(std::make_unique<LinhasDasSalas>(kPapeisDaSecao)),
-      _arquivadas(std::make_unique<LinhasDasSalas>(kPapeisDaSala)) {
-  for (auto &m : _porSecao) m = std::make_unique<LinhasDasSalas>(kPapeisDaSala);
+      _arquivadas(std::make_unique<LinhasDasSalas>(kPapeisDaSala)),
+      _lista(std::make_unique<LinhasDasSalas>(kPapeisDaLista)) {
   _refazer();
 }
 
@@ -125,10 +127,11 @@ void AbaDasConversas::definirSouAdmin(bool sim) {
   Q_EMIT mudou();
 }
 
-LinhasDasSalas *AbaDasConversas::salasDa(const QString &tipo) const {
-  for (size_t i = 0; i < std::size(kSecoes); ++i)
-    if (tipo == QLatin1String(kSecoes[i].tipo)) return _porSecao[i].get();
-  return nullptr;
+void AbaDasConversas::definirArquivadasAbertas(bool abertas) {
+  if (abertas == _arquivadasAbertas) return;
+  _arquivadasAbertas = abertas;
+  _refazer();
+  Q_EMIT mudou();
 }
 
 QVariant AbaDasConversas::registro(const QString &id) const {
@@ -273,7 +276,22 @@ void AbaDasConversas::_refazer() {
     return l;
   };
 
-  QList<LinhasDasSalas::Linha> cabecalhos;
+  // A row of the list: the room's roles, its section and kind of row.
+  const auto naLista = [](LinhasDasSalas::Linha l, const QString &secao, const QString &tipoDaLinha) {
+    l.valores << secao << tipoDaLinha;
+    return l;
+  };
+  // A row that is no room (a section's empty row, the archived group's):
+  // every room role of its type, empty.
+  const auto semSala = [&](const QString &chave, const QString &secao, const QString &tipoDaLinha) {
+    QVariantList v(kPapeisDaSala.size(), QString());
+    v[kTipo] = secao;
+    v[kNaoLidas] = 0;
+    v[kSilenciada] = v[kFixada] = v[kSelecionada] = v[kOnline] = false;
+    return naLista({QChar(0x1f) + chave, std::move(v)}, secao, tipoDaLinha);
+  };
+  QList<LinhasDasSalas::Linha> cabecalhos, daLista;
+  QVariantMap porTipo;
   for (size_t k = 0; k < std::size(kSecoes); ++k) {
     const Secao &sec = kSecoes[k];
     std::vector<const Sala *> dela;
@@ -288,23 +306,38 @@ void AbaDasConversas::_refazer() {
     qint64 naoLidas = 0;
     QList<LinhasDasSalas::Linha> linhas;
     linhas.reserve(qsizetype(dela.size()));
+    const QString tipo = QString::fromLatin1(sec.tipo);
     for (const Sala *s : dela) {
       naoLidas += s->feita->textos[kNaoLidas].toInt();
       linhas << linha(*s);
+      daLista << naLista(linhas.constLast(), tipo, QStringLiteral("sala"));
     }
+    if (linhas.isEmpty()) daLista << semSala(QStringLiteral("vazia-") + tipo, tipo, QStringLiteral("vazia"));
     const bool podeCriar = !sec.soAdmin || _souAdmin;
     cabecalhos << LinhasDasSalas::Linha{
         QString::fromLatin1(sec.tipo),
         {QString::fromLatin1(sec.tipo), traduzir(sec.titulo), QString::fromLatin1(sec.cor),
          podeCriar ? traduzir(sec.botao) : QString(), traduzir(sec.vazio), podeCriar ? traduzir(sec.botaoVazio) : QString(),
          naoLidas > 0, int(linhas.size())}};
-    _porSecao[k]->definir(std::move(linhas));
+    QVariantMap cabecalho;
+    for (int p = 0; p < kPapeisDaSecao.size(); ++p)
+      cabecalho.insert(QString::fromLatin1(kPapeisDaSecao[p]), cabecalhos.constLast().valores[p]);
+    porTipo.insert(tipo, cabecalho);
   }
   _secoes->definir(std::move(cabecalhos));
   QList<LinhasDasSalas::Linha> guardadas;
   for (const Sala &s : todas)
     if (arquivada(*s.registro) && _passa(*s.registro)) guardadas << linha(s);
+  const QString secaoGuardada = QStringLiteral("arquivadas");
+  if (!guardadas.isEmpty()) daLista << semSala(secaoGuardada, secaoGuardada, secaoGuardada);
+  if (_arquivadasAbertas)
+    for (const LinhasDasSalas::Linha &l : std::as_const(guardadas)) daLista << naLista(l, secaoGuardada, QStringLiteral("sala"));
   _arquivadas->definir(std::move(guardadas));
+  _lista->definir(std::move(daLista));
+  if (porTipo != _cabecalhos) {
+    _cabecalhos = std::move(porTipo);
+    Q_EMIT cabecalhosMudaram();
+  }
   _feitas.clear();
   for (size_t i = 0; i < todas.size(); ++i) _feitas.insert(todas[i].chave, std::move(feitas[i]));
 }

@@ -50,11 +50,18 @@ class AbaDasConversas : public QObject {
   Q_PROPERTY(bool souAdmin READ souAdmin WRITE definirSouAdmin NOTIFY mudou)
   Q_PROPERTY(QString busca READ busca WRITE definirBusca NOTIFY mudou)
   Q_PROPERTY(QString salaSelecionada READ salaSelecionada WRITE definirSalaSelecionada NOTIFY mudou)
-  Q_PROPERTY(bool arquivadasAbertas MEMBER _arquivadasAbertas NOTIFY mudou)
+  Q_PROPERTY(bool arquivadasAbertas READ arquivadasAbertas WRITE definirArquivadasAbertas NOTIFY mudou)
   Q_PROPERTY(QString erro READ erro NOTIFY mudou)
   // The four sections' headers, and the archived rooms (in the service's order).
   Q_PROPERTY(LinhasDasSalas *secoes READ secoes CONSTANT)
   Q_PROPERTY(LinhasDasSalas *arquivadas READ arquivadas CONSTANT)
+  // What the list shows, in order: each section's rooms (pinned first, then
+  // by activity) or its one empty row ("tipoDaLinha" "vazia"), then the
+  // archived group's row ("arquivadas") and, while it is open, its rooms;
+  // "secao" names each row's section ("arquivadas" for the last ones).
+  Q_PROPERTY(LinhasDasSalas *lista READ lista CONSTANT)
+  // Each section's header by its kind: the roles of `secoes` as a map.
+  Q_PROPERTY(QVariantMap cabecalhos READ cabecalhos NOTIFY cabecalhosMudaram)
   Q_PROPERTY(int quantasArquivadas READ quantasArquivadas NOTIFY mudou)
   Q_PROPERTY(QVariantList membros READ membros NOTIFY membrosMudou)
 public:
@@ -72,10 +79,12 @@ public:
   QString erro() const { return _erro; }
   LinhasDasSalas *secoes() const { return _secoes.get(); }
   LinhasDasSalas *arquivadas() const { return _arquivadas.get(); }
+  LinhasDasSalas *lista() const { return _lista.get(); }
+  QVariantMap cabecalhos() const { return _cabecalhos; }
+  bool arquivadasAbertas() const { return _arquivadasAbertas; }
+  void definirArquivadasAbertas(bool abertas);
   int quantasArquivadas() const { return int(_arquivadas->rowCount()); }
   QVariantList membros() const;
-  // The rooms of the section of that kind, ordered pinned first and then by activity.
-  Q_INVOKABLE LinhasDasSalas *salasDa(const QString &tipo) const;
   // A room's record as the service sent it, for its menu.
   Q_INVOKABLE QVariant registro(const QString &id) const;
 
@@ -96,6 +105,7 @@ public:
 Q_SIGNALS:
   void mudou();
   void membrosMudou();
+  void cabecalhosMudaram();
   void aviso(const QString &texto);
 
 private:
@@ -119,8 +129,8 @@ private:
 
   QString _equipeId, _busca, _salaSelecionada, _erro;
   bool _souAdmin = false, _arquivadasAbertas = false;
-  std::unique_ptr<LinhasDasSalas> _secoes, _arquivadas;
-  std::unique_ptr<LinhasDasSalas> _porSecao[4];
+  std::unique_ptr<LinhasDasSalas> _secoes, _arquivadas, _lista;
+  QVariantMap _cabecalhos;
   QHash<QString, Feita> _feitas;
   QList<Json> _membros;
   std::unique_ptr<Temporizador> _relogio;

@@ -491,10 +491,15 @@ TEST_F(AbaDasConversasSemTela, UmaSalaQueMudaMexeSoNaSuaLinha) {
     };
     ouvir(aba.secoes(), QStringLiteral("secoes"));
     ouvir(aba.arquivadas(), QStringLiteral("arquivadas"));
-    for (const char *tipo : {"ia", "canal", "grupo", "direta"}) ouvir(aba.salasDa(QString::fromLatin1(tipo)), QString::fromLatin1(tipo));
+    ouvir(aba.lista(), QStringLiteral("lista"));
+    // The group section's rooms, in the list's order.
     const auto chaves = [&] {
+      LinhasDasSalas *l = aba.lista();
+      const int secao = l->roleNames().key("secao"), linha = l->roleNames().key("tipoDaLinha");
       QStringList r;
-      for (const auto &l : aba.salasDa(QStringLiteral("grupo"))->linhas()) r << l.chave;
+      for (int i = 0; i < l->rowCount(); ++i)
+        if (l->index(i).data(secao).toString() == u"grupo" && l->index(i).data(linha).toString() == u"sala")
+          r << l->linhas()[i].chave;
       return r;
     };
     ASSERT_EQ(chaves(), (QStringList{g[4], g[3], g[2], g[1], g[0]}));
@@ -508,6 +513,8 @@ TEST_F(AbaDasConversasSemTela, UmaSalaQueMudaMexeSoNaSuaLinha) {
       equipes().postar(g[i], idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("nova")}});
       return recarregar();
     };
+    // The list's rows: the AI section's empty row, "# geral", the five
+    // groups, the direct section's empty row (and the archived group's last).
     const struct {
       const char *caso;
       std::function<bool()> fazer;
@@ -515,23 +522,23 @@ TEST_F(AbaDasConversasSemTela, UmaSalaQueMudaMexeSoNaSuaLinha) {
       QStringList ordem;
     } casos[] = {
         {"a message in the oldest room", [&] { return mensagem(0); },
-         {QStringLiteral("grupo: movida 4 para 0"), QStringLiteral("grupo: dados 0-0 previa,naoLidas")},
+         {QStringLiteral("lista: movida 6 para 2"), QStringLiteral("lista: dados 2-2 previa,naoLidas")},
          {g[0], g[4], g[3], g[2], g[1]}},
         {"another in the room on top", [&] { return mensagem(0); },
-         {QStringLiteral("grupo: dados 0-0 naoLidas")}, {g[0], g[4], g[3], g[2], g[1]}},
+         {QStringLiteral("lista: dados 2-2 naoLidas")}, {g[0], g[4], g[3], g[2], g[1]}},
         {"a load that changes nothing", recarregar, {}, {g[0], g[4], g[3], g[2], g[1]}},
         {"a message in a middle room", [&] { return mensagem(2); },
-         {QStringLiteral("grupo: movida 3 para 0"), QStringLiteral("grupo: dados 0-0 previa,naoLidas")},
+         {QStringLiteral("lista: movida 5 para 2"), QStringLiteral("lista: dados 2-2 previa,naoLidas")},
          {g[2], g[0], g[4], g[3], g[1]}},
         {"the room chosen", [&] { aba.definirSalaSelecionada(g[3]); return true; },
-         {QStringLiteral("grupo: dados 3-3 selecionada")}, {g[2], g[0], g[4], g[3], g[1]}},
+         {QStringLiteral("lista: dados 5-5 selecionada")}, {g[2], g[0], g[4], g[3], g[1]}},
         {"a search", [&] { aba.definirBusca(QStringLiteral(" G1 ")); return true; },
-         {QStringLiteral("canal: removidas 0-0"), QStringLiteral("grupo: removidas 0-3"), QStringLiteral("secoes: dados 1-1 quantas"),
-          QStringLiteral("secoes: dados 2-2 quantas")},
+         {QStringLiteral("secoes: dados 1-1 quantas"), QStringLiteral("secoes: dados 2-2 quantas"),
+          QStringLiteral("lista: removidas 1-5"), QStringLiteral("lista: inseridas 1-1")},
          {g[1]}},
         {"the search cleared", [&] { aba.definirBusca(QString()); return true; },
-         {QStringLiteral("canal: inseridas 0-0"), QStringLiteral("grupo: inseridas 0-3"), QStringLiteral("secoes: dados 1-1 quantas"),
-          QStringLiteral("secoes: dados 2-2 quantas")},
+         {QStringLiteral("secoes: dados 1-1 quantas"), QStringLiteral("secoes: dados 2-2 quantas"),
+          QStringLiteral("lista: removidas 1-1"), QStringLiteral("lista: inseridas 1-5")},
          {g[2], g[0], g[4], g[3], g[1]}},
         {"the channel archived",
          [&] {
@@ -540,7 +547,8 @@ TEST_F(AbaDasConversasSemTela, UmaSalaQueMudaMexeSoNaSuaLinha) {
            rodar(EquipeApi::pedir("POST", QStringLiteral("/sala/") + canal + QStringLiteral("/arquivar"), std::move(o)));
            return recarregar();
          },
-         {QStringLiteral("canal: removidas 0-0"), QStringLiteral("secoes: dados 1-1 quantas"), QStringLiteral("arquivadas: inseridas 0-0")},
+         {QStringLiteral("secoes: dados 1-1 quantas"), QStringLiteral("arquivadas: inseridas 0-0"),
+          QStringLiteral("lista: removidas 1-1"), QStringLiteral("lista: inseridas 1-1"), QStringLiteral("lista: inseridas 8-8")},
          {g[2], g[0], g[4], g[3], g[1]}},
     };
     for (const auto &c : casos) {
