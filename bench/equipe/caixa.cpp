@@ -182,6 +182,8 @@ void rodar() {
         while (modelo->cargasTerminadas == antes && r.elapsed() < 30'000)
           QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         const int q = quadros;
+        // A room out of sight changes nothing drawn: the next frame still ends the answer.
+        w->requestUpdate();
         while (quadros == q && r.elapsed() < 30'000)
           QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         paredes.push_back(r.nsecsElapsed() / 1e6);
