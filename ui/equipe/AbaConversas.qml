@@ -232,6 +232,7 @@ Item {
         objectName: tipoDaLinha === "sala" ? "equipe-sala-" + sala : ""
         visible: tipoDaLinha === "sala"
         height: visible ? 60 : 0
+        focusPolicy: Qt.StrongFocus
         highlighted: selecionada
         Accessible.name: titulo + (naoLidas > 0 ? ", " + naoLidas + " " + Idioma.t("não lidas") : "") + ", " + previa
         Accessible.onPressAction: clicked()

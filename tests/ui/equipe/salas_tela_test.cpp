@@ -319,6 +319,51 @@ TEST_P(TelaDasSalas, FotosDosAnexosEQuemLeu) {
   avisos.removeIf([](const QString &a) { return a.contains(u"QQuickImage: foto indisponível"); });
 }
 
+// A team of more rooms than the list shows: the first screenful builds only
+// the rows in sight, Tab from the search walks every room, the list
+// following the focus down to the last one, and Enter opens it.
+TEST_P(TelaDasSalas, TabPercorreTodasAsSalasDaListaLonga) {
+  QStringList grupos;
+  for (int i = 0; i < 30; ++i)
+    grupos << equipes().criarSala(time, idAna, QStringLiteral("grupo"), QStringLiteral("Grupo %1").arg(i), {idBia});
+  entrar(ana);
+  caixa->ligar();
+  abrirHub();
+  ASSERT_TRUE(esperarItem(QStringLiteral("equipe-secao-grupos")));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return std::any_of(grupos.cbegin(), grupos.cend(), [&](const QString &g) { return item(QStringLiteral("equipe-sala-") + g); });
+  }, 5000));
+  tela::assentar(janela);
+  const auto feitas = [&] {
+    return std::count_if(grupos.cbegin(), grupos.cend(), [&](const QString &g) {
+      return tela::itemVisivel(janela, QStringLiteral("equipe-sala-") + g) != nullptr;
+    });
+  };
+  EXPECT_LT(feitas(), grupos.size());
+  QQuickItem *busca = item(QStringLiteral("equipe-busca"));
+  ASSERT_TRUE(busca);
+  busca->forceActiveFocus(Qt::TabFocusReason);
+  QSet<QString> focadas;
+  QString ultima;
+  for (int i = 0; i < 200 && focadas.size() < grupos.size(); ++i) {
+    QTest::keyClick(janela, Qt::Key_Tab);
+    tela::assentar(janela);
+    const QQuickItem *f = janela->activeFocusItem();
+    for (const QQuickItem *p = f; p; p = p->parentItem())
+      if (p->objectName().startsWith(u"equipe-sala-")) {
+        ultima = p->objectName().mid(12);
+        focadas.insert(ultima);
+        break;
+      }
+  }
+  EXPECT_EQ(focadas, QSet<QString>(grupos.cbegin(), grupos.cend()));
+  // Enter opens the room the focus is on, beside the list or as its page.
+  QTest::keyClick(janela, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return item(QStringLiteral("equipe-sala-aberta-") + ultima) || item(QStringLiteral("sala-") + ultima);
+  }, 5000)) << ultima.toStdString();
+}
+
 // A new message in one room brings its row to the top of its section
 // through the inbox alone, and the other rows stay the items they were.
 TEST_P(TelaDasSalas, UmaMensagemNovaSobeSoALinhaDaSuaSala) {
