@@ -183,7 +183,7 @@ void rodar() {
           QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         const int q = quadros;
         // A room out of sight changes nothing drawn: the next frame still ends the answer.
-        w->requestUpdate();
+        w->update();
         while (quadros == q && r.elapsed() < 30'000)
           QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         paredes.push_back(r.nsecsElapsed() / 1e6);
