@@ -151,8 +151,10 @@ def conta(rotulo, escolha):
     apertar(botao("Conta"))
     if not esperar(lambda: todos(app, "menu item"), 10):
         sair("o menu Conta não abriu")
-    dizer(rotulo, [n.name for n in todos(app, "menu item")])
-    alvo = [n for n in todos(app, "menu item") if n.name.endswith(escolha)]
+    # The chosen account is the entry heard as checked.
+    dizer(rotulo, [("✓ " if n.getState().contains(pyatspi.STATE_CHECKED) else "") + n.name
+                   for n in todos(app, "menu item")])
+    alvo = [n for n in todos(app, "menu item") if n.name == escolha]
     if not alvo:
         sair("o menu não tem %r" % escolha)
     apertar(alvo[0])

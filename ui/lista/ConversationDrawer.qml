@@ -174,8 +174,11 @@ Rectangle {
                     width: abas.width / 3
                     height: 32
                     // The list says which tab is open; a click only asks for
-                    // it, so the mark never leaves the list's own tab.
+                    // it, so the mark never leaves the list's own tab (an
+                    // exclusive group would uncheck the others by assignment,
+                    // ending their binding to it).
                     checkable: false
+                    autoExclusive: false
                     checked: atual
                     Accessible.name: modelData.rotulo
                     onClicked: ListaDeConversas.irParaAba(index)

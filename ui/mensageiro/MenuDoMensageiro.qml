@@ -36,10 +36,11 @@ Popup {
                 font.pixelSize: Tema.tamanho(13)
                 palette.text: Tema.sobreSuperficie
                 palette.windowText: Tema.sobreSuperficie
-                Accessible.role: Accessible.MenuItem
-                Accessible.name: text
-                Accessible.checkable: modelData.marcado !== undefined
-                Accessible.checked: modelData.marcado === true
+                // The menu item's own state is what a screen reader hears
+                // (its role's checked mark); the mark drawn is the set's.
+                checkable: modelData.marcado !== undefined
+                checked: modelData.marcado === true
+                indicator: null
                 Accessible.onPressAction: clicked()
                 rightPadding: 12 + (modelData.marcado === true ? Tema.icone + 6 : 0)
                 Icone {
