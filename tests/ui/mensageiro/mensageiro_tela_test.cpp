@@ -55,6 +55,12 @@ TEST_P(TelaDeMensagens, CaixaComPilulasContasFaixasEBusca) {
             QStringLiteral("Conectado, mas a Meta ainda não está mandando as mensagens para o Vexora. Desconecte e "
                            "conecte de novo pelo WhatsApp Business do celular."));
   foto(QStringLiteral("caixa_larga_faixa_recebendo"));
+  // The band holds its wrapped text and the list starts under it.
+  const auto faixaInteira = [&] {
+    QQuickItem *faixa = item(QStringLiteral("mensagens-faixa-estado")), *rolagem = item(QStringLiteral("mensagens-lista"));
+    return faixa && rolagem && faixa->height() > 40 && tela::naJanela(faixa).bottom() <= tela::naJanela(rolagem).top();
+  };
+  EXPECT_TRUE(QTest::qWaitFor(faixaInteira, 3000));
   // Back to receiving: the import shows.
   falso().definirJanelas(kZap, {}, true);
   // The accounts' state comes again, the last account's last.
