@@ -67,11 +67,10 @@ Item {
             Keys.onMenuPressed: menuDoEstado.popup(botaoDoEstado, 0, botaoDoEstado.height)
             contentItem: RowLayout { // qmllint disable deferred-property-id
                 spacing: 10
-                Label {
-                    text: linha.modelData.marca
-                    color: linha.modelData.feita ? "#16A34A" : Tema.sobreSuperficieVariante
-                    font.pixelSize: Tema.tamanho(16)
-                    Accessible.ignored: true
+                Icone {
+                    nome: linha.modelData.marca
+                    cor: linha.modelData.feita ? "#16A34A" : Tema.sobreSuperficieVariante
+                    lado: 16
                 }
                 ColumnLayout {
                     Layout.fillWidth: true

@@ -62,11 +62,12 @@ QCoro::Task<void> AbaDoEspaco::_mudar(QByteArray metodo, QString caminho, std::o
 
 // ---- tasks ----
 
+// Each state's mark is an icon of the set.
 QVariantMap AbaDasTarefas::estadoDe(const QString &estado) {
-  if (estado == u"fazendo") return {{QStringLiteral("valor"), estado}, {QStringLiteral("rotulo"), traduzido(QStringLiteral("Fazendo"))}, {QStringLiteral("marca"), QStringLiteral("\u25D4")}};
-  if (estado == u"feita") return {{QStringLiteral("valor"), estado}, {QStringLiteral("rotulo"), traduzido(QStringLiteral("Feita"))}, {QStringLiteral("marca"), QStringLiteral("\u2714")}};
-  if (estado == u"cancelada") return {{QStringLiteral("valor"), estado}, {QStringLiteral("rotulo"), traduzido(QStringLiteral("Cancelada"))}, {QStringLiteral("marca"), QStringLiteral("\u25CB")}};
-  return {{QStringLiteral("valor"), QStringLiteral("aberta")}, {QStringLiteral("rotulo"), traduzido(QStringLiteral("Aberta"))}, {QStringLiteral("marca"), QStringLiteral("\u25CB")}};
+  if (estado == u"fazendo") return {{QStringLiteral("valor"), estado}, {QStringLiteral("rotulo"), traduzido(QStringLiteral("Fazendo"))}, {QStringLiteral("marca"), QStringLiteral("relogio")}};
+  if (estado == u"feita") return {{QStringLiteral("valor"), estado}, {QStringLiteral("rotulo"), traduzido(QStringLiteral("Feita"))}, {QStringLiteral("marca"), QStringLiteral("certo")}};
+  if (estado == u"cancelada") return {{QStringLiteral("valor"), estado}, {QStringLiteral("rotulo"), traduzido(QStringLiteral("Cancelada"))}, {QStringLiteral("marca"), QStringLiteral("circulo")}};
+  return {{QStringLiteral("valor"), QStringLiteral("aberta")}, {QStringLiteral("rotulo"), traduzido(QStringLiteral("Aberta"))}, {QStringLiteral("marca"), QStringLiteral("circulo")}};
 }
 
 QVariantList AbaDasTarefas::estados() {
