@@ -158,6 +158,30 @@ QStringList glifosForaDasFontes(const QString &qml) {
   return r;
 }
 
+// A window of QML written in the test, shown, with the engine's warnings.
+struct Vitrine {
+  bool graficos = (tela::prepararGraficos(), true);
+  QQmlEngine motor;
+  QStringList avisos;
+  QString erro;
+  std::unique_ptr<QQuickWindow> janela;
+  Vitrine() {
+    prepararMotorQml(motor);
+    QObject::connect(&motor, &QQmlEngine::warnings, [this](const QList<QQmlError> &erros) {
+      for (const QQmlError &e : erros) avisos << e.toString();
+    });
+  }
+  bool abrir(const char *qml, const char *nome) {
+    QQmlComponent c(&motor);
+    c.setData(qml, QUrl(QStringLiteral("qrc:/teste/") + QLatin1String(nome)));
+    erro = c.errorString();
+    janela.reset(qobject_cast<QQuickWindow *>(c.create()));
+    if (!janela) return false;
+    janela->show();
+    return QTest::qWaitForWindowExposed(janela.get());
+  }
+};
+
 } // namespace
 
 TEST(ControlesDoTema, OsDetectoresAcham) {
@@ -338,15 +362,10 @@ TEST(IconesDoTema, CadaIconeSaiNaCorENoTamanhoPedidos) {
 // a chosen list row and a scroll bar's thumb take the theme's colours, and
 // each icon is drawn in the colour its control asks.
 TEST(ControlesDoTema, GaleriaClaraEEscura) {
-  tela::prepararGraficos();
-  QQmlEngine motor;
-  prepararMotorQml(motor);
-  QStringList avisos;
-  QObject::connect(&motor, &QQmlEngine::warnings, [&](const QList<QQmlError> &erros) {
-    for (const QQmlError &e : erros) avisos << e.toString();
-  });
-  QQmlComponent c(&motor);
-  c.setData(R"(
+  Vitrine v;
+  std::unique_ptr<QQuickWindow> &janela = v.janela;
+  const QStringList &avisos = v.avisos;
+  ASSERT_TRUE(v.abrir(R"(
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
@@ -420,12 +439,7 @@ Window {
     }
 }
 )",
-            QUrl(QStringLiteral("qrc:/teste/Galeria.qml")));
-  ASSERT_EQ(c.status(), QQmlComponent::Ready) << c.errorString().toStdString();
-  std::unique_ptr<QQuickWindow> janela(qobject_cast<QQuickWindow *>(c.create()));
-  ASSERT_TRUE(janela);
-  janela->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
+                      "Galeria.qml")) << v.erro.toStdString();
   const auto ponto = [&](const char *nome, QPointF p) {
     auto *i = tela::achar<QQuickItem>(janela.get(), QString::fromLatin1(nome));
     return i ? i->mapToScene(p).toPoint() : QPoint(-1, -1);
@@ -488,15 +502,10 @@ Window {
 // row reads "list item" whatever role it asks for. A screen reader's press
 // acts once, as a click does, and never on a disabled row.
 TEST(ControlesDoTema, LinhaDeBotaoTemOJeitoDaLinhaEODizerDeBotao) {
-  tela::prepararGraficos();
-  QQmlEngine motor;
-  prepararMotorQml(motor);
-  QStringList avisos;
-  QObject::connect(&motor, &QQmlEngine::warnings, [&](const QList<QQmlError> &erros) {
-    for (const QQmlError &e : erros) avisos << e.toString();
-  });
-  QQmlComponent c(&motor);
-  c.setData(R"(
+  Vitrine v;
+  std::unique_ptr<QQuickWindow> &janela = v.janela;
+  const QStringList &avisos = v.avisos;
+  ASSERT_TRUE(v.abrir(R"(
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
@@ -523,12 +532,7 @@ Window {
     }
 }
 )",
-            QUrl(QStringLiteral("qrc:/teste/Acoes.qml")));
-  ASSERT_EQ(c.status(), QQmlComponent::Ready) << c.errorString().toStdString();
-  std::unique_ptr<QQuickWindow> janela(qobject_cast<QQuickWindow *>(c.create()));
-  ASSERT_TRUE(janela);
-  janela->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
+                      "Acoes.qml")) << v.erro.toStdString();
   auto *linha = tela::achar<QQuickItem>(janela.get(), QStringLiteral("linha"));
   auto *acao = tela::achar<QQuickItem>(janela.get(), QStringLiteral("acao"));
   auto *desligada = tela::achar<QQuickItem>(janela.get(), QStringLiteral("desligada"));
@@ -579,15 +583,10 @@ Window {
 // a click, Enter and Space each open it once and move the focus to it; a
 // disabled one never opens.
 TEST(ControlesDoTema, LinhaDeLinkSeDizLinkEAbreUmaVez) {
-  tela::prepararGraficos();
-  QQmlEngine motor;
-  prepararMotorQml(motor);
-  QStringList avisos;
-  QObject::connect(&motor, &QQmlEngine::warnings, [&](const QList<QQmlError> &erros) {
-    for (const QQmlError &e : erros) avisos << e.toString();
-  });
-  QQmlComponent c(&motor);
-  c.setData(R"(
+  Vitrine v;
+  std::unique_ptr<QQuickWindow> &janela = v.janela;
+  const QStringList &avisos = v.avisos;
+  ASSERT_TRUE(v.abrir(R"(
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
@@ -613,12 +612,7 @@ Window {
     }
 }
 )",
-            QUrl(QStringLiteral("qrc:/teste/Elos.qml")));
-  ASSERT_EQ(c.status(), QQmlComponent::Ready) << c.errorString().toStdString();
-  std::unique_ptr<QQuickWindow> janela(qobject_cast<QQuickWindow *>(c.create()));
-  ASSERT_TRUE(janela);
-  janela->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
+                      "Elos.qml")) << v.erro.toStdString();
   auto *linha = tela::achar<QQuickItem>(janela.get(), QStringLiteral("linha"));
   auto *elo = tela::achar<QQuickItem>(janela.get(), QStringLiteral("elo"));
   auto *desligado = tela::achar<QQuickItem>(janela.get(), QStringLiteral("desligado"));
