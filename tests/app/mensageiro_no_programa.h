@@ -10,10 +10,27 @@
 #include "support/rodar.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <functional>
 #include <optional>
+
+// The value a reader printed as "prefixo: chave: JSON", the first time.
+inline QJsonValue lidoPeloLeitor(const QString &saida, const QString &prefixo, const QString &chave) {
+  const QRegularExpression linha(
+      QStringLiteral("^%1: %2: (.*)$").arg(QRegularExpression::escape(prefixo), QRegularExpression::escape(chave)),
+      QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch m = linha.match(saida);
+  return m.hasMatch() ? QJsonDocument::fromJson("[" + m.captured(1).toUtf8() + "]").array().first() : QJsonValue();
+}
+
+inline QStringList textos(const QJsonValue &v) {
+  QStringList r;
+  for (const QJsonValue &x : v.toArray()) r << x.toString();
+  return r;
+}
 
 class MensageiroNoPrograma : public ProgramaReal {
 protected:

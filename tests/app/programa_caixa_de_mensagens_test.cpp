@@ -32,18 +32,7 @@ QJsonObject mensagem(const QString &conta, const QString &conversa, const QStrin
 }
 
 // The reader's "caixa: WHAT: <json>" line.
-QJsonValue lido(const QString &saida, const QString &oQue) {
-  const QRegularExpression linha(QStringLiteral("^caixa: %1: (.*)$").arg(QRegularExpression::escape(oQue)),
-                                 QRegularExpression::MultilineOption);
-  const QRegularExpressionMatch m = linha.match(saida);
-  return m.hasMatch() ? QJsonDocument::fromJson("[" + m.captured(1).toUtf8() + "]").array().first() : QJsonValue();
-}
-
-QStringList textos(const QJsonValue &v) {
-  QStringList r;
-  for (const QJsonValue &x : v.toArray()) r << x.toString();
-  return r;
-}
+QJsonValue lido(const QString &saida, const QString &oQue) { return lidoPeloLeitor(saida, QStringLiteral("caixa"), oQue); }
 
 bool casa(const QString &texto, const QString &padrao) {
   return QRegularExpression(QStringLiteral("^") + padrao + QStringLiteral("$")).match(texto).hasMatch();

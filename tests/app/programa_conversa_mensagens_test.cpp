@@ -25,15 +25,7 @@ QJsonObject mensagem(const QString &conversa, const QString &nome, const QString
 
 // The reader's "conversa: WHAT: <json>" line.
 QJsonValue lido(const QString &saida, const QString &oQue) {
-  const QRegularExpression linha(QStringLiteral("^conversa: %1: (.*)$").arg(oQue), QRegularExpression::MultilineOption);
-  const QRegularExpressionMatch m = linha.match(saida);
-  return m.hasMatch() ? QJsonDocument::fromJson("[" + m.captured(1).toUtf8() + "]").array().first() : QJsonValue();
-}
-
-QStringList textos(const QJsonValue &v) {
-  QStringList r;
-  for (const QJsonValue &x : v.toArray()) r << x.toString();
-  return r;
+  return lidoPeloLeitor(saida, QStringLiteral("conversa"), oQue);
 }
 
 bool algumCasa(const QStringList &lista, const QString &padrao) {
