@@ -38,6 +38,9 @@
 #   ["sem_dialogo", TITULO]          waits until the dialog TITULO is gone
 #   ["lugar", ROTULO, PADRAO]        prints [x, y, w, h] of the bubble
 #                                    containing PADRAO and of its list
+#   ["sob_o_texto", ROTULO, PREFIXO] prints the bottom of the text starting
+#                                    with PREFIXO and the top of the first row
+#                                    of "Conversas"
 #   ["foto", ARQUIVO]                photographs the display ($VEXORA_CAPTURA)
 # Every reading is printed as "caixa: ROTULO: <json>". Prints what is wrong
 # and exits 1, or prints "caixa: ok".
@@ -287,6 +290,16 @@ def lugar(rotulo, padrao):
     dizer(rotulo, [[b.x, b.y, b.width, b.height], [lst.x, lst.y, lst.width, lst.height]])
 
 
+def sob_o_texto(rotulo, prefixo):
+    achado = esperar(lambda: [n for n in mostrados(app) if n.name and n.name.startswith(prefixo)
+                              and n.getRoleName() in ("label", "static", "heading")], 20)
+    linhas_ = [n for n in mostrados(lista("Conversas")) if n.getRoleName() == "list item"]
+    if not achado or not linhas_:
+        sair("sem o texto %r ou sem linhas" % prefixo)
+    t = achado[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    dizer(rotulo, [t.y + t.height, min(n.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y for n in linhas_)])
+
+
 def main():
     global app, janela
     pid = sys.argv[1]
@@ -304,7 +317,7 @@ def main():
         "menu_do_balao": menu_do_balao, "item": item, "digitar": digitar,
         "tecla": lambda tecla: xdo("key", "--clearmodifiers", tecla),
         "campo": lambda rotulo, nome: dizer(rotulo, texto_de(campo(nome))),
-        "dialogo": dialogo, "sem_dialogo": sem_dialogo, "lugar": lugar,
+        "dialogo": dialogo, "sem_dialogo": sem_dialogo, "lugar": lugar, "sob_o_texto": sob_o_texto,
         "foto": lambda arquivo: subprocess.run([os.environ["VEXORA_CAPTURA"], arquivo], check=True),
     }
     for passo in json.loads(sys.argv[2]):

@@ -177,8 +177,13 @@ TEST_P(CaixaDeMensagensNoPrograma, DuasContasFiltrosFaixasBuscaENovaConversa) {
                       {QStringLiteral("janelas"), QJsonObject()}, {QStringLiteral("recebendo"), false}});
   r = ler({passo({QStringLiteral("rail"), QStringLiteral("Início")}), passo({QStringLiteral("trilho")}),
            passo({QStringLiteral("texto"), QStringLiteral("recebendo"), QStringLiteral("Conectado, mas")}),
+           passo({QStringLiteral("sob_o_texto"), QStringLiteral("sob"), QStringLiteral("Conectado, mas")}),
            passo({QStringLiteral("foto"), foto(QStringLiteral("caixa_sem_receber"))})});
   ASSERT_TRUE(r.contains(QStringLiteral("caixa: ok"))) << r.toStdString();
+  // The band's wrapped text ends above the first row (it was drawn over it
+  // once the page was rebuilt).
+  const QJsonArray sob = lido(r, QStringLiteral("sob")).toArray();
+  EXPECT_LE(sob.at(0).toInt(), sob.at(1).toInt()) << r.toStdString();
   EXPECT_EQ(lido(r, QStringLiteral("recebendo")).toString(),
             QStringLiteral("Conectado, mas a Meta ainda não está mandando as mensagens para o Vexora. Desconecte e conecte de novo "
                            "pelo WhatsApp Business do celular."));

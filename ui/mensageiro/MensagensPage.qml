@@ -169,184 +169,202 @@ Rectangle {
                             onClicked: vm.escolherFiltro(modelData.filtro, modelData.canal)
                         }
                     }
-                    Rectangle {
-                        objectName: "mensagens-faixa-estado"
-                        visible: vm.faixa.texto !== undefined
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 10
-                        Layout.rightMargin: 10
-                        implicitHeight: textoDaFaixa.implicitHeight + 16
-                        radius: 10
-                        color: Tema.escuro ? "#3B2F10" : "#FEF3C7"
-                        RowLayout {
-                            anchors.fill: parent
-                            anchors.margins: 8
-                            spacing: 8
-                            Icone { nome: vm.faixa.icone || ""; lado: 16 }
-                            Texto { id: textoDaFaixa; Layout.fillWidth: true; text: vm.faixa.texto || ""; wrapMode: Text.Wrap; tamanho: 12.5 }
-                        }
-                    }
                     Item {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        IndicadorDeEspera { anchors.centerIn: parent; visible: !vm.carregado; running: visible }
-                        ListView {
-                            id: lista
-                            objectName: "mensagens-lista"
-                            anchors.fill: parent
-                            visible: vm.carregado && busca.text.trim() === "" && count > 0
-                            clip: true
-                            model: vm.linhas // qmllint disable
-                            reuseItems: true
-                            Accessible.role: Accessible.List
-                            Accessible.name: Idioma.t("Conversas")
-                            ScrollBar.vertical: BarraDeRolagem {}
-                            delegate: LinhaVexora {
-                                id: linha
-                                required property var model
-                                // Named when made and when reused, not bound: a reused row
-                                // read its names while being given its new model, a binding
-                                // loop under load.
-                                property string conversaId: ""
-                                function _nomear() {
-                                    objectName = model.chave
-                                    conversaId = model.conversaId
-                                }
-                                Component.onCompleted: _nomear()
-                                ListView.onReused: _nomear()
-                                width: lista.width
-                                height: 72
-                                Accessible.role: Accessible.ListItem
-                                // The account's chip and the assignment are read too: with two
-                                // accounts the name alone does not say whose number it came in on.
-                                Accessible.name: model.nome + (model.naoLidas > 0 ? ", " + model.naoLidas + " " + Idioma.t("não lidas") : "")
-                                                 + ", " + model.hora + (model.chipConta !== "" ? ", " + model.chipConta : "")
-                                                 + (model.atribuida ? ", " + Idioma.t("Atribuída a") + " " + model.atribuidaA : "")
-                                                 + ", " + model.previa
-                                Accessible.onPressAction: clicked()
-                                onClicked: pagina._abrir(model.contaId, model.conversaId)
-                                background: Rectangle {
-                                    color: pagina.ladoALado && linha.model.aberta ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.14)
-                                         : linha.hovered ? Tema.pairar : "transparent"
-                                    Rectangle { x: 72; width: parent.width - 72; height: 1; anchors.bottom: parent.bottom; color: Tema.contornoVariante; opacity: 0.6 }
-                                }
-                                contentItem: RowLayout { // qmllint disable deferred-property-id
-                                    spacing: 10
-                                    AvatarDaConversa { raio: 24; iniciais: linha.model.iniciais; cor: linha.model.corAvatar; canal: linha.model.canal }
-                                    ColumnLayout {
-                                        Layout.fillWidth: true
-                                        spacing: 3
-                                        RowLayout {
-                                            Layout.fillWidth: true
-                                            Label {
-                                                Layout.fillWidth: true
-                                                text: linha.model.nome
-                                                textFormat: Text.PlainText
-                                                elide: Text.ElideRight
-                                                maximumLineCount: 1
-                                                font.family: Tema.familia
-                                                font.pixelSize: Tema.tamanho(15)
-                                                font.weight: linha.model.naoLidas > 0 ? Font.Bold : Font.DemiBold
-                                                color: Tema.sobreSuperficie
-                                                Accessible.ignored: true
-                                            }
-                                            Label {
-                                                text: linha.model.hora
-                                                color: linha.model.naoLidas > 0 ? "#1DA851" : Tema.sobreSuperficieVariante
-                                                font.pixelSize: Tema.tamanho(11.5)
-                                                Accessible.ignored: true
-                                            }
-                                        }
-                                        RowLayout {
-                                            Layout.fillWidth: true
-                                            spacing: 6
-                                            Rectangle {
-                                                visible: linha.model.chipConta !== ""
-                                                implicitWidth: chip.implicitWidth + 10
-                                                implicitHeight: chip.implicitHeight + 2
-                                                radius: 4
-                                                readonly property color _c: linha.model.corConta !== "" ? linha.model.corConta : Tema.primaria
-                                                color: Qt.rgba(_c.r, _c.g, _c.b, 0.14)
-                                                Label { id: chip; anchors.centerIn: parent; text: linha.model.chipConta; textFormat: Text.PlainText; color: parent._c; font.pixelSize: Tema.tamanho(10.5); Accessible.ignored: true }
-                                            }
-                                            Icone {
-                                                visible: linha.model.atribuida
-                                                nome: linha.model.atribuida ? "pessoa" : ""
-                                                lado: 13
-                                                cor: Tema.sobreSuperficieVariante
-                                                ToolTip.visible: atribuidaHover.hovered
-                                                ToolTip.text: Idioma.t("Atribuída a") + " " + linha.model.atribuidaA
-                                                HoverHandler { id: atribuidaHover }
-                                                Accessible.ignored: true
-                                            }
-                                            Label {
-                                                Layout.fillWidth: true
-                                                text: linha.model.previa
-                                                textFormat: Text.PlainText
-                                                elide: Text.ElideRight
-                                                maximumLineCount: 1
-                                                font.italic: linha.model.respondendo
-                                                color: linha.model.respondendo ? "#1DA851" : Tema.sobreSuperficieVariante
-                                                font.pixelSize: Tema.tamanho(13)
-                                                Accessible.ignored: true
-                                            }
-                                            ContadorDeNaoLidas {
-                                                objectName: "mensagens-nao-lidas-" + linha.conversaId
-                                                visible: linha.model.naoLidas > 0
-                                                quantas: linha.model.naoLidas
-                                            }
-                                        }
-                                    }
-                                }
-                            }
-                        }
-                        ListView {
-                            id: resultados
-                            objectName: "mensagens-resultados"
-                            anchors.fill: parent
-                            visible: vm.carregado && busca.text.trim() !== "" && count > 0
-                            clip: true
-                            model: vm.resultados // qmllint disable
-                            Accessible.role: Accessible.List
-                            Accessible.name: Idioma.t("Resultados")
-                            ScrollBar.vertical: BarraDeRolagem {}
-                            delegate: LinhaVexora {
-                                id: achado
-                                required property var model
-                                objectName: model.chave
-                                width: resultados.width
-                                Accessible.role: Accessible.ListItem
-                                Accessible.name: model.nome + ", " + model.hora + ", " + model.previa
-                                Accessible.onPressAction: clicked()
-                                onClicked: pagina._abrir(model.contaId, model.conversaId)
-                                contentItem: RowLayout {
-                                    spacing: 10
-                                    AvatarDaConversa { raio: 20; iniciais: achado.model.iniciais; cor: achado.model.corAvatar; canal: achado.model.canal }
-                                    ColumnLayout {
-                                        Layout.fillWidth: true
-                                        spacing: 2
-                                        Label { Layout.fillWidth: true; text: achado.model.nome; textFormat: Text.PlainText; elide: Text.ElideRight; maximumLineCount: 1; font.bold: true; color: Tema.sobreSuperficie; Accessible.ignored: true }
-                                        Label { Layout.fillWidth: true; text: achado.model.previa; textFormat: Text.PlainText; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(12.5); Accessible.ignored: true }
-                                    }
-                                    Label { text: achado.model.hora; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(11.5); Accessible.ignored: true }
-                                }
-                            }
-                        }
-                        ColumnLayout {
-                            objectName: "mensagens-vazio"
-                            anchors.centerIn: parent
-                            width: Math.min(parent.width - 40, 360)
-                            visible: vm.carregado && (busca.text.trim() !== "" ? resultados.count === 0 : lista.count === 0)
-                            spacing: 8
-                            Icone { Layout.alignment: Qt.AlignHCenter; nome: "balao"; lado: 40; cor: Tema.sobreSuperficieVariante }
-                            Texto { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: vm.tituloDoVazio; font.bold: true; tamanho: 15 }
+                        // Anchored, not laid out: its wrapped height did not reach the
+                        // column's layout once the page was rebuilt, and the first row
+                        // was drawn over the text.
+                        Rectangle {
+                            id: faixaDoEstado
+                            objectName: "mensagens-faixa-estado"
+                            visible: vm.faixa.texto !== undefined
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.top: parent.top
+                            anchors.leftMargin: 10
+                            anchors.rightMargin: 10
+                            height: visible ? textoDaFaixa.implicitHeight + 16 : 0
+                            radius: 10
+                            color: Tema.escuro ? "#3B2F10" : "#FEF3C7"
+                            Icone { id: iconeDaFaixa; x: 8; anchors.verticalCenter: parent.verticalCenter; nome: vm.faixa.icone || ""; lado: 16 }
                             Texto {
-                                Layout.fillWidth: true
-                                visible: vm.explicaVazio
-                                horizontalAlignment: Text.AlignHCenter
+                                id: textoDaFaixa
+                                anchors.left: iconeDaFaixa.right
+                                anchors.leftMargin: 8
+                                anchors.right: parent.right
+                                anchors.rightMargin: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: vm.faixa.texto || ""
                                 wrapMode: Text.Wrap
-                                color: Tema.sobreSuperficieVariante
-                                text: Idioma.t("Mensagens novas chegam na hora. O que você responde pelo app do celular também aparece aqui. Este aparelho recebe a partir de agora; o histórico de outro aparelho não é copiado.")
+                                tamanho: 12.5
+                            }
+                        }
+                        Item {
+                            anchors.top: faixaDoEstado.visible ? faixaDoEstado.bottom : parent.top
+                            anchors.topMargin: faixaDoEstado.visible ? 6 : 0
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            IndicadorDeEspera { anchors.centerIn: parent; visible: !vm.carregado; running: visible }
+                            ListView {
+                                id: lista
+                                objectName: "mensagens-lista"
+                                anchors.fill: parent
+                                visible: vm.carregado && busca.text.trim() === "" && count > 0
+                                clip: true
+                                model: vm.linhas // qmllint disable
+                                reuseItems: true
+                                Accessible.role: Accessible.List
+                                Accessible.name: Idioma.t("Conversas")
+                                ScrollBar.vertical: BarraDeRolagem {}
+                                delegate: LinhaVexora {
+                                    id: linha
+                                    required property var model
+                                    // Named when made and when reused, not bound: a reused row
+                                    // read its names while being given its new model, a binding
+                                    // loop under load.
+                                    property string conversaId: ""
+                                    function _nomear() {
+                                        objectName = model.chave
+                                        conversaId = model.conversaId
+                                    }
+                                    Component.onCompleted: _nomear()
+                                    ListView.onReused: _nomear()
+                                    width: lista.width
+                                    height: 72
+                                    Accessible.role: Accessible.ListItem
+                                    // The account's chip and the assignment are read too: with two
+                                    // accounts the name alone does not say whose number it came in on.
+                                    Accessible.name: model.nome + (model.naoLidas > 0 ? ", " + model.naoLidas + " " + Idioma.t("não lidas") : "")
+                                                     + ", " + model.hora + (model.chipConta !== "" ? ", " + model.chipConta : "")
+                                                     + (model.atribuida ? ", " + Idioma.t("Atribuída a") + " " + model.atribuidaA : "")
+                                                     + ", " + model.previa
+                                    Accessible.onPressAction: clicked()
+                                    onClicked: pagina._abrir(model.contaId, model.conversaId)
+                                    background: Rectangle {
+                                        color: pagina.ladoALado && linha.model.aberta ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.14)
+                                             : linha.hovered ? Tema.pairar : "transparent"
+                                        Rectangle { x: 72; width: parent.width - 72; height: 1; anchors.bottom: parent.bottom; color: Tema.contornoVariante; opacity: 0.6 }
+                                    }
+                                    contentItem: RowLayout { // qmllint disable deferred-property-id
+                                        spacing: 10
+                                        AvatarDaConversa { raio: 24; iniciais: linha.model.iniciais; cor: linha.model.corAvatar; canal: linha.model.canal }
+                                        ColumnLayout {
+                                            Layout.fillWidth: true
+                                            spacing: 3
+                                            RowLayout {
+                                                Layout.fillWidth: true
+                                                Label {
+                                                    Layout.fillWidth: true
+                                                    text: linha.model.nome
+                                                    textFormat: Text.PlainText
+                                                    elide: Text.ElideRight
+                                                    maximumLineCount: 1
+                                                    font.family: Tema.familia
+                                                    font.pixelSize: Tema.tamanho(15)
+                                                    font.weight: linha.model.naoLidas > 0 ? Font.Bold : Font.DemiBold
+                                                    color: Tema.sobreSuperficie
+                                                    Accessible.ignored: true
+                                                }
+                                                Label {
+                                                    text: linha.model.hora
+                                                    color: linha.model.naoLidas > 0 ? "#1DA851" : Tema.sobreSuperficieVariante
+                                                    font.pixelSize: Tema.tamanho(11.5)
+                                                    Accessible.ignored: true
+                                                }
+                                            }
+                                            RowLayout {
+                                                Layout.fillWidth: true
+                                                spacing: 6
+                                                Rectangle {
+                                                    visible: linha.model.chipConta !== ""
+                                                    implicitWidth: chip.implicitWidth + 10
+                                                    implicitHeight: chip.implicitHeight + 2
+                                                    radius: 4
+                                                    readonly property color _c: linha.model.corConta !== "" ? linha.model.corConta : Tema.primaria
+                                                    color: Qt.rgba(_c.r, _c.g, _c.b, 0.14)
+                                                    Label { id: chip; anchors.centerIn: parent; text: linha.model.chipConta; textFormat: Text.PlainText; color: parent._c; font.pixelSize: Tema.tamanho(10.5); Accessible.ignored: true }
+                                                }
+                                                Icone {
+                                                    visible: linha.model.atribuida
+                                                    nome: linha.model.atribuida ? "pessoa" : ""
+                                                    lado: 13
+                                                    cor: Tema.sobreSuperficieVariante
+                                                    ToolTip.visible: atribuidaHover.hovered
+                                                    ToolTip.text: Idioma.t("Atribuída a") + " " + linha.model.atribuidaA
+                                                    HoverHandler { id: atribuidaHover }
+                                                    Accessible.ignored: true
+                                                }
+                                                Label {
+                                                    Layout.fillWidth: true
+                                                    text: linha.model.previa
+                                                    textFormat: Text.PlainText
+                                                    elide: Text.ElideRight
+                                                    maximumLineCount: 1
+                                                    font.italic: linha.model.respondendo
+                                                    color: linha.model.respondendo ? "#1DA851" : Tema.sobreSuperficieVariante
+                                                    font.pixelSize: Tema.tamanho(13)
+                                                    Accessible.ignored: true
+                                                }
+                                                ContadorDeNaoLidas {
+                                                    objectName: "mensagens-nao-lidas-" + linha.conversaId
+                                                    visible: linha.model.naoLidas > 0
+                                                    quantas: linha.model.naoLidas
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                            ListView {
+                                id: resultados
+                                objectName: "mensagens-resultados"
+                                anchors.fill: parent
+                                visible: vm.carregado && busca.text.trim() !== "" && count > 0
+                                clip: true
+                                model: vm.resultados // qmllint disable
+                                Accessible.role: Accessible.List
+                                Accessible.name: Idioma.t("Resultados")
+                                ScrollBar.vertical: BarraDeRolagem {}
+                                delegate: LinhaVexora {
+                                    id: achado
+                                    required property var model
+                                    objectName: model.chave
+                                    width: resultados.width
+                                    Accessible.role: Accessible.ListItem
+                                    Accessible.name: model.nome + ", " + model.hora + ", " + model.previa
+                                    Accessible.onPressAction: clicked()
+                                    onClicked: pagina._abrir(model.contaId, model.conversaId)
+                                    contentItem: RowLayout {
+                                        spacing: 10
+                                        AvatarDaConversa { raio: 20; iniciais: achado.model.iniciais; cor: achado.model.corAvatar; canal: achado.model.canal }
+                                        ColumnLayout {
+                                            Layout.fillWidth: true
+                                            spacing: 2
+                                            Label { Layout.fillWidth: true; text: achado.model.nome; textFormat: Text.PlainText; elide: Text.ElideRight; maximumLineCount: 1; font.bold: true; color: Tema.sobreSuperficie; Accessible.ignored: true }
+                                            Label { Layout.fillWidth: true; text: achado.model.previa; textFormat: Text.PlainText; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(12.5); Accessible.ignored: true }
+                                        }
+                                        Label { text: achado.model.hora; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(11.5); Accessible.ignored: true }
+                                    }
+                                }
+                            }
+                            ColumnLayout {
+                                objectName: "mensagens-vazio"
+                                anchors.centerIn: parent
+                                width: Math.min(parent.width - 40, 360)
+                                visible: vm.carregado && (busca.text.trim() !== "" ? resultados.count === 0 : lista.count === 0)
+                                spacing: 8
+                                Icone { Layout.alignment: Qt.AlignHCenter; nome: "balao"; lado: 40; cor: Tema.sobreSuperficieVariante }
+                                Texto { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: vm.tituloDoVazio; font.bold: true; tamanho: 15 }
+                                Texto {
+                                    Layout.fillWidth: true
+                                    visible: vm.explicaVazio
+                                    horizontalAlignment: Text.AlignHCenter
+                                    wrapMode: Text.Wrap
+                                    color: Tema.sobreSuperficieVariante
+                                    text: Idioma.t("Mensagens novas chegam na hora. O que você responde pelo app do celular também aparece aqui. Este aparelho recebe a partir de agora; o histórico de outro aparelho não é copiado.")
+                                }
                             }
                         }
                     }
