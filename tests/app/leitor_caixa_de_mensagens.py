@@ -30,6 +30,11 @@
 #   ["menu_do_balao", ROTULO, PADRAO] right-clicks the bubble containing
 #                                    PADRAO with the real pointer and prints
 #                                    its menu's entries
+#   ["menu_pelo_leitor", ROTULO, PADRAO] presses the bubble containing
+#                                    PADRAO through the bus, prints its menu's
+#                                    entries, closes it with Escape (the focus
+#                                    back on the bubble), opens it again with
+#                                    the menu key and prints them, and closes it
 #   ["item", NOME]                   presses the menu entry NOME
 #   ["digitar", CAMPO, TEXTO]        types TEXTO with real keys into the field CAMPO
 #   ["tecla", TECLA]                 one real key ("Return", "Escape")
@@ -265,6 +270,20 @@ def menu_do_balao(rotulo, padrao):
     dizer(rotulo, [n.name for n in todos(app, "menu item")])
 
 
+def menu_pelo_leitor(rotulo, padrao):
+    no = balao(padrao)
+    entradas = []
+    for abrir in (lambda: leitor.apertar(no), lambda: xdo("key", "--clearmodifiers", "Menu")):
+        abrir()
+        if not esperar(lambda: todos(app, "menu item"), 10):
+            sair("o menu do balão %r não abriu (%d)" % (padrao, len(entradas)))
+        entradas.append([n.name for n in todos(app, "menu item")])
+        xdo("key", "--clearmodifiers", "Escape")
+        if not esperar(lambda: not todos(app, "menu item") and no.getState().contains(pyatspi.STATE_FOCUSED), 10):
+            sair("o foco não voltou ao balão %r" % padrao)
+    dizer(rotulo, entradas)
+
+
 def digitar(nome, o_que):
     no = campo(nome)
     leitor.digitar(no, o_que)
@@ -314,7 +333,7 @@ def main():
         "trilho": trilho, "rail": rail, "linhas": linhas, "pilulas": pilulas, "pilula": pilula, "conta": conta,
         "texto": texto, "buscar": buscar, "limpar_busca": limpar_busca, "largura": largura, "abrir": abrir,
         "aberta": aberta, "botao": lambda nome: apertar(botao(nome)), "menu": menu, "baloes": baloes,
-        "menu_do_balao": menu_do_balao, "item": item, "digitar": digitar,
+        "menu_do_balao": menu_do_balao, "menu_pelo_leitor": menu_pelo_leitor, "item": item, "digitar": digitar,
         "tecla": lambda tecla: xdo("key", "--clearmodifiers", tecla),
         "campo": lambda rotulo, nome: dizer(rotulo, texto_de(campo(nome))),
         "dialogo": dialogo, "sem_dialogo": sem_dialogo, "lugar": lugar, "sob_o_texto": sob_o_texto,

@@ -253,6 +253,7 @@ TEST_P(CaixaDeMensagensNoPrograma, LadoALadoCitacaoRespondendoJanelaNotaEDocumen
                    passo({QStringLiteral("largura"), 859}), passo({QStringLiteral("linhas"), QStringLiteral("sozinha"), 3}),
                    passo({QStringLiteral("abrir"), QStringLiteral("Bia Cliente")}),
                    passo({QStringLiteral("aberta"), QStringLiteral("a859"), QStringLiteral("Bia Cliente")}),
+                   passo({QStringLiteral("menu_pelo_leitor"), QStringLiteral("pelo_leitor"), QStringLiteral("Tem a mesa azul?")}),
                    passo({QStringLiteral("menu_do_balao"), QStringLiteral("menu"), QStringLiteral("Tem a mesa azul?")}),
                    passo({QStringLiteral("item"), QStringLiteral("Responder")}),
                    passo({QStringLiteral("texto"), QStringLiteral("citando"), QStringLiteral("Tem a mesa azul?")}),
@@ -268,6 +269,10 @@ TEST_P(CaixaDeMensagensNoPrograma, LadoALadoCitacaoRespondendoJanelaNotaEDocumen
   EXPECT_EQ(a859.value(QStringLiteral("voltar")).toInt(), a860.value(QStringLiteral("voltar")).toInt() + 1) << r.toStdString();
   EXPECT_EQ(lido(r, QStringLiteral("janela")).toString(), QStringLiteral("A janela de 24 horas fecha em 3h. Depois disso, só modelos aprovados."));
   EXPECT_EQ(textos(lido(r, QStringLiteral("menu"))), (QStringList{QStringLiteral("Responder"), QStringLiteral("Copiar")}));
+  // A screen reader's press and the menu key open the same menu.
+  const QJsonArray peloLeitor = lido(r, QStringLiteral("pelo_leitor")).toArray();
+  ASSERT_EQ(peloLeitor.size(), 2) << r.toStdString();
+  for (const QJsonValue &entradas : peloLeitor) EXPECT_EQ(textos(entradas), (QStringList{QStringLiteral("Responder"), QStringLiteral("Copiar")}));
   EXPECT_EQ(lido(r, QStringLiteral("citando")).toString(), QStringLiteral("Tem a mesa azul?"));
   const QStringList citada = textos(lido(r, QStringLiteral("citada")));
   EXPECT_TRUE(citada.contains(QStringLiteral("Citando: Tem a mesa azul?"))) << citada.join(u'\n').toStdString();

@@ -7,7 +7,9 @@ import Vexora.Mensageiro
 // bubble (this business's at the right in green, the contact's at the
 // left) with its quote, media, template label, text, placeholder, error and
 // footer (reaction, origin, time, delivery mark). A secondary click or a
-// long press opens its menu when it has an entry.
+// long press opens its menu when it has an entry; so do the menu key and
+// Shift+F10 once the list has given it the focus, and Enter, Space and a
+// screen reader's press, which open a picture first.
 Item {
     id: balao
     property var linha: ({})
@@ -21,6 +23,9 @@ Item {
     readonly property real larguraMaxima: nota ? Math.min(520, larguraDaLista - 24)
                                                : Math.min(larguraDaLista - 24, Math.max(200, Math.min(560, larguraDaJanela * 0.78)))
     objectName: linha.chave || ""
+    // The list gives the focus to its current row.
+    focus: true
+    property MidiaDoBalao _midia: null
     implicitHeight: (nota ? caixaDaNota.height : caixa.height) + 6
     width: larguraDaLista
     // The list builds a bubble for each row it scrolls to: only the parts a
@@ -34,6 +39,18 @@ Item {
                           : (minha ? Idioma.t("Você") : Idioma.t("Contato")) + ": "
                             + (linha.texto !== "" ? linha.texto : linha.semTexto ? Idioma.t("Mensagem que o Vexora ainda não mostra") : Idioma.t("Mídia"))
                             + ", " + linha.hora + (minha ? ", " + _tiqueTexto : "")
+    Accessible.onPressAction: agir()
+    Keys.onPressed: (e) => {
+        if (e.key === Qt.Key_Menu || (e.key === Qt.Key_F10 && (e.modifiers & Qt.ShiftModifier))) abrirMenuNoMeio()
+        else if (e.key === Qt.Key_Return || e.key === Qt.Key_Enter || e.key === Qt.Key_Space) agir()
+        else return
+        e.accepted = true
+    }
+    function agir() {
+        if (nota) return
+        if (!(_midia && _midia.abrirFoto())) abrirMenuNoMeio()
+    }
+    function abrirMenuNoMeio() { if (!nota) abrirMenu(caixa.width / 2, caixa.height / 2) }
 
     // ---- note ----
     Loader {
@@ -46,6 +63,7 @@ Item {
             height: colunaDaNota.implicitHeight + 16
             radius: 10
             color: Tema.escuro ? "#4A3B12" : "#FFF3C4"
+            AnelDoBalao { visible: balao.activeFocus }
             ColumnLayout {
                 id: colunaDaNota
                 anchors { left: parent.left; right: parent.right; top: parent.top; margins: 8; leftMargin: 12; rightMargin: 12 }
@@ -102,6 +120,7 @@ Item {
             height: coluna.implicitHeight + 14
             radius: 12
             color: balao.minha ? (Tema.escuro ? "#005C4B" : "#D9FDD3") : (Tema.escuro ? "#202C33" : "#FFFFFF")
+            AnelDoBalao { visible: balao.activeFocus }
             // The lower corner on the sender's side is nearly square.
             Rectangle {
                 width: 12; height: 12
@@ -148,6 +167,7 @@ Item {
                     id: cargaDaMidia
                     active: balao.linha.temMidia === true
                     visible: active
+                    onLoaded: balao._midia = item as MidiaDoBalao
                     sourceComponent: MidiaDoBalao {
                         contaId: balao.contaId
                         midiaId: balao.linha.midiaId
@@ -301,6 +321,17 @@ Item {
         }
     }
 
+    // The keyboard's focus, drawn around the bubble (its square corner stays inside).
+    component AnelDoBalao: Rectangle {
+        anchors.fill: parent
+        anchors.margins: -3
+        z: 2
+        radius: 14
+        color: "transparent"
+        border.color: Tema.primaria
+        border.width: 2
+    }
+
     function abrirMenu(px, py) {
         if (!vista || !menu) return
         const m = vista.menuDe(linha.id)
@@ -313,6 +344,7 @@ Item {
         popup.itens = itens
         popup.alvo = linha.id
         popup.texto = linha.texto
+        popup.origem = balao
         const p = caixa.mapToItem(popup.parent, px, py)
         popup.x = Math.min(p.x, popup.parent.width - popup.width)
         popup.y = Math.min(p.y, popup.parent.height - 100)

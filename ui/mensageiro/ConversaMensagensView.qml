@@ -186,6 +186,24 @@ Rectangle {
                 Accessible.role: Accessible.List
                 Accessible.name: Idioma.t("Mensagens")
                 ScrollBar.vertical: BarraDeRolagem {}
+                // One Tab stop; the arrows walk the messages, the focused one
+                // opens its menu by the menu key or Shift+F10.
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                // Entered for the first time, or with the message it left out
+                // of sight (the wheel scrolled away), the newest message in
+                // sight takes the focus; otherwise the one it left.
+                property bool _visitada: false
+                onActiveFocusChanged: {
+                    if (!activeFocus) return
+                    const atual = currentItem
+                    const aVista = atual && atual.y + atual.height > contentY && atual.y < contentY + height
+                    const voltou = _visitada && aVista
+                    _visitada = true
+                    if (voltou) return
+                    const i = indexAt(contentX + width / 2, contentY + height - 8)
+                    if (i >= 0) currentIndex = i
+                }
                 footer: Item {
                     width: lista.width
                     height: vm.temMais ? 44 : 6
@@ -203,6 +221,7 @@ Rectangle {
                     id: fila
                     required property var model
                     width: lista.width
+                    focus: ListView.isCurrentItem
                     sourceComponent: fila.model.tipo === "dia" ? separador : balao
                     Component {
                         id: separador
@@ -210,13 +229,16 @@ Rectangle {
                             objectName: fila.model.chave
                             width: lista.width
                             implicitHeight: 34
+                            focus: true
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: fila.model.diaTexto || ""
                             Rectangle {
                                 anchors.centerIn: parent
                                 width: textoDoDia.implicitWidth + 20
                                 height: textoDoDia.implicitHeight + 8
                                 radius: height / 2
                                 color: Tema.escuro ? "#1F2C34" : "#FFFFFF"
-                                Texto { id: textoDoDia; anchors.centerIn: parent; text: fila.model.diaTexto || ""; tamanho: 11.5; color: Tema.sobreSuperficieVariante }
+                                Texto { id: textoDoDia; anchors.centerIn: parent; text: fila.model.diaTexto || ""; tamanho: 11.5; color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
                             }
                         }
                     }
@@ -520,6 +542,13 @@ Rectangle {
             parent: vista
             property string alvo: ""
             property string texto: ""
+            // Closed by Escape or "Copiar", the focus goes back to the message.
+            property Item origem: null
+            function devolverFoco() {
+                const foco = vista.Window.activeFocusItem
+                if (origem && origem.visible && (!foco || foco === vista.Window.contentItem || !foco.visible)) origem.forceActiveFocus()
+            }
+            onClosed: Qt.callLater(devolverFoco) // qmllint disable type
             onEscolhido: (valor) => {
                 if (valor === "responder") vm.responder(alvo)
                 else if (valor === "copiar") vm.copiar(texto)

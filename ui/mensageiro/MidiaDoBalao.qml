@@ -70,6 +70,13 @@ Item {
         Accessible.name: midia.tipo === "sticker" ? Idioma.t("Figurinha") : Idioma.t("Foto")
         TapHandler { onTapped: if (imagem.status === Image.Ready) zoom.popup().abrir() }
     }
+    // What a tap on the picture does, for the keyboard and a screen reader:
+    // false when there is no picture to open.
+    function abrirFoto(): bool {
+        if (!vm.imagem || imagem.status !== Image.Ready) return false
+        zoom.popup().abrir()
+        return true
+    }
     // Built on the first tap: most pictures are never opened.
     SobDemanda {
         id: zoom

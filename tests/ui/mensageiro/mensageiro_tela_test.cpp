@@ -189,6 +189,39 @@ TEST_P(TelaDeMensagens, ConversaAoLadoEnviaCitaEPerguntaQuemResponde) {
   ASSERT_TRUE(esperarItem(QStringLiteral("citada-wamid.2")));
   EXPECT_FALSE(item(QStringLiteral("mensagens-citando")));
 
+  // By the keyboard alone: Shift+Tab from the field reaches the list, whose
+  // newest message in sight takes the focus; the arrows walk the messages;
+  // the menu key opens the focused one's menu, Escape gives the focus back,
+  // and Shift+F10 then "Copiar" copies its text.
+  QQuickItem *mensagens = item(QStringLiteral("mensagens-mensagens"));
+  ASSERT_TRUE(mensagens);
+  item(QStringLiteral("mensagens-campo"))->forceActiveFocus();
+  const auto focado = [&] { return janela->activeFocusItem(); };
+  for (int i = 0; i < 20 && !(focado() && mensagens->isAncestorOf(focado())); ++i) QTest::keyClick(janela, Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_TRUE(focado() && mensagens->isAncestorOf(focado()));
+  EXPECT_EQ(focado()->objectName(), QStringLiteral("msg-wamid.2"));
+  EXPECT_EQ(nomeAcessivel(focado()), nomeAcessivel(QStringLiteral("msg-wamid.2")));
+  QString anterior = focado()->objectName();
+  for (int i = 0; i < 6 && focado()->objectName() != u"msg-wamid.b2"; ++i) {
+    QTest::keyClick(janela, Qt::Key_Up);
+    ASSERT_NE(focado()->objectName(), anterior) << "the arrow did not move";
+    anterior = focado()->objectName();
+  }
+  ASSERT_EQ(focado()->objectName(), QStringLiteral("msg-wamid.b2"));
+  QTest::keyClick(janela, Qt::Key_Menu);
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("mensagens-menu-do-balao")));
+  EXPECT_EQ(focado()->objectName(), QStringLiteral("mensagens-menu-responder"));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return focado() && focado()->objectName() == u"msg-wamid.b2"; }, 3000)) << (focado() ? focado()->objectName().toStdString() + " " + focado()->metaObject()->className() : std::string("nada"));
+  QTest::keyClick(janela, Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("mensagens-menu-do-balao")));
+  QTest::keyClick(janela, Qt::Key_Tab);
+  ASSERT_EQ(focado()->objectName(), QStringLiteral("mensagens-menu-copiar"));
+  QTest::keyClick(janela, Qt::Key_Return);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Tem a mesa azul?"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return focado() && focado()->objectName() == u"msg-wamid.b2"; }, 3000));
+  foto(QStringLiteral("balao_pelo_teclado"));
+
   // Someone answering: asked first; dismissing sends nothing and keeps the text.
   falso().definirPresenca(ana, QJsonObject{{kZap, QJsonObject{{kBia, QJsonObject{{QStringLiteral("nome"), QStringLiteral("Caio")}}}}}});
   chega(kZap, kBia, QStringLiteral("wamid.b3"), QStringLiteral("?"), agora);
