@@ -84,6 +84,29 @@ def no_chamado(app, nome, papel=None):
     return None
 
 
+def texto_de(no):
+    """The text a field holds; a password field gives none."""
+    try:
+        t = no.queryText()
+    except NotImplementedError:
+        return ""
+    return t.getText(0, t.characterCount)
+
+
+def alerta(app):
+    """The first error box's text on the screen, or None."""
+    for n in mostrados(app):
+        if n.getRoleName() == "alert" and n.name:
+            return n.name
+    return None
+
+
+def janela(pid):
+    """The X window of the program `pid`."""
+    return subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid)],
+                          capture_output=True, text=True, check=True).stdout.split()[-1]
+
+
 def na_tela(app, quantos=160):
     """What a person can read on the screen, for a failure's report."""
     try:
@@ -137,11 +160,13 @@ class Leitor:
     def passo(self, nome, papel="push button", segundos=20.0):
         self.apertar(self.achar(nome, papel, segundos))
 
-    def focar_janela(self, pid):
-        """X focus on the program's window, for the keys that follow."""
-        janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid)],
-                                capture_output=True, text=True, check=True).stdout.split()[-1]
-        xdo("windowfocus", "--sync", janela)
+    def focar_janela(self, pid, erguer=False):
+        """X focus on the program's window, for the keys that follow; with
+        `erguer`, the window raised above the others first."""
+        j = janela(pid)
+        if erguer:
+            xdo("windowraise", j)
+        xdo("windowfocus", "--sync", j)
 
     def focar(self, no, antes=None):
         """The bus gives the focus; a field it cannot reach that way is
@@ -154,10 +179,25 @@ class Leitor:
             self.sair("%r não recebeu o foco" % no.name)
 
     def digitar(self, no, texto, antes=None):
-        """ASCII text typed with real keys into a field emptied first."""
+        """Text typed with real keys into a field emptied first, until the
+        field reads it (a password field reads nothing). A character the
+        keyboard lacks needs its key from `fixar_teclas` first."""
         self.focar(no, antes)
         xdo("key", "--clearmodifiers", "ctrl+a", "BackSpace")
         xdo("type", "--delay", "12", "--clearmodifiers", texto)
+        if no.getRoleName() != "password text" and not esperar(lambda: texto_de(no) == texto, 10):
+            self.sair("o texto digitado não chegou a %r: %r" % (no.name, texto_de(no)))
+
+    def fechar_menu(self, pid, item):
+        """The open menu that holds `item` closed with Escape; one opened by
+        the bus may not hold the keyboard, and a click beside it closes it,
+        as it does for a person."""
+        xdo("key", "--clearmodifiers", "Escape")
+        if esperar(lambda: not no_chamado(self._app(), item), 3):
+            return
+        xdo("mousemove", "--window", janela(pid), "900", "300", "click", "1")
+        if not esperar(lambda: not no_chamado(self._app(), item), 5):
+            self.sair("o menu de %r não fechou" % item)
 
     def configuracoes(self, secao):
         """A section of the settings, from the rail's account menu when the
@@ -183,11 +223,13 @@ class Leitor:
         if not esperar(lambda: no.getState().contains(pyatspi.STATE_CHECKED), 10):
             self.sair("o tema %r não ficou escolhido" % rotulo)
 
-    def entrar(self, pid, email, senha):
+    def entrar(self, pid, email, senha, com_enter=False):
         """From the welcome screen into the account, until the rail's
-        account button shows."""
+        account button shows; sent with the form's button, or `com_enter`
+        with Enter in the password field."""
         self.focar_janela(pid)
-        self.passo("Entrar", segundos=30)
+        # The welcome screen reaches the bus late on a busy machine.
+        self.passo("Entrar", segundos=60)
         if not esperar(lambda: no_chamado(self._app(), "Entrar", "heading") or
                        no_chamado(self._app(), "Entrar", "label"), 15):
             self.sair("a tela de entrar não abriu")
@@ -197,10 +239,15 @@ class Leitor:
         enviar = [n for n in mostrados(self._app()) if n.name == "Entrar" and n.getRoleName() == "push button"]
         if not enviar:
             self.sair("sem o botão de entrar")
-        self.apertar(enviar[-1])
+        if com_enter:
+            xdo("key", "--clearmodifiers", "Return")
+        else:
+            self.apertar(enviar[-1])
         if not esperar(lambda: no_chamado(self._app(), "Conta e configurações", "push button") and
                        not no_chamado(self._app(), "Senha", "password text"), 40):
             self.sair("a conta não entrou")
+
+
 def fixar_teclas(caracteres):
     """Gives each character the keyboard lacks a spare key code of its own
     for the whole run, so xdotool finds it in the map instead of binding a

@@ -8,58 +8,23 @@
 # plan and the usage left.
 #   leitor_conta.py PID_DO_PROGRAMA NOME
 # Prints what is wrong and exits 1, or prints "conta: ok".
-import subprocess
 import sys
-import time
 
 import pyatspi
 
-from barramento import Leitor, aplicativo, esperar, mostrados, no_chamado
+from barramento import Leitor, alerta, aplicativo, esperar, mostrados, no_chamado, texto_de
 
 leitor = Leitor("conta", lambda: globals().get("app"))
-sair, apertar, achar = leitor.sair, leitor.apertar, leitor.achar
+sair, apertar, achar, digitar = leitor.sair, leitor.apertar, leitor.achar, leitor.digitar
 
 pid, nome = sys.argv[1], sys.argv[2]
-
-
-def texto_de(no):
-    try:
-        t = no.queryText()
-    except NotImplementedError:  # a password field gives no text at all
-        return ""
-    return t.getText(0, t.characterCount)
-
-
-def focar(no, antes=None):
-    """The bus gives the focus; a field it cannot reach that way is reached
-    with Tab from the one before it, as a keyboard user does."""
-    if not no.queryComponent().grabFocus() and antes is not None:
-        focar(antes)
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Tab"], check=True)
-    if not esperar(lambda: no.getState().contains(pyatspi.STATE_FOCUSED), 5):
-        sair("%r não recebeu o foco" % no.name)
-
-
-def digitar(no, texto, antes=None):
-    focar(no, antes)
-    subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"], check=True)
-    subprocess.run(["xdotool", "type", "--delay", "12", "--clearmodifiers", texto], check=True)
-
-
-def erro_lido():
-    for n in mostrados(app):
-        if n.getRoleName() == "alert" and n.name:
-            return n.name
-    return None
 
 
 app = esperar(lambda: (lambda a: a if a and no_chamado(a, "Criar conta", "push button") else None)(aplicativo()), 30)
 if not app:
     print("conta: o programa não mostrou 'Criar conta' no barramento de acessibilidade")
     sys.exit(1)
-janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", pid],
-                        capture_output=True, text=True, check=True).stdout.split()[-1]
-subprocess.run(["xdotool", "windowfocus", "--sync", janela], check=True)
+leitor.focar_janela(pid)
 
 apertar(achar("Criar conta", "push button"))
 # The page's title (Qt 6.4 gives a heading the label role on this bus).
@@ -79,17 +44,17 @@ digitar(senha, "segredo-1", campo_email)
 if "segredo" in texto_de(senha) or "segredo" in (senha.name or ""):
     sair("o campo de senha é lido com o texto: %r" % texto_de(senha))
 apertar(enviar)
-if esperar(erro_lido, 5) != "Informe um e-mail válido.":
-    sair("e-mail ruim leu %r" % erro_lido())
+if esperar(lambda: alerta(app), 5) != "Informe um e-mail válido.":
+    sair("e-mail ruim leu %r" % alerta(app))
 digitar(campo_email, "nova@exemplo.test")
 digitar(senha, "curta", campo_email)
 apertar(enviar)
-if esperar(lambda: erro_lido() == "A senha precisa de pelo menos 8 caracteres.", 5) is None:
-    sair("senha curta leu %r" % erro_lido())
+if esperar(lambda: alerta(app) == "A senha precisa de pelo menos 8 caracteres.", 5) is None:
+    sair("senha curta leu %r" % alerta(app))
 digitar(senha, "segredo-bom-1", campo_email)
 apertar(enviar)
-if esperar(lambda: erro_lido() == "Para criar a conta, aceite os Termos de Uso e a Política de Privacidade.", 5) is None:
-    sair("sem os termos leu %r" % erro_lido())
+if esperar(lambda: alerta(app) == "Para criar a conta, aceite os Termos de Uso e a Política de Privacidade.", 5) is None:
+    sair("sem os termos leu %r" % alerta(app))
 termos = achar("Li e aceito os Termos de Uso e a Política de Privacidade", "check box")
 apertar(termos)
 if not esperar(lambda: termos.getState().contains(pyatspi.STATE_CHECKED), 5):
@@ -111,16 +76,7 @@ tem_uso = lambda: any("restante" in t or "sem limite" in t for t in lido())
 for _ in range(6):
     if esperar(tem_uso, 3):
         break
-    subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
-    fechado = lambda: not no_chamado(app, "Meu perfil", "menu item")
-    if not esperar(fechado, 3):
-        # Opened by the bus, the menu may not hold the keyboard: a click
-        # beside it closes it, as it does for a person.
-        janela = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid],
-                                capture_output=True, text=True).stdout.split()[-1]
-        subprocess.run(["xdotool", "mousemove", "--window", janela, "900", "300", "click", "1"], check=True)
-        if not esperar(fechado, 5):
-            sair("o menu da conta não fechou")
+    leitor.fechar_menu(pid, "Meu perfil")
     apertar(menu)
 if not tem_uso():
     sair("o menu da conta não lê o uso")

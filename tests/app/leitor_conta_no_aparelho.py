@@ -25,20 +25,12 @@ import time
 
 import pyatspi
 
-from barramento import aplicativo, esperar, fazer_acao, mostrados, no_chamado
+from barramento import Leitor, alerta, aplicativo, esperar, mostrados, no_chamado, texto_de
 
 passo, pid = sys.argv[1], sys.argv[2]
 app = None
-
-
-def sair(texto):
-    print("%s: %s" % (passo, texto), flush=True)
-    try:
-        print("%s: na tela: %r" % (passo, [(n.name, n.getRoleName()) for n in mostrados(app) if n.name][:150]),
-              flush=True)
-    except Exception:
-        pass
-    sys.exit(1)
+leitor = Leitor(passo, lambda: app)
+sair, apertar, achar, digitar = leitor.sair, leitor.apertar, leitor.achar, leitor.digitar
 
 
 def ok():
@@ -46,71 +38,12 @@ def ok():
     sys.exit(0)
 
 
-def seguro(condicao):
-    """A node can go between two reads while the screen changes."""
-    def lida():
-        try:
-            return condicao()
-        except Exception:
-            return None
-    return lida
-
-
-def apertar(no):
-    nomes = fazer_acao(no, ("Press",))
-    if nomes is not None:
-        sair("sem ação Press: %r (%r)" % (no.name, nomes))
-
-
-def achar(nome, papel=None, segundos=15.0):
-    no = esperar(seguro(lambda: no_chamado(app, nome, papel)), segundos)
-    if not no:
-        sair("não achei %r (%s)" % (nome, papel))
-    return no
-
-
 def lidos():
     return [n.name for n in mostrados(app) if n.name]
 
 
-def texto_de(no):
-    try:
-        t = no.queryText()
-    except NotImplementedError:  # a password field gives no text at all
-        return ""
-    return t.getText(0, t.characterCount)
-
-
 def tecla(*teclas):
     subprocess.run(["xdotool", "key", "--clearmodifiers", *teclas], check=True)
-
-
-def focar(no, antes=None):
-    if not no.queryComponent().grabFocus() and antes is not None:
-        focar(antes)
-        tecla("Tab")
-    if not esperar(lambda: no.getState().contains(pyatspi.STATE_FOCUSED), 5):
-        sair("%r não recebeu o foco" % no.name)
-
-
-def digitar(no, texto, antes=None):
-    focar(no, antes)
-    tecla("ctrl+a", "BackSpace")
-    subprocess.run(["xdotool", "type", "--delay", "12", "--clearmodifiers", texto], check=True)
-
-
-def alerta():
-    for n in mostrados(app):
-        if n.getRoleName() == "alert" and n.name:
-            return n.name
-    return None
-
-
-def na_frente():
-    janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", pid],
-                            capture_output=True, text=True, check=True).stdout.split()[-1]
-    subprocess.run(["xdotool", "windowraise", janela], check=True)
-    subprocess.run(["xdotool", "windowfocus", "--sync", janela], check=True)
 
 
 def cabecalho_do_menu():
@@ -128,7 +61,7 @@ def cabecalho_do_menu():
 def abrir_menu():
     botao = achar("Conta e configurações", "push button", 30)
     apertar(botao)
-    return esperar(seguro(cabecalho_do_menu), 5)
+    return esperar(cabecalho_do_menu, 5)
 
 
 def menu_ate(condicao, segundos):
@@ -149,15 +82,15 @@ app = esperar(lambda: aplicativo(pid), 30)
 if not app:
     print("%s: o programa não apareceu no barramento de acessibilidade" % passo)
     sys.exit(1)
-na_frente()
+leitor.focar_janela(pid, erguer=True)
 
 if passo == "entrar":
     email, senha, nome = sys.argv[3], sys.argv[4], sys.argv[5]
-    botoes = esperar(seguro(lambda: [n for n in mostrados(app) if n.name == "Entrar" and n.getRoleName() == "push button"]), 30)
+    botoes = esperar(lambda: [n for n in mostrados(app) if n.name == "Entrar" and n.getRoleName() == "push button"], 30)
     if not botoes:
         sair("a tela de boas-vindas não tem 'Entrar'")
     apertar(botoes[0])
-    if not esperar(seguro(lambda: no_chamado(app, "Entre com o e-mail e a senha da sua conta Vexora.")), 15):
+    if not esperar(lambda: no_chamado(app, "Entre com o e-mail e a senha da sua conta Vexora."), 15):
         sair("a tela da conta não abriu no modo de entrar")
     campo_email = achar("E-mail", "text")
     campo_senha = achar("Senha", "password text")
@@ -172,13 +105,13 @@ if passo == "entrar":
         sair("o campo de senha é lido com o texto")
     apertar(enviar)
     errada = "E-mail ou senha não conferem. A senha diferencia letras maiúsculas e minúsculas."
-    if not esperar(seguro(lambda: alerta() == errada), 15):
-        sair("a senha errada leu %r" % alerta())
+    if not esperar(lambda: alerta(app) == errada, 15):
+        sair("a senha errada leu %r" % alerta(app))
     # The forgotten-password dialog: its field by its label, then the
     # confirmation, closed with the keyboard.
     apertar(achar("Esqueci minha senha", "push button"))
-    campo = esperar(seguro(lambda: [n for n in mostrados(app) if n.name == "E-mail" and n.getRoleName() == "text"
-                                    and n != campo_email]), 10)
+    campo = esperar(lambda: [n for n in mostrados(app) if n.name == "E-mail" and n.getRoleName() == "text"
+                             and n != campo_email], 10)
     if not campo:
         sair("o diálogo de senha esquecida não tem o campo 'E-mail'")
     digitar(campo[-1], email)
@@ -186,7 +119,7 @@ if passo == "entrar":
     achar("Se existir uma conta com esse endereço, o link para criar uma senha nova já está a caminho. Ele vale por 2 horas.",
           None, 15)
     apertar(achar("Entendi", "push button"))
-    if not esperar(seguro(lambda: no_chamado(app, "Entendi", "push button") is None), 10):
+    if not esperar(lambda: no_chamado(app, "Entendi", "push button") is None, 10):
         sair("a confirmação não fechou")
     digitar(campo_senha, senha, campo_email)
     apertar(enviar)
@@ -194,25 +127,19 @@ if passo == "entrar":
     cabeca, achou = menu_ate(lambda c: c.startswith(nome + ","), 30)
     if not achou:
         sair("o menu da conta leu %r, não %r" % (cabeca, nome))
-    if not esperar(seguro(lambda: any(t.startswith("Uso, ") and ("restante" in t or "sem limite" in t) for t in lidos())), 20):
+    if not esperar(lambda: any(t.startswith("Uso, ") and ("restante" in t or "sem limite" in t) for t in lidos()), 20):
         sair("o menu da conta não lê o uso")
     if "grátis" not in cabeca.lower():
         sair("o menu da conta não lê o plano: %r" % cabeca)
     # Closed, then opened with the mouse and closed with Escape.
-    tecla("Escape")
-    if not esperar(seguro(lambda: no_chamado(app, "Meu perfil") is None), 3):
-        janela = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid],
-                                capture_output=True, text=True).stdout.split()[-1]
-        subprocess.run(["xdotool", "mousemove", "--window", janela, "900", "300", "click", "1"], check=True)
-        if not esperar(seguro(lambda: no_chamado(app, "Meu perfil") is None), 5):
-            sair("o menu da conta não fechou")
+    leitor.fechar_menu(pid, "Meu perfil")
     botao = achar("Conta e configurações", "push button")
     x, y, w, h = botao.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"], check=True)
-    if not esperar(seguro(lambda: no_chamado(app, "Meu perfil")), 5):
+    if not esperar(lambda: no_chamado(app, "Meu perfil"), 5):
         sair("o clique no avatar não abriu o menu da conta")
     tecla("Escape")
-    if not esperar(seguro(lambda: no_chamado(app, "Meu perfil") is None), 5):
+    if not esperar(lambda: no_chamado(app, "Meu perfil") is None, 5):
         sair("Escape não fechou o menu da conta aberto pelo mouse")
     ok()
 
@@ -235,8 +162,8 @@ if passo == "aparelhos":
     apertar(achar("Meu perfil"))
     apertar(achar("Segurança", "page tab", 20))
     # The profile's rows are buttons.
-    linha = esperar(seguro(lambda: next((n for n in mostrados(app) if n.name == "Aparelhos" and
-                                         n.getRoleName() == "push button"), None)), 20)
+    linha = esperar(lambda: next((n for n in mostrados(app) if n.name == "Aparelhos" and
+                                  n.getRoleName() == "push button"), None), 20)
     if not linha:
         sair("o perfil não tem a linha 'Aparelhos'")
     apertar(linha)
@@ -247,7 +174,7 @@ if passo == "aparelhos":
         return [t for t in lidos() if t.startswith("Tirar da lista ")] + \
                [t for t in lidos() if t.endswith(", este")]
 
-    vistos = esperar(seguro(lambda: (lambda c: c if len(c) == n else None)(cartoes())), 20)
+    vistos = esperar(lambda: (lambda c: c if len(c) == n else None)(cartoes()), 20)
     if not vistos:
         sair("a lista dos aparelhos leu %r, não %d" % (cartoes(), n))
     if sum(1 for t in vistos if t.endswith(", este")) != 1:
@@ -267,8 +194,6 @@ if passo in ("convidado", "de-novo"):
 
     def mandar(texto):
         digitar(campo, texto)
-        if not esperar(lambda: texto_de(campo) == texto, 5):
-            sair("o texto não chegou ao compositor: %r" % texto_de(campo))
         tecla("Return")
 
     def tem(t):
@@ -285,10 +210,10 @@ if passo in ("convidado", "de-novo"):
 
     if resposta:
         mandar("Oi, tudo bem?")
-        if not esperar(seguro(lambda: tem(resposta)), 30):
+        if not esperar(lambda: tem(resposta), 30):
             sair("a primeira resposta não veio")
     mandar("Mais uma pergunta")
-    if not esperar(seguro(lambda: tem(recusa)), 30):
+    if not esperar(lambda: tem(recusa), 30):
         sair("a recusa do limite não foi lida")
     ok()
 
@@ -316,11 +241,11 @@ if passo == "pesquisa":
 
     # The gate asks before the search leaves: the person reads what it asks
     # and allows it once.
-    if not esperar(seguro(lambda: no_chamado(app, "A IA quer usar o navegador", "dialog")), 30):
+    if not esperar(lambda: no_chamado(app, "A IA quer usar o navegador", "dialog"), 30):
         sair("a busca não pediu licença")
     achar('pesquisar na internet por "%s"' % consulta)
     apertar(achar("Permitir uma vez", "push button"))
-    if not esperar(seguro(lambda: any(esperado in t for t in textos())), 40):
+    if not esperar(lambda: any(esperado in t for t in textos()), 40):
         sair("a resposta não citou %r" % esperado)
     print("pesquisa: lido %r" % [t for t in textos() if "exemplo.invalid" in t or "Resultado" in t or "Pesquis" in t][:12],
           flush=True)

@@ -56,10 +56,10 @@ import time
 
 import pyatspi
 
-from barramento import Leitor, aplicativo, esperar, fixar_teclas, mostrados, no_chamado
+from barramento import Leitor, aplicativo, esperar, fixar_teclas, janela, mostrados, no_chamado, texto_de
 
 leitor = Leitor("conversas", lambda: globals().get("app"), ("Press", "Toggle"))
-sair, apertar, achar = leitor.sair, leitor.apertar, leitor.achar
+sair, apertar, achar, focar, digitar = leitor.sair, leitor.apertar, leitor.achar, leitor.focar, leitor.digitar
 
 modo, pid = sys.argv[1:3]
 args = sys.argv[3:]
@@ -84,14 +84,6 @@ def com(pedaco, papeis=None):
     return None
 
 
-def texto_de(no):
-    try:
-        t = no.queryText()
-    except NotImplementedError:
-        return ""
-    return t.getText(0, t.characterCount)
-
-
 def algum_texto(pedaco):
     for n in mostrados(app):
         if n.name and pedaco in n.name:
@@ -108,24 +100,6 @@ def tecla(*teclas):
     subprocess.run(["xdotool", "key", "--clearmodifiers", *teclas], check=True)
 
 
-def focar(no, antes=None):
-    """A field the bus cannot focus is reached with Tab from the one before
-    it, as a keyboard user does."""
-    if not no.queryComponent().grabFocus() and antes is not None:
-        focar(antes)
-        tecla("Tab")
-    if not esperar(lambda: no.getState().contains(pyatspi.STATE_FOCUSED), 5):
-        sair("%r não recebeu o foco" % no.name)
-
-
-def digitar(no, t, antes=None):
-    focar(no, antes)
-    tecla("ctrl+a", "BackSpace")
-    subprocess.run(["xdotool", "type", "--delay", "12", "--clearmodifiers", t], check=True)
-    if no.getRoleName() != "password text" and not esperar(lambda: texto_de(no) == t, 5):
-        sair("o texto digitado não chegou a %r: %r" % (no.name, texto_de(no)))
-
-
 def marcado(no):
     return no.getState().contains(pyatspi.STATE_CHECKED)
 
@@ -133,12 +107,6 @@ def marcado(no):
 def respostas():
     return [n for n in mostrados(app) if n.name == RESPOSTA or
             (n.getRoleName() in ("paragraph", "text", "label") and RESPOSTA in (n.name or ""))]
-
-
-def dar_o_foco():
-    janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", pid],
-                            capture_output=True, text=True, check=True).stdout.split()[-1]
-    subprocess.run(["xdotool", "windowfocus", "--sync", janela], check=True)
 
 
 app = esperar(lambda: (lambda a: a if a and no_chamado(a, "Arquivo", "push button") else None)(aplicativo(pid)), 30)
@@ -150,19 +118,10 @@ if modo in ("primeiro", "segundo", "entrar"):
     email, senha = args[:2]
     texto = args[2] if len(args) > 2 else ""
     extras = args[3:] if modo == "primeiro" else args[3:4]
-    dar_o_foco()
     # Keys of their own for the letters the keyboard lacks, for the run.
     fixar_teclas(c for c in email + senha + texto if not c.isascii())
     # Signing in to the account both devices share.
-    # The welcome screen reaches the bus late on a busy machine.
-    apertar(achar("Entrar", "push button", 60))
-    campo_email = achar("E-mail", "text")
-    campo_senha = achar("Senha", "password text")
-    digitar(campo_email, email)
-    digitar(campo_senha, senha, campo_email)
-    tecla("Return")
-    if not esperar(lambda: no_chamado(app, "Conta e configurações", "push button"), 30):
-        sair("a conversa não abriu depois de entrar")
+    leitor.entrar(pid, email, senha, com_enter=True)
     passo("entrou na conta")
 
 if modo == "primeiro":
@@ -232,7 +191,7 @@ elif modo == "segundo":
     passo("foto na conversa")
 
 elif modo == "frente":
-    dar_o_foco()
+    leitor.focar_janela(pid)
     passo("janela na frente")
 
 elif modo == "responder":
@@ -240,10 +199,9 @@ elif modo == "responder":
     antes = len(respostas())
     campo = achar("Mensagem", "text")
     # The keys go to this window alone, the other one keeping the focus.
-    janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", pid],
-                            capture_output=True, text=True, check=True).stdout.split()[-1]
+    j = janela(pid)
     campo.queryComponent().grabFocus()
-    subprocess.run(["xdotool", "type", "--window", janela, "--delay", "12", texto], check=True)
+    subprocess.run(["xdotool", "type", "--window", j, "--delay", "12", texto], check=True)
     if not esperar(lambda: texto_de(campo) == texto, 5):
         sair("o texto não chegou ao compositor: %r" % texto_de(campo))
     apertar(achar("Enviar (Enter)", "push button"))
@@ -359,11 +317,10 @@ elif modo == "renomear":
     apertar(achar("Opções da conversa", "push button"))
     apertar(esperar(lambda: no_chamado(app, "Renomear", "menu item"), 10) or sair("sem 'Renomear' no menu"))
     campo = achar("Renomear conversa", "text")
-    janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", pid],
-                            capture_output=True, text=True, check=True).stdout.split()[-1]
+    j = janela(pid)
     campo.queryComponent().grabFocus()
-    subprocess.run(["xdotool", "key", "--window", janela, "End"] + ["BackSpace"] * (len(texto_de(campo)) + 2), check=True)
-    subprocess.run(["xdotool", "type", "--window", janela, "--delay", "12", novo], check=True)
+    subprocess.run(["xdotool", "key", "--window", j, "End"] + ["BackSpace"] * (len(texto_de(campo)) + 2), check=True)
+    subprocess.run(["xdotool", "type", "--window", j, "--delay", "12", novo], check=True)
     if not esperar(lambda: texto_de(campo) == novo, 5):
         sair("o nome novo não chegou ao campo: %r" % texto_de(campo))
     apertar(achar("Salvar", "push button"))
@@ -413,7 +370,7 @@ elif modo in ("atras", "tocado"):
     def ativa():
         return any(j.getState().contains(pyatspi.STATE_ACTIVE) for j in app if j is not None)
 
-    def janela(*busca):
+    def janela_de(*busca):
         return int(subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", *busca],
                                   capture_output=True, text=True, check=True).stdout.split()[-1])
 
@@ -427,7 +384,7 @@ elif modo in ("atras", "tocado"):
         small helper windows do not count."""
         nossas = set(int(j) for j in subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid],
                                                      capture_output=True, text=True).stdout.split())
-        outra = janela("--classname", args[-1])
+        outra = janela_de("--classname", args[-1])
         ordem = []
         for l in pilha().splitlines():
             partes = l.split()
@@ -439,7 +396,7 @@ elif modo in ("atras", "tocado"):
         grandes = [ids.index(j) for j, area in ordem if j in nossas and area > 10000]
         return bool(grandes) and min(grandes) < ids.index(outra)
     if modo == "atras":
-        subprocess.run(["xdotool", "windowfocus", "--sync", str(janela("--classname", args[0]))], check=True)
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(janela_de("--classname", args[0]))], check=True)
         if not esperar(lambda: not ativa() and not por_cima(), 20):
             sair("a janela continuou ativa ou por cima com a outra na frente")
         passo("janela atrás da outra")

@@ -27,7 +27,7 @@ import sys
 
 import pyatspi
 
-from barramento import Leitor, aplicativo, esperar, mostrados, no_chamado, xdo
+from barramento import Leitor, aplicativo, esperar, mostrados, no_chamado, texto_de, xdo
 
 modo, pid = sys.argv[1:3]
 args = sys.argv[3:]
@@ -48,14 +48,6 @@ def passo(t):
 
 def tecla(*teclas):
     xdo("key", "--clearmodifiers", *teclas)
-
-
-def texto_de(no):
-    try:
-        t = no.queryText()
-    except NotImplementedError:
-        return ""
-    return t.getText(0, t.characterCount)
 
 
 def com_foco(nome):

@@ -34,32 +34,12 @@ sair, apertar, achar = leitor.sair, leitor.apertar, leitor.achar
 app = None
 
 
-def focar(no, antes=None):
-    if not no.queryComponent().grabFocus() and antes is not None:
-        focar(antes)
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Tab"], check=True)
-    if not esperar(lambda: no.getState().contains(pyatspi.STATE_FOCUSED), 5):
-        sair("%r não recebeu o foco" % no.name)
-
-
-def digitar(no, texto, antes=None):
-    focar(no, antes)
-    subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"], check=True)
-    subprocess.run(["xdotool", "type", "--delay", "12", "--clearmodifiers", texto], check=True)
-
-
 def programa():
     global app
     app = esperar(aplicativo, 30)
     if not app:
         print("mensagens: o programa não está no barramento de acessibilidade")
         sys.exit(1)
-
-
-def focar_janela(pid):
-    janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", pid],
-                            capture_output=True, text=True, check=True).stdout.split()[-1]
-    subprocess.run(["xdotool", "windowfocus", "--sync", janela], check=True)
 
 
 def botoes_do_trilho():
@@ -71,21 +51,7 @@ def botoes_do_trilho():
 
 def entrar(pid, email, senha):
     programa()
-    focar_janela(pid)
-    apertar(achar("Entrar", "push button", 30))
-    if not esperar(lambda: no_chamado(app, "Entrar", "heading") or no_chamado(app, "Entrar", "label"), 15):
-        sair("a tela de entrar não abriu")
-    campo_email = achar("E-mail", "text")
-    senha_no = achar("Senha", "password text")
-    digitar(campo_email, email)
-    digitar(senha_no, senha, campo_email)
-    enviar = [n for n in mostrados(app) if n.name == "Entrar" and n.getRoleName() == "push button"]
-    if not enviar:
-        sair("sem o botão de entrar")
-    apertar(enviar[-1])
-    if not esperar(lambda: no_chamado(app, "Conta e configurações", "push button")
-                   and not no_chamado(app, "Senha", "password text"), 30):
-        sair("a conta não entrou")
+    leitor.entrar(pid, email, senha)
 
 
 def trilho(nome):
@@ -102,7 +68,7 @@ def trilho(nome):
 
 def sair_da_conta(pid):
     programa()
-    focar_janela(pid)
+    leitor.focar_janela(pid)
     apertar(achar("Conta e configurações", "push button"))
     apertar(achar("Sair"))
     if not esperar(lambda: no_chamado(app, "Sair da conta?"), 10):
@@ -129,11 +95,11 @@ def conversar(pid, pedido, fim, respostas):
         foto = respostas[i + 1]
         respostas = respostas[:i] + respostas[i + 2:]
     programa()
-    focar_janela(pid)
+    leitor.focar_janela(pid)
     if not esperar(lambda: no_chamado(app, "Mensagem", "text"), 5):
         apertar(achar("Vou só conversar", "push button"))
     campo = achar("Mensagem", "text")
-    digitar(campo, pedido)
+    leitor.digitar(campo, pedido)
     subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
     perguntas = 0
 

@@ -21,7 +21,7 @@ import sys
 
 import pyatspi
 
-from barramento import Leitor, aplicativo, esperar, mostrados
+from barramento import Leitor, aplicativo, esperar, mostrados, texto_de
 
 modo, pid = sys.argv[1:3]
 args = sys.argv[3:]
@@ -46,14 +46,6 @@ def tecla(*teclas):
 
 def digitar(t):
     subprocess.run(["xdotool", "type", "--delay", "12", "--clearmodifiers", t], check=True)
-
-
-def texto_de(no):
-    try:
-        t = no.queryText()
-    except NotImplementedError:
-        return ""
-    return t.getText(0, t.characterCount)
 
 
 def focar(no):
