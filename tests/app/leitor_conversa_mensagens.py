@@ -32,11 +32,12 @@ import sys
 
 import pyatspi
 
-from barramento import Leitor, aplicativo, esperar, mostrados, no_chamado, xdo
+from barramento import aplicativo, esperar, no_chamado, xdo
+from mensageiro import LeitorDoMensageiro, linhas, nomeados
 
 app = None
-leitor = Leitor("conversa", lambda: app)
-sair, apertar = leitor.sair, leitor.apertar
+leitor = LeitorDoMensageiro("conversa", lambda: app)
+sair, apertar, lista = leitor.sair, leitor.apertar, leitor.lista
 
 
 def dizer(o_que, valor):
@@ -49,56 +50,23 @@ def programa(pid):
     if not app:
         print("conversa: o programa não está no barramento de acessibilidade")
         sys.exit(1)
-    janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", pid],
-                            capture_output=True, text=True, check=True).stdout.split()[-1]
-    xdo("windowfocus", "--sync", janela)
-
-
-def todos(raiz, papel=None, comeca=""):
-    return [n for n in mostrados(raiz)
-            if n.name and n.name.startswith(comeca) and (papel is None or n.getRoleName() == papel)]
-
-
-def lista(nome):
-    """The shown list named `nome` (the rail's "Mensagens" is a button)."""
-    no = esperar(lambda: (todos(app, "list", nome) or [None])[0], 20)
-    if not no:
-        sair("sem a lista %r" % nome)
-    return no
-
-
-def linhas(no):
-    """What a reader reads of a list, in order: its shown named nodes."""
-    return [n.name for n in mostrados(no) if n is not no and n.name]
+    leitor.focar_janela(pid)
 
 
 def achar_em(raiz, nome):
-    no = esperar(lambda: ([n for n in todos(raiz, "push button", nome) if n.name == nome] or [None])[0], 10)
+    no = esperar(lambda: ([n for n in nomeados(raiz, "push button", nome) if n.name == nome] or [None])[0], 10)
     if not no:
         sair("sem o botão %r" % nome)
     return no
 
 
 def ler(nome, texto, foto):
-    botao = esperar(lambda: [n for n in todos(app, "push button", "Mensagens")
-                             if n.name == "Mensagens" or n.name.startswith("Mensagens (")], 20)
-    if not botao:
-        sair("sem o botão Mensagens do trilho")
-    apertar(botao[0])
-    conversas = lista("Conversas")
-    if not esperar(lambda: len(todos(conversas, "list item")) >= 2, 20):
+    conversas = leitor.caixa()
+    if not esperar(lambda: len(nomeados(conversas, "list item")) >= 2, 20):
         sair("a caixa não leu as conversas")
-    dizer("linhas", [n.name for n in todos(conversas, "list item")])
-
-    linha = esperar(lambda: (todos(conversas, "list item", nome + ", ") or [None])[0], 10)
-    if not linha:
-        sair("sem a conversa %r" % nome)
-    apertar(linha)
-    if not esperar(lambda: [n for n in mostrados(app) if n.name == nome and n.getRoleName() in ("heading", "label")], 20):
-        sair("a conversa %r não abriu" % nome)
+    dizer("linhas", [n.name for n in nomeados(conversas, "list item")])
+    leitor.conversa(nome)
     mensagens = lista("Mensagens")
-    if not esperar(lambda: any(t.startswith("Contato: ") for t in linhas(mensagens)), 20):
-        sair("a conversa não leu suas mensagens")
     dizer("baloes", linhas(mensagens))
 
     controles = []
@@ -108,16 +76,16 @@ def ler(nome, texto, foto):
     dizer("controles", controles)
 
     apertar(no_chamado(app, "Mais", "push button"))
-    if not esperar(lambda: todos(app, "menu item"), 10):
+    if not esperar(lambda: nomeados(app, "menu item"), 10):
         sair("o menu Mais não abriu")
-    dizer("menu", [n.name for n in todos(app, "menu item")])
+    dizer("menu", [n.name for n in nomeados(app, "menu item")])
     xdo("key", "--clearmodifiers", "Escape")
-    if not esperar(lambda: not todos(app, "menu item"), 10):
+    if not esperar(lambda: not nomeados(app, "menu item"), 10):
         sair("o menu não fechou com Escape")
 
     campo = no_chamado(app, "Mensagem", "text")
     apertar(no_chamado(app, "Sugerir resposta", "push button"))
-    fichas = esperar(lambda: todos(lista("Sugestões de resposta"), "push button"), 20)
+    fichas = esperar(lambda: nomeados(lista("Sugestões de resposta"), "push button"), 20)
     if not fichas:
         sair("as sugestões não vieram")
     dizer("sugestoes", [n.name for n in fichas])
@@ -127,29 +95,21 @@ def ler(nome, texto, foto):
     dizer("campo", campo.queryText().getText(0, -1))
 
     apertar(no_chamado(app, "Mais", "push button"))
-    resumir = esperar(lambda: (todos(app, "menu item", "Resumir conversa") or [None])[0], 10)
+    resumir = esperar(lambda: (nomeados(app, "menu item", "Resumir conversa") or [None])[0], 10)
     if not resumir:
         sair("o menu não tem Resumir conversa")
     apertar(resumir)
-    if not esperar(lambda: todos(app, "dialog", "Resumo da conversa"), 10):
+    if not esperar(lambda: nomeados(app, "dialog", "Resumo da conversa"), 10):
         sair("o resumo não abriu")
-    resumo = esperar(lambda: [n for n in todos(app, "text", "Resumo da conversa") if n.queryText().getText(0, -1)], 20)
+    resumo = esperar(lambda: [n for n in nomeados(app, "text", "Resumo da conversa") if n.queryText().getText(0, -1)], 20)
     if not resumo:
         sair("o resumo não chegou")
     dizer("resumo", resumo[0].queryText().getText(0, -1))
-    apertar(achar_em(todos(app, "dialog", "Resumo da conversa")[0], "Fechar"))
-    if not esperar(lambda: not todos(app, "dialog", "Resumo da conversa"), 10):
+    apertar(achar_em(nomeados(app, "dialog", "Resumo da conversa")[0], "Fechar"))
+    if not esperar(lambda: not nomeados(app, "dialog", "Resumo da conversa"), 10):
         sair("o resumo não fechou")
 
-    campo.queryComponent().grabFocus()
-    if not esperar(lambda: campo.getState().contains(pyatspi.STATE_FOCUSED), 5):
-        sair("o campo não recebeu o foco")
-    xdo("key", "--clearmodifiers", "ctrl+a", "BackSpace")
-    if not esperar(lambda: campo.queryText().getText(0, -1) == "", 5):
-        sair("o campo não esvaziou para digitar")
-    xdo("type", "--delay", "12", "--clearmodifiers", texto)
-    if not esperar(lambda: campo.queryText().getText(0, -1) == texto, 10):
-        sair("o campo lê %r" % campo.queryText().getText(0, -1))
+    leitor.digitar(campo, texto)
     enviar = no_chamado(app, "Enviar", "push button")
     dizer("principal", enviar.name if enviar else None)
     xdo("key", "--clearmodifiers", "Return")
@@ -161,60 +121,37 @@ def ler(nome, texto, foto):
     subprocess.run([os.environ["VEXORA_CAPTURA"], foto], check=True)
 
 
-def abrir_conversa(nome):
-    botao = esperar(lambda: [n for n in todos(app, "push button", "Mensagens")
-                             if n.name == "Mensagens" or n.name.startswith("Mensagens (")], 20)
-    if not botao:
-        sair("sem o botão Mensagens do trilho")
-    apertar(botao[0])
-    linha = esperar(lambda: (todos(lista("Conversas"), "list item", nome + ", ") or [None])[0], 20)
-    if not linha:
-        sair("sem a conversa %r" % nome)
-    apertar(linha)
-    if not esperar(lambda: [n for n in mostrados(app) if n.name == nome and n.getRoleName() in ("heading", "label")], 20):
-        sair("a conversa %r não abriu" % nome)
-
-
-def digitar(campo, texto):
-    campo.queryComponent().grabFocus()
-    if not esperar(lambda: campo.getState().contains(pyatspi.STATE_FOCUSED), 5):
-        sair("o campo %r não recebeu o foco" % campo.name)
-    xdo("type", "--delay", "12", "--clearmodifiers", texto)
-    if not esperar(lambda: campo.queryText().getText(0, -1) == texto, 10):
-        sair("o campo %r lê %r" % (campo.name, campo.queryText().getText(0, -1)))
-
-
 def modelo(nome, v1, v2, foto):
-    abrir_conversa(nome)
-    painel = esperar(lambda: todos(app, None, "Já passaram 24 horas"), 20)
+    leitor.abrir_conversa(nome)
+    painel = esperar(lambda: nomeados(app, None, "Já passaram 24 horas"), 20)
     if not painel:
         sair("sem o painel da janela fechada")
     dizer("fora", painel[0].name)
     dizer("campo", bool(no_chamado(app, "Mensagem", "text")))
     apertar(achar_em(app, "Enviar modelo aprovado"))
-    folha = esperar(lambda: todos(app, "push button", "retomar_contato. ") and todos(app, "dialog", "Modelos aprovados"), 20)
+    folha = esperar(lambda: nomeados(app, "push button", "retomar_contato. ") and nomeados(app, "dialog", "Modelos aprovados"), 20)
     if not folha:
         sair("a folha dos modelos não listou")
-    dizer("modelos", [n.name for n in todos(folha[0]) if n.getRoleName() in ("list item", "push button") and ". " in n.name])
-    apertar(todos(app, "push button", "retomar_contato. ")[0])
+    dizer("modelos", [n.name for n in nomeados(folha[0]) if n.getRoleName() in ("list item", "push button") and ". " in n.name])
+    apertar(nomeados(app, "push button", "retomar_contato. ")[0])
     um = esperar(lambda: no_chamado(app, "{{1}}", "text"), 10)
     dois = no_chamado(app, "{{2}}", "text")
     if not um or not dois:
         sair("sem os campos {{1}} e {{2}}")
-    digitar(um, v1)
+    leitor.digitar(um, v1)
     apertar(achar_em(app, "Enviar"))
-    aviso = esperar(lambda: todos(app, None, "Preencha todos os campos"), 10)
+    aviso = esperar(lambda: nomeados(app, None, "Preencha todos os campos"), 10)
     if not aviso:
         sair("o envio com um campo vazio não foi recusado")
     dizer("aviso", aviso[0].name)
-    digitar(dois, v2)
-    previa = esperar(lambda: [n.name for n in todos(app, "label", "Olá ") if v2 in n.name], 10)
+    leitor.digitar(dois, v2)
+    previa = esperar(lambda: [n.name for n in nomeados(app, "label", "Olá ") if v2 in n.name], 10)
     if not previa:
         sair("a prévia não seguiu os campos")
     dizer("previa", previa[0])
     subprocess.run([os.environ["VEXORA_CAPTURA"], foto], check=True)
     apertar(achar_em(app, "Enviar"))
-    if not esperar(lambda: not todos(app, "dialog", "retomar_contato"), 20):
+    if not esperar(lambda: not nomeados(app, "dialog", "retomar_contato"), 20):
         sair("a folha não fechou com o envio")
     if not esperar(lambda: "Modelo" in linhas(lista("Mensagens")), 20):
         sair("o balão do modelo não apareceu")
@@ -222,26 +159,26 @@ def modelo(nome, v1, v2, foto):
 
 
 def midia(nome, foto):
-    abrir_conversa(nome)
-    imagem = esperar(lambda: (todos(lista("Mensagens"), "image", "Foto") or [None])[0], 20)
+    leitor.abrir_conversa(nome)
+    imagem = esperar(lambda: (nomeados(lista("Mensagens"), "image", "Foto") or [None])[0], 20)
     if not imagem:
         sair("a foto não apareceu na conversa")
     x, y, w, h = imagem.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     dizer("foto", [w, h])
     xdo("mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1")
-    dialogo = esperar(lambda: todos(app, "dialog", "Foto"), 15)
+    dialogo = esperar(lambda: nomeados(app, "dialog", "Foto"), 15)
     if not dialogo:
         sair("a foto não abriu ampliada")
     dizer("ampliada", dialogo[0].name)
     subprocess.run([os.environ["VEXORA_CAPTURA"], foto], check=True)
     apertar(achar_em(dialogo[0], "Fechar"))
-    if not esperar(lambda: not todos(app, "dialog", "Foto"), 10):
+    if not esperar(lambda: not nomeados(app, "dialog", "Foto"), 10):
         sair("a foto ampliada não fechou")
-    cartao = esperar(lambda: (todos(lista("Mensagens"), None, "nota.pdf.exe") or [None])[0], 10)
+    cartao = esperar(lambda: (nomeados(lista("Mensagens"), None, "nota.pdf.exe") or [None])[0], 10)
     if not cartao:
         sair("sem o cartão de nota.pdf.exe")
     apertar(cartao)
-    lido = esperar(lambda: [n.name for n in todos(lista("Mensagens"), None, "nota.pdf.exe. ")], 10)
+    lido = esperar(lambda: [n.name for n in nomeados(lista("Mensagens"), None, "nota.pdf.exe. ")], 10)
     if not lido:
         sair("o cartão não disse por que não abre")
     dizer("bloqueado", lido[0])

@@ -21,78 +21,47 @@ import sys
 
 import pyatspi
 
-from barramento import Leitor, aplicativo, esperar, mostrados, no_chamado, xdo
+from barramento import aplicativo, esperar, mostrados, no_chamado, xdo
+from mensageiro import LeitorDoMensageiro, linhas, nomeados
 
 app = None
-leitor = Leitor("midia", lambda: app)
-sair, apertar = leitor.sair, leitor.apertar
+leitor = LeitorDoMensageiro("midia", lambda: app)
+sair, apertar, lista = leitor.sair, leitor.apertar, leitor.lista
 
 
 def dizer(o_que, valor):
     print("midia: %s: %s" % (o_que, json.dumps(valor, ensure_ascii=False)), flush=True)
 
 
-def todos(raiz, papel=None, comeca=""):
-    return [n for n in mostrados(raiz)
-            if n.name and n.name.startswith(comeca) and (papel is None or n.getRoleName() == papel)]
-
-
-def lista(nome):
-    no = esperar(lambda: (todos(app, "list", nome) or [None])[0], 20)
-    if not no:
-        sair("sem a lista %r" % nome)
-    return no
-
-
-def linhas(no):
-    return [n.name for n in mostrados(no) if n is not no and n.name]
-
-
 def fotografar(arquivo):
     subprocess.run([os.environ["VEXORA_CAPTURA"], arquivo], check=True)
-
-
-def abrir_conversa(nome):
-    botao = esperar(lambda: [n for n in todos(app, "push button", "Mensagens")
-                             if n.name == "Mensagens" or n.name.startswith("Mensagens (")], 20)
-    if not botao:
-        sair("sem o botão Mensagens do trilho")
-    apertar(botao[0])
-    linha = esperar(lambda: (todos(lista("Conversas"), "list item", nome + ", ") or [None])[0], 20)
-    if not linha:
-        sair("sem a conversa %r" % nome)
-    apertar(linha)
-    if not esperar(lambda: [n for n in mostrados(app) if n.name == nome and n.getRoleName() in ("heading", "label")], 20):
-        sair("a conversa %r não abriu" % nome)
-    if not esperar(lambda: any(t.startswith("Contato: ") for t in linhas(lista("Mensagens"))), 20):
-        sair("a conversa não leu suas mensagens")
 
 
 def cancelar():
     """A recording begun and cancelled: the strip goes, the button is back."""
     leitor.passo("Gravar áudio")
-    if not esperar(lambda: todos(app, None, "Gravando "), 30):
+    if not esperar(lambda: nomeados(app, None, "Gravando "), 30):
         sair("a gravação não começou")
     leitor.passo("Cancelar")
-    if not esperar(lambda: not todos(app, None, "Gravando ") and no_chamado(app, "Gravar áudio", "push button"), 30):
+    if not esperar(lambda: not nomeados(app, None, "Gravando ") and no_chamado(app, "Gravar áudio", "push button"), 30):
         sair("a gravação cancelada não parou")
 
 
 def gravar(servidor, wav, foto):
     leitor.passo("Gravar áudio")
-    faixa = esperar(lambda: (todos(app, None, "Gravando ") or [None])[0], 30)
+    faixa = esperar(lambda: (nomeados(app, None, "Gravando ") or [None])[0], 30)
     if not faixa:
         sair("a gravação não começou")
     subprocess.run(["paplay", "--server=" + servidor, "--device=vexora_nulo", wav], check=True, timeout=60)
     # The clock counts whole seconds: the sentence lasts more than one.
-    relogio = esperar(lambda: [n.name for n in todos(app, None, "Gravando ") if n.name != "Gravando 0:00"], 10)
+    relogio = esperar(lambda: [n.name for n in nomeados(app, None, "Gravando ") if n.name != "Gravando 0:00"], 10)
     if not relogio:
         sair("o relógio da gravação não andou")
     dizer("relogio", relogio[0])
     dizer("cancelar", bool(no_chamado(app, "Cancelar", "push button")))
     fotografar(foto)
     leitor.passo("Enviar áudio")
-    if not esperar(lambda: not todos(app, None, "Gravando "), 30):
+    if not esperar(lambda: not nomeados(app, None, "Gravando "), 30):
         sair("a gravação não parou")
     if not esperar(lambda: any(t.startswith("Você: ") for t in linhas(lista("Mensagens"))), 30):
         sair("a nota de voz não apareceu na conversa")
@@ -101,8 +70,6 @@ def gravar(servidor, wav, foto):
 def anexar(arquivo, legenda, foto_escolha, foto_anexo):
     campo = leitor.achar("Mensagem", "text")
     leitor.digitar(campo, legenda)
-    if not esperar(lambda: campo.queryText().getText(0, -1) == legenda, 10):
-        sair("o campo lê %r" % campo.queryText().getText(0, -1))
     leitor.passo("Anexar", "push button")
     escolher(arquivo, foto_escolha)
     if not esperar(lambda: any(t.startswith("Você: " + legenda + ", ") for t in linhas(lista("Mensagens"))), 30):
@@ -124,7 +91,7 @@ def escolher(nome, foto):
     reads `nome` is clicked, then "Open", with the real pointer (the rows
     offer the bus no press, and the bus's press on "Open" leaves Qt's
     dialog open)."""
-    dialogo = esperar(lambda: (todos(app, "dialog", "Anexar") or [None])[0], 10)
+    dialogo = esperar(lambda: (nomeados(app, "dialog", "Anexar") or [None])[0], 10)
     if not dialogo:
         sair("o diálogo de arquivos não abriu")
 
@@ -141,7 +108,7 @@ def escolher(nome, foto):
         sair("a linha de %r não ficou escolhida" % nome)
     fotografar(foto)
     clicar(leitor.achar("Open", "push button"))
-    if not esperar(lambda: not todos(app, "dialog", "Anexar"), 10):
+    if not esperar(lambda: not nomeados(app, "dialog", "Anexar"), 10):
         sair("o diálogo de arquivos não fechou")
 
 
@@ -153,7 +120,7 @@ def main():
         print("midia: o programa não está no barramento de acessibilidade")
         sys.exit(1)
     leitor.focar_janela(pid)
-    abrir_conversa(nome)
+    leitor.abrir_conversa(nome)
     cancelar()
     gravar(servidor, wav, foto_gravando)
     anexar(arquivo, legenda, foto_escolha, foto_anexo)
