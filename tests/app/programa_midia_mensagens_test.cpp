@@ -3,11 +3,7 @@
 // null sink of this test's own, espeak-ng speaks into it, the file comes
 // through the program's own file dialog, driven as a screen reader user
 // does; what reaches the stand-in is read back (ffprobe for the voice).
-#include "programa.h"
-#include "servico_local.h"
-#include "data/preferencias/cofre_seguro.h"
-#include "data/preferencias/store.h"
-#include "support/rodar.h"
+#include "mensageiro_no_programa.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,15 +14,10 @@
 namespace {
 
 const QString kZap = QStringLiteral("whatsapp:100");
-const QString kAna = QStringLiteral("ana@exemplo.test"), kSenhaAna = QStringLiteral("segredo-bom-1");
 const QString kBia = QStringLiteral("5511911110000");
 
 // The reader's "midia: WHAT: <json>" line.
-QJsonValue lido(const QString &saida, const QString &oQue) {
-  const QRegularExpression linha(QStringLiteral("^midia: %1: (.*)$").arg(oQue), QRegularExpression::MultilineOption);
-  const QRegularExpressionMatch m = linha.match(saida);
-  return m.hasMatch() ? QJsonDocument::fromJson("[" + m.captured(1).toUtf8() + "]").array().first() : QJsonValue();
-}
+QJsonValue lido(const QString &saida, const QString &oQue) { return lidoPeloLeitor(saida, QStringLiteral("midia"), oQue); }
 
 // A sound server of the test's own: a null sink whose monitor, remapped,
 // is the default source, at 48,000 Hz stereo.
@@ -93,14 +84,10 @@ QJsonObject lerFfprobe(const QString &arquivo) {
 
 } // namespace
 
-class MidiaDeMensagensNoPrograma : public ProgramaReal, public ::testing::WithParamInterface<const char *> {
+class MidiaDeMensagensNoPrograma : public MensageiroNoPrograma, public ::testing::WithParamInterface<const char *> {
 protected:
-  QString banco() {
-    QDirIterator it(raiz.path(), {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-      if (const QString f = it.next(); f.contains(QStringLiteral("/mensagens/"))) return f;
-    return {};
-  }
+  // The program ends before the sound server it records from.
+  ~MidiaDeMensagensNoPrograma() override { p.reset(); }
   // The recordings the program keeps in its temporary folder.
   QStringList gravacoes() {
     QStringList r;
@@ -109,12 +96,8 @@ protected:
     return r;
   }
 
-  QString aparelho;
-  std::optional<ServicoLocal> servico;
   std::optional<SomPrivado> som;
-  std::optional<BarramentoAcessivel> a11y;
-  std::optional<Programa> p;
-  QString tema, pid;
+  QString tema;
 };
 
 // Bia asked for an audio and the report: Ana starts a recording and
@@ -124,10 +107,7 @@ protected:
 // in the program's file dialog, which goes with the caption as a PDF. The
 // recording strip reads its clock, and nothing of the voice stays on disk.
 TEST_P(MidiaDeMensagensNoPrograma, NotaDeVozEAnexoComLegendaChegamAoServico) {
-  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
-      QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty() || !SomPrivado::existe())
-    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool, gnome-keyring, sqlite3, pulseaudio, espeak-ng ou ffprobe";
+  if (!SomPrivado::existe()) GTEST_SKIP() << "sem pulseaudio, espeak-ng ou ffprobe";
   tema = QString::fromLatin1(GetParam());
   som.emplace(raiz.filePath(QStringLiteral("som")));
   ASSERT_TRUE(som->pronto);
@@ -143,33 +123,14 @@ TEST_P(MidiaDeMensagensNoPrograma, NotaDeVozEAnexoComLegendaChegamAoServico) {
     f.write(pdf);
   }
 
-  servico.emplace(raiz.filePath(QStringLiteral("servico")), QStringList{kAna + u':' + kSenhaAna + QStringLiteral(":Ana")});
-  ASSERT_FALSE(servico->base.isEmpty()) << servico->saida.toStdString();
-  servico->contas(kAna, {QJsonObject{{QStringLiteral("id"), kZap}, {QStringLiteral("canal"), QStringLiteral("whatsapp")},
-                                     {QStringLiteral("apelido"), QStringLiteral("Loja")}, {QStringLiteral("papel"), QStringLiteral("dono")},
-                                     {QStringLiteral("compartilhada"), false}}});
-  {
-    Store store(raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade")), std::make_shared<CofreEmMemoria>());
-    rodar(store.init());
-    rodar(store.setThemeMode(tema == u"escuro" ? ThemeMode::dark : ThemeMode::light));
-    rodar(store.gravado());
-  }
-  a11y.emplace();
-  ASSERT_TRUE(a11y->pronto);
-  ASSERT_TRUE(a11y->abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
-  a11y->env.insert(QStringLiteral("VEXORA_CAPTURA"), QFileInfo(aoLadoDoTeste(VEXORA_CAPTURA)).absoluteFilePath());
-  a11y->env.insert(QStringLiteral("PULSE_SERVER"), som->servidor);
-  p.emplace(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
-  a11y->ligar(*p);
-  p->definir(QStringLiteral("VEXORA_SERVICO"), servico->base);
-  p->definir(QStringLiteral("PULSE_SERVER"), som->servidor);
-  p->iniciar();
-  ASSERT_TRUE(p->esperar(QStringLiteral("[arranque] raiz desenhada"))) << p->saida.toStdString();
-  pid = QString::number(p->processo().processId());
-  const QString entrada = a11y->rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS), {QStringLiteral("entrar"), pid, kAna, kSenhaAna}, 60000);
-  ASSERT_TRUE(entrada.contains(QStringLiteral("mensagens: ok"))) << entrada.toStdString() << p->saida.toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return servico->aparelhos(kAna).size() == 1; }, 30000));
-  aparelho = servico->aparelhos(kAna).begin().key();
+  // The program records from the test's own sound server.
+  ambiente.insert(QStringLiteral("PULSE_SERVER"), som->servidor);
+  ASSERT_NO_FATAL_FAILURE(entrar({QJsonObject{{QStringLiteral("id"), kZap}, {QStringLiteral("canal"), QStringLiteral("whatsapp")},
+                                              {QStringLiteral("apelido"), QStringLiteral("Loja")}, {QStringLiteral("papel"), QStringLiteral("dono")},
+                                              {QStringLiteral("compartilhada"), false}}},
+                                 tema));
+  if (IsSkipped()) return;
+  const QString aparelho = servico->aparelhos(kAna).begin().key();
 
   QJsonObject pedido{{QStringLiteral("t"), QStringLiteral("msg")},     {QStringLiteral("conta"), kZap},
                      {QStringLiteral("conversa"), kBia},              {QStringLiteral("id"), QStringLiteral("wamid.b1")},
@@ -246,7 +207,7 @@ TEST_P(MidiaDeMensagensNoPrograma, NotaDeVozEAnexoComLegendaChegamAoServico) {
 
   // Sent once each (the cancelled recording not at all), stored once each;
   // nothing of the voice on disk.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return sqlite(banco(), QStringLiteral("SELECT count(*) FROM mensagens WHERE minha = 1")) == u"2"; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sqlite(bancoDeMensagens(), QStringLiteral("SELECT count(*) FROM mensagens WHERE minha = 1")) == u"2"; }, 10000));
   EXPECT_TRUE(gravacoes().isEmpty()) << gravacoes().join(u'\n').toStdString();
   for (const char *f : {"gravando", "escolha_de_arquivo", "anexo"}) EXPECT_FALSE(QImage(foto(f)).isNull()) << f;
 }
