@@ -25,7 +25,6 @@
 #       "Fechar"; presses the card of "nota.pdf.exe" and prints what it reads
 # Every reading is printed as "conversa: <what>: <json>". Prints what is
 # wrong and exits 1, or prints "conversa: ok".
-import json
 import os
 import subprocess
 import sys
@@ -37,11 +36,7 @@ from mensageiro import LeitorDoMensageiro, linhas, nomeados
 
 app = None
 leitor = LeitorDoMensageiro("conversa", lambda: app)
-sair, apertar, lista = leitor.sair, leitor.apertar, leitor.lista
-
-
-def dizer(o_que, valor):
-    print("conversa: %s: %s" % (o_que, json.dumps(valor, ensure_ascii=False)), flush=True)
+sair, apertar, lista, dizer = leitor.sair, leitor.apertar, leitor.lista, leitor.dizer
 
 
 def programa(pid):

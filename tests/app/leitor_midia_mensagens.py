@@ -14,7 +14,6 @@
 #       prints its lines and the field
 # Every reading is printed as "midia: <what>: <json>". Prints what is wrong
 # and exits 1, or prints "midia: ok".
-import json
 import os
 import subprocess
 import sys
@@ -26,11 +25,7 @@ from mensageiro import LeitorDoMensageiro, linhas, nomeados
 
 app = None
 leitor = LeitorDoMensageiro("midia", lambda: app)
-sair, apertar, lista = leitor.sair, leitor.apertar, leitor.lista
-
-
-def dizer(o_que, valor):
-    print("midia: %s: %s" % (o_que, json.dumps(valor, ensure_ascii=False)), flush=True)
+sair, apertar, lista, dizer = leitor.sair, leitor.apertar, leitor.lista, leitor.dizer
 
 
 def fotografar(arquivo):

@@ -1,5 +1,7 @@
 # What the messenger's reader scripts share: its page opened from the rail,
 # its lists read as a screen reader reads them, a conversation opened.
+import json
+
 from barramento import Leitor, esperar, mostrados
 
 
@@ -15,6 +17,10 @@ def linhas(no):
 
 
 class LeitorDoMensageiro(Leitor):
+    def dizer(self, o_que, valor):
+        """A reading for the test, as "<prefix>: <what>: <json>"."""
+        print("%s: %s: %s" % (self._prefixo, o_que, json.dumps(valor, ensure_ascii=False)), flush=True)
+
     def lista(self, nome):
         """The shown list named `nome` (the rail's "Mensagens" is a button)."""
         no = esperar(lambda: (nomeados(self._app(), "list", nome) or [None])[0], 20)
