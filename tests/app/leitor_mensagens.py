@@ -26,7 +26,7 @@ import sys
 
 import pyatspi
 
-from barramento import Leitor, aplicativo, esperar, mostrados, no_chamado
+from barramento import Leitor, aplicativo, esperar, fixar_teclas, mostrados, no_chamado
 
 leitor = Leitor("mensagens", lambda: globals().get("app"))
 sair, apertar, achar = leitor.sair, leitor.apertar, leitor.achar
@@ -99,6 +99,7 @@ def conversar(pid, pedido, fim, respostas):
     if not esperar(lambda: no_chamado(app, "Mensagem", "text"), 5):
         apertar(achar("Vou só conversar", "push button"))
     campo = achar("Mensagem", "text")
+    fixar_teclas(c for c in pedido if not c.isascii())
     leitor.digitar(campo, pedido)
     subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
     perguntas = 0
