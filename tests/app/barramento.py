@@ -247,6 +247,21 @@ class Leitor:
                        not no_chamado(self._app(), "Senha", "password text"), 40):
             self.sair("a conta não entrou")
 
+    def sair_da_conta(self):
+        """Out of the account from the rail's menu, its question answered
+        "Sair" until it closes."""
+        app = self._app()
+        self.passo("Conta e configurações", segundos=30)
+        self.passo("Sair", None)
+        if not esperar(lambda: no_chamado(app, "Sair da conta?"), 10):
+            self.sair("a pergunta de sair não abriu")
+        botoes = esperar(lambda: [n for n in mostrados(app) if n.name == "Sair" and n.getRoleName() == "push button"], 10)
+        if not botoes:
+            self.sair("sem o botão Sair da pergunta")
+        self.apertar(botoes[-1])
+        if not esperar(lambda: not no_chamado(app, "Sair da conta?"), 10):
+            self.sair("a pergunta de sair não fechou")
+
 
 def fixar_teclas(caracteres):
     """Gives each character the keyboard lacks a spare key code of its own

@@ -401,19 +401,6 @@ def sem_botao(nome):
         sair("ainda há o botão %r" % nome)
 
 
-def sair_da_conta():
-    apertar(achar("Conta e configurações", "push button", 30))
-    apertar(achar("Sair"))
-    if not esperar(lambda: no_chamado(app, "Sair da conta?"), 10):
-        sair("a pergunta de sair não abriu")
-    botoes = esperar(lambda: [n for n in mostrados(app) if n.name == "Sair" and n.getRoleName() == "push button"], 10)
-    if not botoes:
-        sair("sem o botão Sair da pergunta")
-    apertar(botoes[-1])
-    if not esperar(lambda: not no_chamado(app, "Sair da conta?"), 10):
-        sair("a pergunta de sair não fechou")
-
-
 app = esperar(aplicativo, 30)
 if not app:
     print("dados: o programa não está no barramento de acessibilidade")
@@ -424,7 +411,7 @@ comandos = {"entrar": (entrar, 2), "memoria": (memoria, 0), "lembrar": (lembrar,
             "mcp_sem": (mcp_sem, 1), "mcp_sincronizar": (mcp_sincronizar, 0), "mcp_remover": (mcp_remover, 1),
             "mcp_ler": (mcp_ler, 0), "mostra": (mostra, 1), "nao_mostra": (nao_mostra, 1),
             "tema": (tema, 1), "tarefas": (tarefas, 0), "apertar": (apertar_passo, 1), "menu": (menu, 2),
-            "focar": (alcancar, 1), "sair_da_conta": (sair_da_conta, 0),
+            "focar": (alcancar, 1), "sair_da_conta": (leitor.sair_da_conta, 0),
             "sem_botao": (sem_botao, 1),
             "fechar_pagina": (fechar_pagina, 0)}
 i = 0

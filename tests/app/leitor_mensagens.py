@@ -69,16 +69,7 @@ def trilho(nome):
 def sair_da_conta(pid):
     programa()
     leitor.focar_janela(pid)
-    apertar(achar("Conta e configurações", "push button"))
-    apertar(achar("Sair"))
-    if not esperar(lambda: no_chamado(app, "Sair da conta?"), 10):
-        sair("a pergunta de sair não abriu")
-    botoes = esperar(lambda: [n for n in mostrados(app) if n.name == "Sair" and n.getRoleName() == "push button"], 10)
-    if not botoes:
-        sair("sem o botão Sair da pergunta")
-    apertar(botoes[-1])
-    if not esperar(lambda: not no_chamado(app, "Sair da conta?"), 10):
-        sair("a pergunta de sair não fechou")
+    leitor.sair_da_conta()
 
 
 def fechou(no):
