@@ -138,6 +138,10 @@ QCoro::Task<void> ConversaDeMensagens::_recarregar(bool primeira) {
     if (eu) Q_EMIT aviso(textoDoErroDeMensagens(e));
     co_return;
   }
+  // What this view knew of the stored draft: only one written from
+  // elsewhere (the assistant's) comes into the field on a later read, not
+  // the one a send has just taken out of it.
+  const QString conhecido = _conversa ? _conversa->rascunho : QString();
   _conversa = c;
   _mensagens = ms;
   if (primeira) _temMais = ms.size() >= kPagina;
@@ -146,7 +150,7 @@ QCoro::Task<void> ConversaDeMensagens::_recarregar(bool primeira) {
   const QString rascunho = c ? c->rascunho : QString();
   // A draft written here after this read began (the caption cleared once
   // its file went) makes the read's draft an old one.
-  if (!primeira && (!_campo.isEmpty() || escritas != _escritasDoRascunho)) co_return;
+  if (!primeira && (!_campo.isEmpty() || escritas != _escritasDoRascunho || rascunho == conhecido)) co_return;
   if (rascunho.isEmpty() || rascunho == _campo) co_return;
   _campo = rascunho;
   Q_EMIT definirCampo(rascunho);
@@ -346,7 +350,11 @@ QCoro::Task<void> ConversaDeMensagens::_salvarRascunho(QString texto) {
   try {
     GUARDADO(eu, co_await b->guardarRascunho(_contaId, _conversaId, texto));
   } catch (...) {
+    co_return;
   }
+  // The inbox's row shows the draft: a read it made before this write
+  // (after a send, say) holds the old one.
+  if (_estado) _estado->avisarMudanca();
 }
 
 void ConversaDeMensagens::enviar(const QString &texto) {

@@ -760,6 +760,15 @@ TEST_P(TelaDeMensagens, RascunhoFicaAoFecharEVoltaAoCampo) {
   ASSERT_TRUE(clicar(linha(kZap, kBia)));
   ASSERT_TRUE(QTest::qWaitFor([&] { return texto(QStringLiteral("mensagens-campo")) == u"Volto já"; }, 5000));
   foto(QStringLiteral("conversa_com_rascunho"));
+  // Sent, the row reads the message, not the draft it was: the emptied
+  // draft reaches the list too (it kept "Rascunho: Volto já").
+  item(QStringLiteral("mensagens-campo"))->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return falso().enviados.size() == 1; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return vm->linhas()->rowCount() > 0 && vm->linhas()->linha(0).value(QStringLiteral("previa")).toString() == u"Você: Volto já";
+  }, 5000)) << vm->linhas()->linha(0).value(QStringLiteral("previa")).toString().toStdString();
+  EXPECT_EQ(rodar(banco()->conversa(kZap, kBia))->rascunho, QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDeMensagens, ::testing::Values("claro", "escuro"));
