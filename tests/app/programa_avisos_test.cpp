@@ -46,6 +46,9 @@ TEST_F(AvisosNoAparelho, AvisosEFaturasPeloTecladoNoLeitorDeTela) {
   QString lido = lerAvisos(a11y, *p, {QStringLiteral("entrar"), kEmail, kSenha});
   ASSERT_TRUE(lido.contains(QStringLiteral("entrar: ok"))) << lido.toStdString() << p->saida.toStdString();
   fechar(p);
+  // This version's news already seen: its pop-up, opened a moment after the
+  // start, took the keys from the notice's sheet.
+  ASSERT_TRUE(gravarPreferencia(raiz.path(), QStringLiteral("novidades_app_versao_vista_v1"), QStringLiteral(VEXORA_VERSAO)));
 
   const qint64 agora = QDateTime::currentSecsSinceEpoch();
   const qint64 sete = agora - 7 * 86400 - 60, trinta = agora - 30 * 86400;
