@@ -347,6 +347,18 @@ public:
   // Usage, notices and contact with the service.
   QCoro::Task<void> atualizarBandeja(bool forcar);
   QCoro::Task<void> atualizarNaoLidas();
+  // The inbox answer last read (by the count or by the notices screen), so
+  // that the screen draws it the moment it opens; its rows point into it.
+  // None when signed out, when read under another profile or key, or while
+  // nothing was read.
+  std::shared_ptr<const Json> avisosGuardados();
+  // A read of the inbox takes a number before it asks; its answer is kept
+  // only when no newer read's was and the account did not change since.
+  // Gives the copy to hold: the one kept already when the read found the
+  // same answer.
+  quint64 novaLeituraDosAvisos() { return ++_leiturasDosAvisos; }
+  std::shared_ptr<const Json> guardarAvisos(quint64 leitura, const ProviderProfile &perfil, std::shared_ptr<const Json> resposta);
+  void esquecerAvisos();
   bool semContato();
   void marcarFalhaDeRede();
   void marcarRedeOk();
@@ -796,4 +808,7 @@ private:
   std::unique_ptr<Cerebro> _cerebroProprio;
   QSet<QString> _apagadas;
   std::unique_ptr<ExecucaoCoalescida> _sincroniaDoEspaco;
+  std::shared_ptr<const Json> _avisos;
+  QString _donoDosAvisos;
+  quint64 _leiturasDosAvisos = 0, _leituraGuardada = 0;
 };

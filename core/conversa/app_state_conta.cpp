@@ -278,6 +278,7 @@ QCoro::Task<void> AppState::entrarComSessao(QbSessao sessao) {
   avatarDaConta.clear();
   // Nothing of a previous account shows under this one.
   naoLidas = 0;
+  esquecerAvisos();
   const ProviderProfile perfil = _perfilDaCasa(true);
   semEsperar(vizinhos.conta.sincronizarEspaco, QStringLiteral("espaco"), QStringLiteral("não sincronizei: "));
   // The key goes to the vault before the profile list changes: a vault that
@@ -357,6 +358,7 @@ QCoro::Task<void> AppState::_sairDaConta() {
   conta.reset();
   avatarDaConta.clear();
   naoLidas = 0;
+  esquecerAvisos();
   ultimaBandeja.reset();
   semEsperar([eu]() -> QCoro::Task<void> {
     if (eu) co_await eu->atualizarBandeja(true);
@@ -561,19 +563,52 @@ QCoro::Task<void> AppState::atualizarBandeja(bool forcar) {
                                                              *usado, *limite));
 }
 
+namespace {
+// Whose inbox an answer is: the profile it was read under.
+QString donoDosAvisos(const ProviderProfile &p) { return p.id + QLatin1Char('\n') + p.baseUrl; }
+} // namespace
+
+std::shared_ptr<const Json> AppState::avisosGuardados() {
+  const auto perfil = syncProvider();
+  if (!perfil || !_avisos || donoDosAvisos(*perfil) != _donoDosAvisos) return {};
+  return _avisos;
+}
+
+std::shared_ptr<const Json> AppState::guardarAvisos(quint64 leitura, const ProviderProfile &perfil,
+                                                    std::shared_ptr<const Json> resposta) {
+  if (leitura <= _leituraGuardada || !resposta) return resposta;
+  _leituraGuardada = leitura;
+  const QString dono = donoDosAvisos(perfil);
+  // The same answer read again: the screen's rows and this keep one copy.
+  if (!(_avisos && dono == _donoDosAvisos && *_avisos == *resposta)) _avisos = std::move(resposta);
+  _donoDosAvisos = dono;
+  return _avisos;
+}
+
+void AppState::esquecerAvisos() {
+  _avisos.reset();
+  _donoDosAvisos.clear();
+  // A read still out belongs to the account that left.
+  _leituraGuardada = ++_leiturasDosAvisos;
+}
+
 QCoro::Task<void> AppState::atualizarNaoLidas() {
   Guarda eu(this);
   const auto perfil = syncProvider();
   if (!perfil) {
     naoLidas = 0;
+    esquecerAvisos();
     co_return;
   }
+  const quint64 leitura = novaLeituraDosAvisos();
   try {
     GUARDADO(eu, const QString chave = co_await keyOf(perfil->id));
     QbSync cliente(perfil->baseUrl, chave, 20s);
-    GUARDADO(eu, const Json r = co_await cliente.inbox());
-    const std::optional<qint64> n = r.is_object() && r.contains("nao_lidas") ? json::comoInteiro(r["nao_lidas"])
-                                                                            : std::optional<qint64>(0);
+    GUARDADO(eu, Json lido = co_await cliente.inbox());
+    const auto r = std::make_shared<const Json>(std::move(lido));
+    guardarAvisos(leitura, *perfil, r);
+    const std::optional<qint64> n = r->is_object() && r->contains("nao_lidas") ? json::comoInteiro(r->at("nao_lidas"))
+                                                                              : std::optional<qint64>(0);
     if (!n) co_return;
     // A negative count is none.
     naoLidas = int(std::clamp<qint64>(*n, 0, 1000000));

@@ -68,6 +68,8 @@ QCoro::Task<void> AppState::saveProvider(ProviderProfile p, std::optional<QStrin
   if (apiKey) {
     GUARDADO(eu, chaveAnterior = co_await store.readKey(p.id));
     GUARDADO(eu, co_await store.writeKey(p.id, apiKey->trimmed()));
+    // A new key may be another account's.
+    esquecerAvisos();
   }
   const QList<ProviderProfile> antes = providers;
   bool trocou = false;
@@ -130,6 +132,7 @@ QCoro::Task<void> AppState::removeProvider(QString id) {
   for (const auto &p : providers)
     if (p.id != id) restantes << p;
   providers = restantes;
+  esquecerAvisos();
   co_await store.saveProviders(providers);
   co_await store.deleteKey(id);
   notifyListeners();

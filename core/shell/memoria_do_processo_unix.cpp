@@ -21,3 +21,9 @@ void ajustarMemoriaDoProcesso() {
 #endif
 }
 
+
+void devolverMemoriaLivre() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}

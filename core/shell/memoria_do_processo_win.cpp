@@ -4,3 +4,5 @@
 // its own.
 void ajustarMemoriaDoProcesso() {}
 
+
+void devolverMemoriaLivre() {}

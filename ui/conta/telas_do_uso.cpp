@@ -2,8 +2,10 @@
 
 #include "core/conversa/app_state.h"
 #include "core/conversa/traducao.h"
+#include "core/shell/memoria_do_processo.h"
 #include "data/base/formatos.h"
 #include "data/base/guarda.h"
+#include "data/base/no_trabalhador.h"
 #include "llm/llm_exception.h"
 #include "sync/qb_sync.h"
 #include "ui/conta/servicos_da_conta.h"
@@ -58,18 +60,6 @@ struct SemConta : std::runtime_error {
 };
 
 QList<Json> objetos(const Json &doc) { return uso::lista(doc, "data"); }
-
-// The same, taken out of the document rather than copied.
-QList<Json> objetosTirados(Json &doc) {
-  QList<Json> r;
-  if (!doc.is_object()) return r;
-  const auto it = doc.find("data");
-  if (it == doc.end() || !it->is_array()) return r;
-  r.reserve(qsizetype(it->size()));
-  for (Json &e : *it)
-    if (e.is_object()) r.append(std::move(e));
-  return r;
-}
 
 } // namespace
 
@@ -176,27 +166,63 @@ QCoro::Task<void> UsoPageState::_usarRedefinicao(QString id) {
 
 // ================================================================ notices
 
-void LinhasDosAvisos::trocar(const QList<Json> *avisos, std::vector<int> indices, qint64 agora) {
-  beginResetModel();
-  _avisos = avisos;
-  _indices = std::move(indices);
-  _agora = agora;
-  // A heading above the first row and wherever the group changes.
-  _cabecalhos.assign(_indices.size(), QString());
-  QString anterior;
-  for (size_t i = 0; i < _indices.size(); ++i) {
-    const QString g = uso::grupo(uso::criadoEm((*_avisos)[_indices[i]]), _agora);
-    if (i == 0 || g != anterior) _cabecalhos[i] = g.toUpper();
-    anterior = g;
-  }
-  endResetModel();
+namespace {
+
+bool mesmoId(const Json *a, const Json *b) {
+  const auto ia = a->find("id"), ib = b->find("id");
+  if (ia == a->end() || ib == b->end()) return ia == a->end() && ib == b->end();
+  return *ia == *ib;
 }
 
-int LinhasDosAvisos::rowCount(const QModelIndex &pai) const { return pai.isValid() ? 0 : int(_indices.size()); }
+} // namespace
+
+void LinhasDosAvisos::trocar(std::shared_ptr<const Json> resposta, std::vector<const Json *> avisos, qint64 agora) {
+  const size_t n = avisos.size();
+  const bool mesmos = n > 0 && n == _avisos.size() && std::equal(avisos.begin(), avisos.end(), _avisos.begin(), mesmoId);
+  if (!mesmos) {
+    beginResetModel();
+    _resposta = std::move(resposta);
+    _avisos = std::move(avisos);
+    _agora = agora;
+    endResetModel();
+    return;
+  }
+  // Another clock moves every age; otherwise only the notices that differ,
+  // and the row after each (its heading follows the row before).
+  std::vector<bool> mudou(n, agora != _agora);
+  if (agora == _agora)
+    for (size_t i = 0; i < n; ++i)
+      if (*avisos[i] != *_avisos[i]) {
+        mudou[i] = true;
+        if (i + 1 < n) mudou[i + 1] = true;
+      }
+  _resposta = std::move(resposta);
+  _avisos = std::move(avisos);
+  _agora = agora;
+  for (size_t i = 0; i < n;) {
+    if (!mudou[i]) {
+      ++i;
+      continue;
+    }
+    size_t fim = i;
+    while (fim + 1 < n && mudou[fim + 1]) ++fim;
+    Q_EMIT dataChanged(index(int(i)), index(int(fim)));
+    i = fim + 1;
+  }
+}
+
+int LinhasDosAvisos::rowCount(const QModelIndex &pai) const { return pai.isValid() ? 0 : int(_avisos.size()); }
+
+QString LinhasDosAvisos::_grupo(size_t i) const { return uso::grupo(uso::criadoEm(*_avisos[i]), _agora); }
+
+QString LinhasDosAvisos::_cabecalho(size_t i) const {
+  const QString g = _grupo(i);
+  return i == 0 || g != _grupo(i - 1) ? g.toUpper() : QString();
+}
 
 QVariant LinhasDosAvisos::data(const QModelIndex &i, int papel) const {
-  if (!_avisos || !i.isValid() || i.row() < 0 || size_t(i.row()) >= _indices.size()) return {};
-  const Json &a = (*_avisos)[_indices[size_t(i.row())]];
+  if (!i.isValid() || i.row() < 0 || size_t(i.row()) >= _avisos.size()) return {};
+  const Json &a = *_avisos[size_t(i.row())];
   switch (papel) {
   case avisoId: return uso::texto(a, "id");
   case titulo: return uso::texto(a, "titulo");
@@ -207,7 +233,7 @@ QVariant LinhasDosAvisos::data(const QModelIndex &i, int papel) const {
   }
   case lida: return uso::lida(a);
   case quando: return uso::quando(uso::criadoEm(a), _agora);
-  case cabecalho: return _cabecalhos[size_t(i.row())];
+  case cabecalho: return _cabecalho(size_t(i.row()));
   default: return {};
   }
 }
@@ -218,9 +244,9 @@ QHash<int, QByteArray> LinhasDosAvisos::roleNames() const {
 }
 
 QVariantMap LinhasDosAvisos::linha(int i) const {
-  if (!_avisos || i < 0 || size_t(i) >= _indices.size()) return {};
-  QVariantMap m = InboxPageState::linha((*_avisos)[_indices[size_t(i)]], _agora);
-  m[QStringLiteral("cabecalho")] = _cabecalhos[size_t(i)];
+  if (i < 0 || size_t(i) >= _avisos.size()) return {};
+  QVariantMap m = InboxPageState::linha(*_avisos[size_t(i)], _agora);
+  m[QStringLiteral("cabecalho")] = _cabecalho(size_t(i));
   return m;
 }
 
@@ -238,12 +264,29 @@ QVariantMap InboxPageState::linha(const Json &a, qint64 agora) {
           {QStringLiteral("quando"), uso::quando(criado, agora)}};
 }
 
+void InboxPageState::_mostrar(std::shared_ptr<const Json> resposta) {
+  _avisos.clear();
+  if (resposta && resposta->is_object()) {
+    const auto it = resposta->find("data");
+    if (it != resposta->end() && it->is_array()) {
+      _avisos.reserve(it->size());
+      for (const Json &e : *it)
+        if (e.is_object()) _avisos.push_back(&e);
+    }
+  }
+  _resposta = std::move(resposta);
+  _refazer();
+}
+
 void InboxPageState::_refazer() {
-  std::vector<int> indices;
-  indices.reserve(size_t(_avisos.size()));
-  for (int i = 0; i < _avisos.size(); ++i)
-    if (!_soNaoLidas || !uso::lida(_avisos[i])) indices.push_back(i);
-  _linhas.trocar(&_avisos, std::move(indices), telas_da_conta::agoraEmSegundos()());
+  std::vector<const Json *> visiveis;
+  if (!_soNaoLidas) {
+    visiveis = _avisos;
+  } else {
+    for (const Json *a : _avisos)
+      if (!uso::lida(*a)) visiveis.push_back(a);
+  }
+  _linhas.trocar(_resposta, std::move(visiveis), telas_da_conta::agoraEmSegundos()());
 }
 
 QVariantList InboxPageState::visiveis() const {
@@ -253,7 +296,7 @@ QVariantList InboxPageState::visiveis() const {
 }
 
 bool InboxPageState::algumaNaoLida() const {
-  return std::any_of(_avisos.begin(), _avisos.end(), [](const Json &a) { return !uso::lida(a); });
+  return std::any_of(_avisos.begin(), _avisos.end(), [](const Json *a) { return !uso::lida(*a); });
 }
 
 void InboxPageState::definirSoNaoLidas(bool v) {
@@ -266,19 +309,32 @@ void InboxPageState::definirSoNaoLidas(bool v) {
 QCoro::Task<void> InboxPageState::_carregar() {
   Guarda eu(this);
   const quint64 minha = ++_geracao;
-  _carregando = true;
   _erro.clear();
+  // Reloads give way to the indicator; the first load, when the state
+  // holds this account's last answer, shows that until its own comes.
+  bool desenhada = false;
+  if (minha == 1) {
+    std::shared_ptr<const Json> guardada = estado().avisosGuardados();
+    if (guardada) {
+      _mostrar(std::move(guardada));
+      desenhada = true;
+    }
+  }
+  _carregando = !desenhada;
   Q_EMIT mudou();
   std::exception_ptr falha;
   try {
+    const std::optional<ProviderProfile> perfil = estado().syncProvider();
+    const quint64 leitura = estado().novaLeituraDosAvisos();
     auto pedido = telas_da_conta::cliente(estado(), false);
     GUARDADO(eu, const std::shared_ptr<QbSync> c = co_await pedido);
-    if (!c) throw SemConta("Entre na sua conta para ver a caixa.");
-    auto leitura = c->inbox();
-    GUARDADO(eu, Json doc = co_await leitura);
+    if (!c || !perfil) throw SemConta("Entre na sua conta para ver a caixa.");
+    auto ler = c->inbox();
+    GUARDADO(eu, Json lido = co_await ler);
+    const std::shared_ptr<const Json> resposta =
+        estado().guardarAvisos(leitura, *perfil, std::make_shared<const Json>(std::move(lido)));
     if (minha != _geracao) co_return;
-    _avisos = objetosTirados(doc);
-    _refazer();
+    _mostrar(resposta);
     // The list is what this load shows: drawn now, while the marking and
     // the count below (which never change it) go on.
     _carregando = false;
@@ -294,6 +350,12 @@ QCoro::Task<void> InboxPageState::_carregar() {
     }
     auto contagem = estado().atualizarNaoLidas();
     GUARDADO(eu, co_await contagem);
+    // This load read the inbox twice and keeps one answer.
+    auto devolver = noTrabalhador([] {
+      devolverMemoriaLivre();
+      return 0;
+    });
+    GUARDADO(eu, co_await devolver);
   } catch (...) {
     falha = std::current_exception();
   }

@@ -107,16 +107,17 @@ public:
 
 // The visible notices as the inbox's list draws them. A row's texts are
 // made when the list asks for them: 2,000 notices cost only the rows in
-// sight (the headings, which depend on the row before, are set for all).
+// sight.
 class LinhasDosAvisos : public QAbstractListModel {
   Q_OBJECT
   QML_ANONYMOUS
 public:
   enum Papel { avisoId = Qt::UserRole + 1, titulo, texto, tipo, lida, quando, cabecalho };
   using QAbstractListModel::QAbstractListModel;
-  // The notices of `avisos` (kept by the caller while this lives) at those
-  // indices, their ages counted from `agora`.
-  void trocar(const QList<Json> *avisos, std::vector<int> indices, qint64 agora);
+  // The notices `avisos` (objects inside `resposta`, which this keeps),
+  // their ages counted from `agora`. The same notices in the same order
+  // signal only the rows that changed; anything else resets the list.
+  void trocar(std::shared_ptr<const Json> resposta, std::vector<const Json *> avisos, qint64 agora);
   int rowCount(const QModelIndex &pai = {}) const override;
   QVariant data(const QModelIndex &i, int papel) const override;
   QHash<int, QByteArray> roleNames() const override;
@@ -124,9 +125,11 @@ public:
   Q_INVOKABLE QVariantMap linha(int i) const;
 
 private:
-  const QList<Json> *_avisos = nullptr;
-  std::vector<int> _indices;
-  std::vector<QString> _cabecalhos;
+  QString _grupo(size_t i) const;
+  // A heading above the first row and wherever the group changes.
+  QString _cabecalho(size_t i) const;
+  std::shared_ptr<const Json> _resposta;
+  std::vector<const Json *> _avisos;
   qint64 _agora = 0;
 };
 
@@ -147,7 +150,7 @@ public:
   LinhasDosAvisos *linhas() { return &_linhas; }
   // The visible rows, each as `linha` gives it.
   QVariantList visiveis() const;
-  bool vazio() const { return _avisos.isEmpty(); }
+  bool vazio() const { return _avisos.empty(); }
   bool algumaNaoLida() const;
   bool soNaoLidas() const { return _soNaoLidas; }
   void definirSoNaoLidas(bool v);
@@ -157,6 +160,8 @@ public:
   Q_INVOKABLE void fechouAviso(const QString &id, bool eraLida) { _tarefas.iniciar(_fechou(id, eraLida)); }
   Q_INVOKABLE void marcarTudo() { _tarefas.iniciar(_marcarTudo()); }
 
+  // The first load draws at once the answer the application state already
+  // read, then asks for its own.
   QCoro::Task<void> _carregar();
   QCoro::Task<void> _fechou(QString id, bool eraLida);
   QCoro::Task<void> _marcarTudo();
@@ -167,9 +172,13 @@ Q_SIGNALS:
   void mudou();
 
 private:
+  void _mostrar(std::shared_ptr<const Json> resposta);
   // The visible rows, set once per change of the list or the filter.
   void _refazer();
-  QList<Json> _avisos;
+  // The answer on screen, shared with the application state's copy, and
+  // its notices.
+  std::shared_ptr<const Json> _resposta;
+  std::vector<const Json *> _avisos;
   LinhasDosAvisos _linhas;
   bool _carregando = true;
   bool _soNaoLidas = false;
