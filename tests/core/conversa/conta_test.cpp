@@ -378,6 +378,9 @@ TEST_F(Conta, RotuloDeUsoENaoLidasDasRespostasDoServico) {
   servico.avisar(chave, QStringLiteral("Oi"), QStringLiteral("Um aviso"));
   rodar(a.atualizarNaoLidas());
   EXPECT_EQ(a.naoLidas, 1);
+  // The answer is held for the notices page; a failed read keeps it.
+  ASSERT_TRUE(a.avisosGuardados());
+  EXPECT_EQ(a.avisosGuardados()->at("data").size(), 1u);
   servico.roteirizar(QStringLiteral("GET /v1/qb/inbox"), ServicoDaConta::Resposta::de(200, R"({"nao_lidas":-3})"));
   rodar(a.atualizarNaoLidas());
   EXPECT_EQ(a.naoLidas, 0);
@@ -385,9 +388,18 @@ TEST_F(Conta, RotuloDeUsoENaoLidasDasRespostasDoServico) {
   a.naoLidas = 4;
   rodar(a.atualizarNaoLidas());
   EXPECT_EQ(a.naoLidas, 4);
+  EXPECT_TRUE(a.avisosGuardados());
+  // Another account on the same profile sees none of Ana's notices.
+  servico.criarConta(QStringLiteral("bia@exemplo.test"), QStringLiteral("senha-boa-1"), QStringLiteral("Bia"));
+  entrar(a, QStringLiteral("bia@exemplo.test"));
+  EXPECT_FALSE(a.avisosGuardados());
+  rodar(a.atualizarNaoLidas());
+  ASSERT_TRUE(a.avisosGuardados());
+  EXPECT_EQ(a.avisosGuardados()->at("data").size(), 0u);
 
   a.vizinhos.shell.mostrarNaBandeja = [](InformacoesDaBandeja) {};
   rodar(a.sairDaConta());
+  EXPECT_FALSE(a.avisosGuardados());
   const int antes = avisos;
   a.naoLidas = 4;
   rodar(a.atualizarNaoLidas());

@@ -267,6 +267,46 @@ TEST_P(TelasDaContaNaRaiz, AvisosMarcadosAbertosNaFolhaEFechadosComEscape) {
   EXPECT_FALSE(inbox->algumaNaoLida());
 }
 
+// The page opens on what the unread count last read, with no indicator,
+// and its own load then brings the notice added since.
+TEST_P(TelasDaContaNaRaiz, AvisosGuardadosNaHoraEDepoisOsDaCargaPropria) {
+  const qint64 agora = QDateTime::currentSecsSinceEpoch();
+  servico.avisarCom(chave, QJsonObject{{QStringLiteral("id"), QStringLiteral("v1")}, {QStringLiteral("titulo"), QStringLiteral("Já lido")},
+                                       {QStringLiteral("lida"), true}, {QStringLiteral("criado_em"), double(agora - 90 * 60)}});
+  rodar(estado->atualizarNaoLidas());
+  servico.avisarCom(chave, QJsonObject{{QStringLiteral("id"), QStringLiteral("n1")}, {QStringLiteral("titulo"), QStringLiteral("Chegou agora")},
+                                       {QStringLiteral("lida"), true}, {QStringLiteral("criado_em"), double(agora - 30)}});
+  servico.roteirizar(QStringLiteral("GET /v1/qb/inbox"), ServicoDaConta::Resposta::propria().atrasada(500));
+  controle.abrirPagina(QStringLiteral("avisos"));
+  QQuickItem *lista = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (lista = item(QStringLiteral("listaDeAvisos"))) != nullptr; }, 5000));
+  InboxPageState *inbox = vm<InboxPageState>("InboxPage");
+  ASSERT_TRUE(inbox);
+  EXPECT_FALSE(item(QStringLiteral("carregandoAvisos")));
+  EXPECT_EQ(lista->property("count").toInt(), 1);
+  EXPECT_EQ(inbox->linhas()->linha(0)[QStringLiteral("titulo")].toString(), QStringLiteral("Já lido"));
+  tela::assentar(janela);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lista->property("count").toInt() == 2; }, 5000));
+  // In the service's order, under the one heading both share.
+  EXPECT_EQ(inbox->linhas()->linha(1)[QStringLiteral("titulo")].toString(), QStringLiteral("Chegou agora"));
+  EXPECT_EQ(inbox->linhas()->linha(0)[QStringLiteral("cabecalho")].toString(), QStringLiteral("HOJE"));
+  EXPECT_EQ(inbox->linhas()->linha(1)[QStringLiteral("cabecalho")].toString(), QString());
+  EXPECT_TRUE(item(QStringLiteral("listaDeAvisos")));
+}
+
+// Signed out, nothing held shows: the page says why.
+TEST_P(TelasDaContaNaRaiz, AvisosSemContaNaoMostramOQueFoiGuardado) {
+  servico.avisarCom(chave, QJsonObject{{QStringLiteral("id"), QStringLiteral("v1")}, {QStringLiteral("titulo"), QStringLiteral("Da Ana")},
+                                       {QStringLiteral("lida"), true}, {QStringLiteral("criado_em"), double(QDateTime::currentSecsSinceEpoch())}});
+  rodar(estado->atualizarNaoLidas());
+  ASSERT_TRUE(estado->avisosGuardados());
+  estado->providers.clear();
+  controle.abrirPagina(QStringLiteral("avisos"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texto(QStringLiteral("erroDosAvisos")) == u"Entre na sua conta para ver a caixa."; }, 5000))
+      << texto(QStringLiteral("erroDosAvisos")).toStdString();
+  EXPECT_FALSE(item(QStringLiteral("listaDeAvisos")));
+}
+
 TEST_P(TelasDaContaNaRaiz, FaturasLargasEEstreitasComOComprovanteCopiado) {
   QJsonArray cobrancas;
   const char *estados[] = {"paid", "waiting", "pending", "expired", "refunded"};

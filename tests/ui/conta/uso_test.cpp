@@ -7,6 +7,7 @@
 #include "data/preferencias/cofre_seguro.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
+#include "sync/qb_sync.h"
 #include "tools/servico/servico_da_conta.h"
 #include "ui/conta/aparelhos_da_conta.h"
 #include "ui/conta/regras_do_uso.h"
@@ -18,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -369,6 +371,107 @@ TEST_F(TelasDoUso, AvisosMarcadosNaHoraContagemSegueEFalhaDasLidasGuardaALista) 
   EXPECT_EQ(tela.visiveis().size(), 1);
   EXPECT_EQ(estado->naoLidas, 1);
   telas_da_conta::agoraEmSegundos() = [] { return QDateTime::currentSecsSinceEpoch(); };
+}
+
+// The page opens on the answer the unread count read and keeps its rows
+// when its own load brings the same notices: only the changed rows are
+// signalled, and a notice added since resets the list.
+TEST_F(TelasDoUso, AvisosGuardadosDesenhadosNaHoraETrocadosPelaCargaPropria) {
+  entrar();
+  telas_da_conta::agoraEmSegundos() = [] { return qint64(1'750'000'000); };
+  servico.avisarCom(chave, objeto(R"({"id":"a1","titulo":"Presente","lida":false,"criado_em":1749999970})"));
+  servico.avisarCom(chave, objeto(R"({"id":"a2","titulo":"Antigo","lida":true,"criado_em":1747000000})"));
+  rodar(estado->atualizarNaoLidas());
+  ASSERT_TRUE(estado->avisosGuardados());
+  // Read elsewhere since: the page's own load sees a1 read.
+  rodar(QbSync(servico.baseUrl(), chave).marcarTodasLidas());
+  const int inboxes = pedidosDe(QStringLiteral("GET /v1/qb/inbox"));
+
+  InboxPageState tela;
+  QSignalSpy reinicios(tela.linhas(), &QAbstractItemModel::modelReset);
+  QSignalSpy mudancas(tela.linhas(), &QAbstractItemModel::dataChanged);
+  auto carga = tela._carregar();
+  // Drawn before any request of its own came back, without the indicator.
+  EXPECT_FALSE(tela.carregando());
+  QVariantList v = tela.visiveis();
+  ASSERT_EQ(v.size(), 2);
+  EXPECT_FALSE(v[0].toMap()[QStringLiteral("lida")].toBool());
+  EXPECT_EQ(v[1].toMap()[QStringLiteral("cabecalho")].toString(), QStringLiteral("MAIS ANTIGOS"));
+  EXPECT_TRUE(tela.algumaNaoLida());
+  const int reiniciosAntes = int(reinicios.size());
+  rodar(std::move(carga));
+  EXPECT_GT(pedidosDe(QStringLiteral("GET /v1/qb/inbox")), inboxes);
+  v = tela.visiveis();
+  ASSERT_EQ(v.size(), 2);
+  EXPECT_TRUE(v[0].toMap()[QStringLiteral("lida")].toBool());
+  EXPECT_FALSE(tela.algumaNaoLida());
+  EXPECT_EQ(int(reinicios.size()), reiniciosAntes);
+  ASSERT_EQ(mudancas.size(), 1);
+  EXPECT_EQ(mudancas[0][0].toModelIndex().row(), 0);
+  EXPECT_EQ(mudancas[0][1].toModelIndex().row(), 1);  // its heading follows row 0
+  // Nothing was marked: the load found every notice read.
+  EXPECT_EQ(pedidosDe(QStringLiteral("POST /v1/qb/inbox/lidas")), 1);
+
+  // A notice more is another list.
+  servico.avisarCom(chave, objeto(R"({"id":"a3","titulo":"Novo","lida":true,"criado_em":1749999000})"));
+  rodar(tela._carregar());
+  EXPECT_EQ(int(reinicios.size()), reiniciosAntes + 1);
+  EXPECT_EQ(tela.visiveis().size(), 3);
+  // The filter still narrows the rows it shares with the state.
+  servico.avisarCom(chave, objeto(R"({"id":"a4","titulo":"Agora","lida":false,"criado_em":1749999990})"));
+  rodar(tela._carregar());
+  tela.definirSoNaoLidas(true);
+  v = tela.visiveis();
+  ASSERT_EQ(v.size(), 1);
+  EXPECT_EQ(v[0].toMap()[QStringLiteral("id")].toString(), QStringLiteral("a4"));
+  EXPECT_EQ(v[0].toMap()[QStringLiteral("cabecalho")].toString(), QStringLiteral("HOJE"));
+  telas_da_conta::agoraEmSegundos() = [] { return QDateTime::currentSecsSinceEpoch(); };
+}
+
+// A slow read that ends after a newer one leaves the newer answer held;
+// another profile's answer, or none once signed out, is never shown.
+TEST_F(TelasDoUso, AvisosGuardadosSoOsDaLeituraMaisNovaEDoPerfilDeAgora) {
+  entrar();
+  servico.avisarCom(chave, objeto(R"({"id":"a1","titulo":"Um","lida":false,"criado_em":1749999970})"));
+  servico.roteirizar(QStringLiteral("GET /v1/qb/inbox"), ServicoDaConta::Resposta::propria().atrasada(400));
+  auto antiga = estado->atualizarNaoLidas();
+  // The stand-in answers from this thread: the old answer is taken once
+  // its request arrived.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pedidosDe(QStringLiteral("GET /v1/qb/inbox")) == 1; }, 5000));
+  servico.avisarCom(chave, objeto(R"({"id":"a2","titulo":"Dois","lida":false,"criado_em":1749999980})"));
+  rodar(estado->atualizarNaoLidas());
+  rodar(std::move(antiga));
+  std::shared_ptr<const Json> guardada = estado->avisosGuardados();
+  ASSERT_TRUE(guardada);
+  EXPECT_EQ(guardada->at("data").size(), 2u);
+
+  // A read out when the account's key changed is not kept.
+  servico.roteirizar(QStringLiteral("GET /v1/qb/inbox"), ServicoDaConta::Resposta::propria().atrasada(300));
+  auto durante = estado->atualizarNaoLidas();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pedidosDe(QStringLiteral("GET /v1/qb/inbox")) == 3; }, 5000));
+  estado->esquecerAvisos();
+  rodar(std::move(durante));
+  EXPECT_FALSE(estado->avisosGuardados());
+
+  // Held under another base address: the page shows nothing of it.
+  rodar(estado->atualizarNaoLidas());
+  ASSERT_TRUE(estado->avisosGuardados());
+  estado->providers[0].baseUrl = QStringLiteral("http://127.0.0.1:9/v1");
+  EXPECT_FALSE(estado->avisosGuardados());
+  estado->providers.clear();
+  InboxPageState tela;
+  auto carga = tela._carregar();
+  EXPECT_TRUE(tela.visiveis().isEmpty());
+  rodar(std::move(carga));
+  EXPECT_EQ(tela.erro(), QStringLiteral("Entre na sua conta para ver a caixa."));
+  EXPECT_TRUE(tela.vazio());
+  // Signed out, the state's next refresh drops what it held.
+  rodar(estado->atualizarNaoLidas());
+  estado->providers.append(ProviderProfile{});
+  estado->providers[0].id = QStringLiteral("casa-teste");
+  estado->providers[0].baseUrl = servico.baseUrl();
+  estado->providers[0].qbSync = true;
+  EXPECT_FALSE(estado->avisosGuardados());
 }
 
 TEST_F(TelasDoUso, FaturasPaginamPorVinteEComprovanteCopia) {
