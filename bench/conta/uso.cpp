@@ -284,7 +284,7 @@ int main(int argc, char **argv) {
       r.push_back(e.propria - e.criada);
       assentar();
     }
-    std::printf("[bench] avisos: página criada %.2f ms, até o quadro %.2f ms, a carga própria até as linhas %.2f ms\n",
+    std::printf("[bench] avisos: página criada %.2f ms, dali ao quadro %.2f ms, da criação à carga própria nas linhas %.2f ms\n",
                 bancada::mediana(c), bancada::mediana(q), bancada::mediana(r));
     return 0;
   }
@@ -299,8 +299,6 @@ int main(int argc, char **argv) {
   };
 
   // ---- the bars
-  Quadros qUso, qJanelas, qNua, qNuaTrocada;
-  {
   auto uso = janelaDe(motor, R"(import QtQuick
 import QtQuick.Window
 import Vexora.Conta
@@ -328,7 +326,7 @@ Window { width: 1200; height: 900; UsoPage { anchors.fill: parent } })");
       if (i % 4 == 3) vm->definirFaixa(hoje.addDays(-364), hoje);
       else vm->escolherJanela(i % 4);
     }));
-  qUso = medir(larguras); qJanelas = medir(janelas);
+  const Quadros qUso = medir(larguras), qJanelas = medir(janelas);
   uso.reset();
 
   auto nua = janelaDe(motor, R"(import QtQuick
@@ -347,9 +345,8 @@ Window { width: 1200; height: 900
   QQuickItem *coluna = nua->contentItem()->childItems().value(0);
   for (int i = 0; i < 20; ++i)
     nuasTrocadas.push_back(quadro(*nua, [&] { if (coluna) coluna->setOpacity(i % 2 ? 1.0 : 0.99); }));
-  qNua = medir(nuas); qNuaTrocada = medir(nuasTrocadas);
+  const Quadros qNua = medir(nuas), qNuaTrocada = medir(nuasTrocadas);
   nua.reset();
-  }
 
   // ---- the inbox
   {
@@ -443,7 +440,7 @@ Window { width: 1200; height: 900
   razao("uso, quadro ao trocar a janela", qJanelas.mediana, qNuaTrocada.mediana);
   razao("avisos, primeiro quadro (2.000)", avisos, lista);
   std::printf("[bench] avisos, etapas do primeiro quadro: página criada com as linhas guardadas %.2f ms, "
-              "da criação ao quadro %.2f ms; a carga própria da página até as suas linhas %.2f ms\n",
+              "dali ao quadro %.2f ms; da criação à carga própria da página nas linhas %.2f ms\n",
               bancada::mediana(criadas), bancada::mediana(quadros), bancada::mediana(proprias));
   std::printf("[bench] avisos, troca do modelo (processador do fio da janela): outra lista %.2f ms, a mesma lida de novo %.2f ms\n",
               bancada::mediana(trocasNovas), bancada::mediana(trocasIguais));
