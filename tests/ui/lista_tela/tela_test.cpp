@@ -158,6 +158,11 @@ TEST_P(TelaDaListaNosTemas, AbasSeDizemAbasEMarcamAAberta) {
     }
     return r;
   };
+  // The list tells the tabs of its open one a moment after it changed.
+  const auto soMarcada = [&](const char *n) {
+    const QStringList so{QString::fromLatin1(n)};
+    return QTest::qWaitFor([&] { return marcadas() == so; }, 3000);
+  };
   EXPECT_EQ(marcadas(), QStringList{QStringLiteral("aba-0")});
   foto(QStringLiteral("lista_abas"), escuro);
   const auto peloLeitor = [&](const char *n) {
@@ -168,23 +173,22 @@ TEST_P(TelaDaListaNosTemas, AbasSeDizemAbasEMarcamAAberta) {
   };
   peloLeitor("aba-1");
   EXPECT_TRUE(QTest::qWaitFor([&] { return lista->abaAtual() == 1; }, 3000));
-  EXPECT_EQ(marcadas(), QStringList{QStringLiteral("aba-1")});
+  EXPECT_TRUE(soMarcada("aba-1")) << marcadas().join(u' ').toStdString();
   clicar(QStringLiteral("aba-2"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return lista->abaAtual() == 2; }, 3000));
-  EXPECT_EQ(marcadas(), QStringList{QStringLiteral("aba-2")});
+  EXPECT_TRUE(soMarcada("aba-2")) << marcadas().join(u' ').toStdString();
   // The open tab pressed again stays open; then the first one by the mouse.
   peloLeitor("aba-2");
   clicar(QStringLiteral("aba-2"));
   EXPECT_EQ(marcadas(), QStringList{QStringLiteral("aba-2")});
   clicar(QStringLiteral("aba-0"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return lista->abaAtual() == 0; }, 3000));
-  EXPECT_EQ(marcadas(), QStringList{QStringLiteral("aba-0")});
+  EXPECT_TRUE(soMarcada("aba-0")) << marcadas().join(u' ').toStdString();
   // A tab opened from elsewhere is the one checked, after a press too.
   peloLeitor("aba-1");
   lista->irParaAba(2);
   EXPECT_TRUE(QTest::qWaitFor([&] { return lista->abaAtual() == 2; }, 3000));
-  assentar();
-  EXPECT_EQ(marcadas(), QStringList{QStringLiteral("aba-2")});
+  EXPECT_TRUE(soMarcada("aba-2")) << marcadas().join(u' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDaListaNosTemas, ::testing::Values(false, true));
