@@ -115,9 +115,9 @@ TEST_F(Estado, PorQueNaoDaParaConversar) {
   AppState &a = criar();
   a.vizinhos.projetos.projetosRecentes = [] {
     return QList<ProjetoConhecido>{
-        {QStringLiteral("remoto"), OndeMora::ssh, QStringLiteral("ana"), QStringLiteral("srv"), {}},
-        {QStringLiteral("rede"), OndeMora::rede, {}, QStringLiteral("pc-casa"), QStringLiteral("")},
-        {QStringLiteral("local"), OndeMora::local, {}, {}, {}}};
+        {QStringLiteral("remoto"), OndeMora::ssh, QStringLiteral("ana"), QStringLiteral("srv"), {}, {}},
+        {QStringLiteral("rede"), OndeMora::rede, {}, QStringLiteral("pc-casa"), QStringLiteral(""), {}},
+        {QStringLiteral("local"), OndeMora::local, {}, {}, {}, {}}};
   };
   std::optional<EstadoDoTerminal> terminal;
   a.vizinhos.terminais.terminalDe = [&](QString) { return terminal; };

@@ -214,8 +214,8 @@ TEST_F(Espaco, ExcluirPastaComConversasRecusaEProjetoLocalEEsquecido) {
   Vizinhos v;
   QStringList esquecidos;
   v.projetos.projetosRecentes = [] {
-    return QList<ProjetoConhecido>{ProjetoConhecido{QStringLiteral("app"), OndeMora::local},
-                                   ProjetoConhecido{QStringLiteral("servidor"), OndeMora::ssh}};
+    return QList<ProjetoConhecido>{ProjetoConhecido{QStringLiteral("app"), OndeMora::local, {}, {}, {}, {}},
+                                   ProjetoConhecido{QStringLiteral("servidor"), OndeMora::ssh, {}, {}, {}, {}}};
   };
   v.projetos.esquecerProjeto = [&esquecidos](QString nome) -> QCoro::Task<void> {
     esquecidos << nome;
