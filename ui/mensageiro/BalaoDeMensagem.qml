@@ -50,7 +50,7 @@ Item {
         if (nota) return
         if (!(_midia && _midia.abrirFoto())) abrirMenuNoMeio()
     }
-    function abrirMenuNoMeio() { if (!nota) abrirMenu(caixa.width / 2, caixa.height / 2) }
+    function abrirMenuNoMeio() { if (!nota) abrirMenu(caixa.width / 2, caixa.height / 2, true) }
 
     // ---- note ----
     Loader {
@@ -332,7 +332,9 @@ Item {
         border.width: 2
     }
 
-    function abrirMenu(px, py) {
+    // Opened by the keyboard or a screen reader, the menu gives the focus
+    // back to this bubble when it closes.
+    function abrirMenu(px, py, peloTeclado) {
         if (!vista || !menu) return
         const m = vista.menuDe(linha.id)
         const itens = []
@@ -344,7 +346,7 @@ Item {
         popup.itens = itens
         popup.alvo = linha.id
         popup.texto = linha.texto
-        popup.origem = balao
+        popup.origem = peloTeclado === true ? balao : null
         const p = caixa.mapToItem(popup.parent, px, py)
         popup.x = Math.min(p.x, popup.parent.width - popup.width)
         popup.y = Math.min(p.y, popup.parent.height - 100)
