@@ -3,8 +3,10 @@
 #include "tests/support/rodar.h"
 
 #include <QProcess>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,12 +99,24 @@ TEST_F(IndiceDoProjeto, TurnoSegueComOMapaAnteriorQuandoACaminhadaAtrasa) {
   EXPECT_FALSE(tem(rodar(servico.mapaDoTurno(projeto.path())), QStringLiteral("src/novo.ts")));
   EXPECT_TRUE(tem(QCoro::waitFor(std::move(emCurso)), QStringLiteral("src/novo.ts")));
 
-  // A walk of thousands of files cannot end within a millisecond.
+  // A walk that cannot end within the deadline: the pool's threads it runs
+  // on are held until the turn has gone on (a loaded machine otherwise let
+  // a fast walk's answer be read before the deadline's timer).
   for (int i = 0; i < 3000; ++i)
     escrever(projeto.path() + QStringLiteral("/gerado/m%1.ts").arg(i), "export class M {}\n");
   servico.invalidar(projeto.path(), QStringLiteral("gerado"));
-  EXPECT_FALSE(tem(rodar(servico.mapaDoTurno(projeto.path(), std::chrono::milliseconds(1))),
-                   QStringLiteral("gerado/m0.ts")));
+  QThreadPool *pool = QThreadPool::globalInstance();
+  const int fios = pool->maxThreadCount();
+  QSemaphore presos, soltar;
+  for (int i = 0; i < fios; ++i)
+    pool->start([&] {
+      presos.release();
+      soltar.acquire();
+    });
+  presos.acquire(fios);
+  const auto noPrazo = rodar(servico.mapaDoTurno(projeto.path(), std::chrono::milliseconds(1)));
+  soltar.release(fios);
+  EXPECT_FALSE(tem(noPrazo, QStringLiteral("gerado/m0.ts")));
   EXPECT_TRUE(tem(rodar(servico.mapear(projeto.path())), QStringLiteral("gerado/m0.ts")));
 }
 
