@@ -68,10 +68,10 @@ Item {
         sourceSize.width: width * Screen.devicePixelRatio
         Accessible.role: Accessible.Graphic
         Accessible.name: midia.tipo === "sticker" ? Idioma.t("Figurinha") : Idioma.t("Foto")
-        TapHandler { onTapped: if (imagem.status === Image.Ready) zoom.popup().abrir() }
+        TapHandler { onTapped: midia.abrirFoto() }
     }
-    // What a tap on the picture does, for the keyboard and a screen reader:
-    // false when there is no picture to open.
+    // What a tap on the picture does, and the keyboard's and a screen
+    // reader's press of its bubble: false when there is no picture to open.
     function abrirFoto(): bool {
         if (!vm.imagem || imagem.status !== Image.Ready) return false
         zoom.popup().abrir()

@@ -352,9 +352,10 @@ QCoro::Task<void> ConversaDeMensagens::_salvarRascunho(QString texto) {
   } catch (...) {
     co_return;
   }
-  // The inbox's row shows the draft: a read it made before this write
-  // (after a send, say) holds the old one.
-  if (_estado) _estado->avisarMudanca();
+  // An emptied draft (a send, a cleared field) tells the inbox at once: a
+  // read its row made before this write holds the old one. A draft being
+  // typed waits for the next change, not a reload per pause.
+  if (_estado && texto.isEmpty()) _estado->avisarMudanca();
 }
 
 void ConversaDeMensagens::enviar(const QString &texto) {
