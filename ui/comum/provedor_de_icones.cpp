@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+
+#include <algorithm>
 
 namespace {
 QString caminho(const QString &nome) { return QStringLiteral(":/vexora/assets/icones/") + nome + QStringLiteral(".svg"); }
@@ -30,16 +33,28 @@ ConjuntoDeIcones *ConjuntoDeIcones::create(QQmlEngine *, QJSEngine *) {
   return um;
 }
 
+bool ConjuntoDeIcones::tem(const QString &nome) {
+  static QHash<QString, bool> vistos;
+  const auto it = vistos.constFind(nome);
+  if (it != vistos.constEnd()) return *it;
+  const bool existe = ProvedorDeIcones::existe(nome);
+  // Names come from the program's own screens; a bound keeps a stray loop
+  // from growing it.
+  if (vistos.size() < 4096) vistos.insert(nome, existe);
+  return existe;
+}
+
 QImage ProvedorDeIcones::requestImage(const QString &id, QSize *size, const QSize &requestedSize) {
-  const qsizetype barra = id.indexOf(QLatin1Char('/'));
-  const QString nome = barra < 0 ? id : id.left(barra);
-  if (!existe(nome)) return {};
-  QColor cor(QStringLiteral("#181C25"));
-  if (barra >= 0) {
-    static const QRegularExpression hex(QStringLiteral("^([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"));
-    const QString pedida = id.mid(barra + 1);
-    if (hex.match(pedida).hasMatch()) cor = QColor(QLatin1Char('#') + pedida);
-  }
+  const QStringList partes = id.split(QLatin1Char('/'));
+  const QString &nome = partes[0];
+  if (!existe(nome) || partes.size() > 4) return {};
+  static const QRegularExpression hex(QStringLiteral("^([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"));
+  const auto corDe = [&](qsizetype i, QColor padrao) {
+    return i < partes.size() && hex.match(partes[i]).hasMatch() ? QColor(QLatin1Char('#') + partes[i]) : padrao;
+  };
+  const QColor cor = corDe(1, QColor(QStringLiteral("#181C25")));
+  const QColor fundo = corDe(2, Qt::transparent);
+  const int parte = partes.size() > 3 ? std::clamp(partes[3].toInt(), 10, 100) : 100;
   QSvgRenderer desenho(caminho(nome));
   if (!desenho.isValid()) return {};
   QSize lado = desenho.defaultSize();
@@ -49,13 +64,25 @@ QImage ProvedorDeIcones::requestImage(const QString &id, QSize *size, const QSiz
                        requestedSize.height() > 0 ? requestedSize.height() : requestedSize.width(), Qt::KeepAspectRatio);
   // An icon is never drawn larger than a tile of the screen.
   lado = lado.boundedTo(QSize(512, 512));
-  QImage imagem(lado, QImage::Format_ARGB32_Premultiplied);
-  imagem.fill(Qt::transparent);
-  QPainter p(&imagem);
+  const QSize doDesenho = lado * parte / 100;
+  if (doDesenho.isEmpty()) return {};
+  QImage icone(doDesenho, QImage::Format_ARGB32_Premultiplied);
+  icone.fill(Qt::transparent);
+  QPainter p(&icone);
   p.setRenderHint(QPainter::Antialiasing);
   desenho.render(&p);
   p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-  p.fillRect(imagem.rect(), cor);
+  p.fillRect(icone.rect(), cor);
   p.end();
+  if (fundo.alpha() == 0) return icone;
+  QImage imagem(lado, QImage::Format_ARGB32_Premultiplied);
+  imagem.fill(Qt::transparent);
+  QPainter d(&imagem);
+  d.setRenderHint(QPainter::Antialiasing);
+  d.setPen(Qt::NoPen);
+  d.setBrush(fundo);
+  d.drawEllipse(imagem.rect());
+  d.drawImage((lado.width() - doDesenho.width()) / 2, (lado.height() - doDesenho.height()) / 2, icone);
+  d.end();
   return imagem;
 }

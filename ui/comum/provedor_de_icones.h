@@ -8,7 +8,9 @@
 // ":/vexora/assets/icones/<name>.svg" drawn at the asked size in one
 // colour (hex, "rrggbb" or "aarrggbb"; the theme's text colour when left
 // out). Each icon is drawn in black; its shapes keep their coverage and
-// take the colour.
+// take the colour. "<name>/<colour>/<ground>/<percent>" draws it on a disc
+// of the ground colour filling the image, the icon that share of its side:
+// a list row's badge is then one cached picture, not a circle and an icon.
 class ProvedorDeIcones : public QQuickImageProvider {
 public:
   ProvedorDeIcones();
@@ -31,5 +33,7 @@ class ConjuntoDeIcones : public QObject {
 
 public:
   static ConjuntoDeIcones *create(QQmlEngine *, QJSEngine *);
-  Q_INVOKABLE static bool tem(const QString &nome) { return ProvedorDeIcones::existe(nome); }
+  // Asked by every icon as it is made, on the window's thread: each name is
+  // looked up in the set once.
+  Q_INVOKABLE static bool tem(const QString &nome);
 };

@@ -12,13 +12,33 @@ Rectangle {
     color: Tema.fundo
     InboxPageState { id: vm }
     PessoaDoAvatar { id: pessoa }
-    Component.onCompleted: vm.carregar()
+    Component.onCompleted: vm.primeiraCarga(Window.window)
 
     function corDe(tipo: string): color {
         return tipo === "presente" ? "#16A34A" : tipo === "quimbo" ? "#2563EB" : Tema.sobreSuperficieVariante
     }
     function iconeDe(tipo: string): string {
         return tipo === "presente" ? "estrela" : tipo === "quimbo" ? "ajuda" : "sino"
+    }
+    // What every row shares, worked out once for the page: its fonts, the
+    // words a screen reader adds, and the badge of each kind of notice,
+    // read or not (the icon on its disc, one picture).
+    readonly property font letraDoTitulo: Qt.font({ family: Tema.familia, pixelSize: Tema.tamanho(13.5), weight: Font.Medium })
+    readonly property font letraDoTituloNaoLido: Qt.font({ family: Tema.familia, pixelSize: Tema.tamanho(13.5), weight: Font.Bold })
+    readonly property font letraDoCorpo: Qt.font({ family: Tema.familia, pixelSize: Tema.tamanho(12.5) })
+    readonly property font letraDoTempo: Qt.font({ family: Tema.familia, pixelSize: Tema.tamanho(11) })
+    readonly property string palavraLida: Idioma.t("lida")
+    readonly property string palavraNaoLida: Idioma.t("não lida")
+    readonly property var discos: {
+        const r = {}
+        for (const tipo of ["presente", "quimbo", "geral"]) {
+            for (const lida of [false, true]) {
+                const cor = lida ? Tema.sobreSuperficieVariante : corDe(tipo)
+                const fundo = lida ? Tema.superficieAlta : Qt.rgba(0.145, 0.388, 0.922, 0.18)
+                r[lida ? tipo + " lida" : tipo] = "image://icone/" + iconeDe(tipo) + "/" + String(cor).slice(1) + "/" + String(fundo).slice(1) + "/47"
+            }
+        }
+        return r
     }
     function abrir(aviso: var) {
         const f = folha.popup() as DialogoVexora
@@ -41,24 +61,30 @@ Rectangle {
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
-        BotaoDeFerramenta {
-            objectName: "soNaoLidas"
-            visible: vm.algumaNaoLida
-            icone: "balao"
-            checkable: true
-            checked: vm.soNaoLidas
-            dica: vm.soNaoLidas ? Idioma.t("Ver todas") : Idioma.t("Só as não lidas")
-            Accessible.name: dica
-            Accessible.checkable: true
-            Accessible.checked: checked
-            onClicked: vm.soNaoLidas = !vm.soNaoLidas
-        }
-        Botao {
-            objectName: "marcarTudo"
-            visible: vm.algumaNaoLida
-            flat: true
-            text: Idioma.t("Marcar tudo")
-            onClicked: vm.marcarTudo()
+        // Made only while a notice is unread, when they show.
+        Loader {
+            active: vm.algumaNaoLida
+            visible: active
+            sourceComponent: RowLayout {
+                spacing: 8
+                BotaoDeFerramenta {
+                    objectName: "soNaoLidas"
+                    icone: "balao"
+                    checkable: true
+                    checked: vm.soNaoLidas
+                    dica: vm.soNaoLidas ? Idioma.t("Ver todas") : Idioma.t("Só as não lidas")
+                    Accessible.name: dica
+                    Accessible.checkable: true
+                    Accessible.checked: checked
+                    onClicked: vm.soNaoLidas = !vm.soNaoLidas
+                }
+                Botao {
+                    objectName: "marcarTudo"
+                    flat: true
+                    text: Idioma.t("Marcar tudo")
+                    onClicked: vm.marcarTudo()
+                }
+            }
         }
         AvatarUsuario {
             objectName: "avatarDosAvisos"
@@ -74,42 +100,50 @@ Rectangle {
         anchors { top: cabecalho.bottom; bottom: parent.bottom; topMargin: 12 }
         width: Math.min(pagina.width, 860)
         x: (pagina.width - width) / 2
-        IndicadorDeEspera {
-            objectName: "carregandoAvisos"
+        // The page's states, each made when it shows: the list with the
+        // rows the state held is usually all the first frame needs.
+        Loader {
             anchors.centerIn: parent
-            visible: vm.carregando
-            running: visible
+            active: vm.carregando
+            sourceComponent: IndicadorDeEspera {
+                objectName: "carregandoAvisos"
+                running: true
+            }
         }
-        Label {
-            objectName: "erroDosAvisos"
-            visible: !vm.carregando && vm.erro !== ""
+        Loader {
+            active: !vm.carregando && vm.erro !== ""
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 24 }
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: vm.erro
-            textFormat: Text.PlainText
-            color: Tema.sobreSuperficieVariante
-            font.family: Tema.familia
-            font.pixelSize: Tema.tamanho(14)
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-        }
-        Column {
-            objectName: "semAvisos"
-            visible: !vm.carregando && vm.erro === "" && vm.vazio
-            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 24 }
-            spacing: 8
-            Icone { anchors.horizontalCenter: parent.horizontalCenter; nome: "mensagens"; lado: 40; cor: Tema.sobreSuperficieVariante }
-            Label {
-                width: parent.width
+            sourceComponent: Label {
+                objectName: "erroDosAvisos"
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: Idioma.t("Nada por aqui ainda. É onde a Quimbo avisa o que você ganhou e o que mudou na sua conta.")
+                text: vm.erro
+                textFormat: Text.PlainText
                 color: Tema.sobreSuperficieVariante
                 font.family: Tema.familia
-                font.pixelSize: Tema.tamanho(13)
+                font.pixelSize: Tema.tamanho(14)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
+            }
+        }
+        Loader {
+            active: !vm.carregando && vm.erro === "" && vm.vazio
+            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 24 }
+            sourceComponent: Column {
+                objectName: "semAvisos"
+                spacing: 8
+                Icone { anchors.horizontalCenter: parent.horizontalCenter; nome: "mensagens"; lado: 40; cor: Tema.sobreSuperficieVariante }
+                Label {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: Idioma.t("Nada por aqui ainda. É onde a Quimbo avisa o que você ganhou e o que mudou na sua conta.")
+                    color: Tema.sobreSuperficieVariante
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(13)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
             }
         }
         ListView {
@@ -131,9 +165,39 @@ Rectangle {
             Keys.onEnterPressed: if (currentIndex >= 0 && currentIndex < count) pagina.abrir(vm.linhas.linha(currentIndex))
             Accessible.role: Accessible.List
             Accessible.name: Idioma.t("Meus avisos")
-            // Drawn with plain items, not a styled delegate and labels: a row
-            // is built for each notice scrolled into sight, and the styled
-            // ones took most of the first frame.
+            // One hover and one tap for the whole list, not a pair in each
+            // row: a row is built for each notice scrolled into sight.
+            readonly property int pairada: pairar.hovered ? linhaEm(pairar.point.position) : -1
+            function linhaEm(ponto: point): int {
+                const p = pairar.parent.mapToItem(contentItem, ponto)
+                return indexAt(p.x, p.y)
+            }
+            HoverHandler { id: pairar }
+            TapHandler {
+                onTapped: (evento) => {
+                    const i = lista.linhaEm(evento.position)
+                    if (i < 0) return
+                    lista.currentIndex = i
+                    pagina.abrir(vm.linhas.linha(i))
+                }
+            }
+            // The heading of each age group, above its first row.
+            section.property: "grupo"
+            section.delegate: Text {
+                required property string section
+                height: 34
+                verticalAlignment: Text.AlignBottom
+                bottomPadding: 6
+                text: section
+                color: Tema.sobreSuperficieVariante
+                font.family: Tema.familia
+                font.pixelSize: Tema.tamanho(11)
+                font.weight: Font.Bold
+                font.letterSpacing: 0.6
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            // Drawn with plain items, not a styled delegate and labels.
             delegate: Rectangle {
                 id: linha
                 required property int index
@@ -142,84 +206,54 @@ Rectangle {
                 required property string tipo
                 required property bool lida
                 required property string quando
-                required property string cabecalho
-                readonly property real topo: cabecalho !== "" ? 34 : 0
                 width: lista.width
-                // A height of its own: a row laid out later would read 0 and
-                // make the list build every row at once.
-                height: topo + 72
+                height: 72
                 radius: 10
-                color: linha.ListView.isCurrentItem && lista.activeFocus ? Tema.foco : pairar.hovered ? Tema.pairar : "transparent"
+                color: linha.ListView.isCurrentItem && lista.activeFocus ? Tema.foco : lista.pairada === index ? Tema.pairar : "transparent"
                 Accessible.role: Accessible.ListItem
-                Accessible.name: titulo + ", " + quando + ", " + (lida ? Idioma.t("lida") : Idioma.t("não lida"))
+                Accessible.name: titulo + ", " + quando + ", " + (lida ? pagina.palavraLida : pagina.palavraNaoLida)
                 Accessible.onPressAction: pagina.abrir(vm.linhas.linha(index))
-                HoverHandler { id: pairar }
-                TapHandler {
-                    onTapped: {
-                        lista.currentIndex = linha.index
-                        pagina.abrir(vm.linhas.linha(linha.index))
-                    }
+                Image {
+                    x: 8
+                    y: 17
+                    width: 38
+                    height: 38
+                    sourceSize.width: 38
+                    sourceSize.height: 38
+                    source: pagina.discos[linha.lida ? linha.tipo + " lida" : linha.tipo]
                 }
                 Text {
-                    visible: linha.cabecalho !== ""
-                    y: 14
-                    text: linha.cabecalho
-                    color: Tema.sobreSuperficieVariante
-                    font.family: Tema.familia
-                    font.pixelSize: Tema.tamanho(11)
-                    font.weight: Font.Bold
-                    font.letterSpacing: 0.6
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
-                }
-                Rectangle {
-                    id: circulo
-                    x: 8
-                    y: linha.topo + (72 - height) / 2
-                    width: 38; height: 38; radius: 19
-                    color: linha.lida ? Tema.superficieAlta : Qt.rgba(0.145, 0.388, 0.922, 0.18)
-                    Icone {
-                        anchors.centerIn: parent
-                        nome: pagina.iconeDe(linha.tipo)
-                        cor: linha.lida ? Tema.sobreSuperficieVariante : pagina.corDe(linha.tipo)
-                        lado: 18
-                    }
-                }
-                Column {
-                    x: circulo.x + circulo.width + 12
-                    y: linha.topo + (72 - height) / 2
+                    id: tituloDaLinha
+                    x: 58
+                    y: (72 - height - 2 - corpoDaLinha.height) / 2
                     width: tempo.x - 12 - x
-                    spacing: 2
-                    Text {
-                        width: parent.width
-                        text: linha.titulo
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        color: Tema.sobreSuperficie
-                        font.family: Tema.familia
-                        font.pixelSize: Tema.tamanho(13.5)
-                        font.weight: linha.lida ? Font.Medium : Font.Bold
-                    }
-                    Text {
-                        width: parent.width
-                        text: linha.texto
-                        textFormat: Text.PlainText
-                        maximumLineCount: 2
-                        wrapMode: Text.Wrap
-                        elide: Text.ElideRight
-                        color: Tema.sobreSuperficieVariante
-                        font.family: Tema.familia
-                        font.pixelSize: Tema.tamanho(12.5)
-                    }
+                    text: linha.titulo
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Tema.sobreSuperficie
+                    font: linha.lida ? pagina.letraDoTitulo : pagina.letraDoTituloNaoLido
+                }
+                Text {
+                    id: corpoDaLinha
+                    x: 58
+                    y: tituloDaLinha.y + tituloDaLinha.height + 2
+                    width: tituloDaLinha.width
+                    text: linha.texto
+                    textFormat: Text.PlainText
+                    maximumLineCount: 2
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                    color: Tema.sobreSuperficieVariante
+                    font: pagina.letraDoCorpo
                 }
                 Text {
                     id: tempo
                     x: linha.width - width - 8
-                    y: linha.topo + 14
+                    y: 14
                     text: linha.quando
+                    textFormat: Text.PlainText
                     color: Tema.sobreSuperficieVariante
-                    font.family: Tema.familia
-                    font.pixelSize: Tema.tamanho(11)
+                    font: pagina.letraDoTempo
                 }
             }
         }

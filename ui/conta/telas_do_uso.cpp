@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace telas_da_conta {
 
@@ -187,15 +188,10 @@ void LinhasDosAvisos::trocar(std::shared_ptr<const Json> resposta, std::vector<c
     endResetModel();
     return;
   }
-  // Another clock moves every age; otherwise only the notices that differ,
-  // and the row after each (its heading follows the row before).
+  // Another clock moves every age; otherwise only the notices that differ.
   std::vector<bool> mudou(n, agora != _agora);
   if (agora == _agora)
-    for (size_t i = 0; i < n; ++i)
-      if (*avisos[i] != *_avisos[i]) {
-        mudou[i] = true;
-        if (i + 1 < n) mudou[i + 1] = true;
-      }
+    for (size_t i = 0; i < n; ++i) mudou[i] = mudou[i] || *avisos[i] != *_avisos[i];
   _resposta = std::move(resposta);
   _avisos = std::move(avisos);
   _agora = agora;
@@ -233,14 +229,14 @@ QVariant LinhasDosAvisos::data(const QModelIndex &i, int papel) const {
   }
   case lida: return uso::lida(a);
   case quando: return uso::quando(uso::criadoEm(a), _agora);
-  case cabecalho: return _cabecalho(size_t(i.row()));
+  case grupo: return _grupo(size_t(i.row())).toUpper();
   default: return {};
   }
 }
 
 QHash<int, QByteArray> LinhasDosAvisos::roleNames() const {
   return {{avisoId, "avisoId"},     {titulo, "titulo"}, {texto, "texto"},         {tipo, "tipo"},
-          {lida, "lida"}, {quando, "quando"}, {cabecalho, "cabecalho"}};
+          {lida, "lida"}, {quando, "quando"}, {grupo, "grupo"}};
 }
 
 QVariantMap LinhasDosAvisos::linha(int i) const {
@@ -250,7 +246,15 @@ QVariantMap LinhasDosAvisos::linha(int i) const {
   return m;
 }
 
-InboxPageState::InboxPageState(QObject *parent) : QObject(parent) {}
+InboxPageState::InboxPageState(QObject *parent) : QObject(parent) {
+  // The answer the state already read is in the rows before the list is
+  // made: its first frame draws them, with no reset or second pass.
+  if (!ServicosDaConta::instance().ganchos.estado) return;
+  if (std::shared_ptr<const Json> guardada = estado().avisosGuardados()) {
+    _mostrar(std::move(guardada));
+    _carregando = false;
+  }
+}
 
 QVariantMap InboxPageState::linha(const Json &a, qint64 agora) {
   const QString tipo = uso::texto(a, "tipo");
@@ -275,6 +279,7 @@ void InboxPageState::_mostrar(std::shared_ptr<const Json> resposta) {
     }
   }
   _resposta = std::move(resposta);
+  _algumaNaoLida = std::any_of(_avisos.begin(), _avisos.end(), [](const Json *a) { return !uso::lida(*a); });
   _refazer();
 }
 
@@ -295,8 +300,21 @@ QVariantList InboxPageState::visiveis() const {
   return r;
 }
 
-bool InboxPageState::algumaNaoLida() const {
-  return std::any_of(_avisos.begin(), _avisos.end(), [](const Json *a) { return !uso::lida(*a); });
+void InboxPageState::carregar() {
+  disconnect(_espera);
+  _espera = {};
+  _tarefas.iniciar(_carregar());
+}
+
+void InboxPageState::primeiraCarga(QQuickWindow *janela) {
+  if (!janela || !_resposta) return carregar();
+  // The refresh is not what that frame needs; a window that draws nothing
+  // yet (hidden, minimised) still gets it soon.
+  const auto agora = [this] {
+    if (_espera) carregar();
+  };
+  _espera = connect(janela, &QQuickWindow::frameSwapped, this, agora, Qt::QueuedConnection);
+  QTimer::singleShot(500, this, agora);
 }
 
 void InboxPageState::definirSoNaoLidas(bool v) {
@@ -309,19 +327,14 @@ void InboxPageState::definirSoNaoLidas(bool v) {
 QCoro::Task<void> InboxPageState::_carregar() {
   Guarda eu(this);
   const quint64 minha = ++_geracao;
-  _erro.clear();
-  // Reloads give way to the indicator; the first load, when the state
-  // holds this account's last answer, shows that until its own comes.
-  bool desenhada = false;
-  if (minha == 1) {
-    std::shared_ptr<const Json> guardada = estado().avisosGuardados();
-    if (guardada) {
-      _mostrar(std::move(guardada));
-      desenhada = true;
-    }
+  // Reloads give way to the indicator; the first load keeps what the state
+  // held when the page was made until its own answer comes.
+  const bool carregando = minha > 1 || !_resposta;
+  if (carregando != _carregando || !_erro.isEmpty()) {
+    _erro.clear();
+    _carregando = carregando;
+    Q_EMIT mudou();
   }
-  _carregando = !desenhada;
-  Q_EMIT mudou();
   std::exception_ptr falha;
   try {
     const std::optional<ProviderProfile> perfil = estado().syncProvider();

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QObject>
+#include <QQuickWindow>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -112,11 +113,12 @@ class LinhasDosAvisos : public QAbstractListModel {
   Q_OBJECT
   QML_ANONYMOUS
 public:
-  enum Papel { avisoId = Qt::UserRole + 1, titulo, texto, tipo, lida, quando, cabecalho };
+  enum Papel { avisoId = Qt::UserRole + 1, titulo, texto, tipo, lida, quando, grupo };
   using QAbstractListModel::QAbstractListModel;
   // The notices `avisos` (objects inside `resposta`, which this keeps),
   // their ages counted from `agora`. The same notices in the same order
   // signal only the rows that changed; anything else resets the list.
+  // Each row names its group; the list draws a heading where it changes.
   void trocar(std::shared_ptr<const Json> resposta, std::vector<const Json *> avisos, qint64 agora);
   int rowCount(const QModelIndex &pai = {}) const override;
   QVariant data(const QModelIndex &i, int papel) const override;
@@ -151,11 +153,14 @@ public:
   // The visible rows, each as `linha` gives it.
   QVariantList visiveis() const;
   bool vazio() const { return _avisos.empty(); }
-  bool algumaNaoLida() const;
+  bool algumaNaoLida() const { return _algumaNaoLida; }
   bool soNaoLidas() const { return _soNaoLidas; }
   void definirSoNaoLidas(bool v);
 
-  Q_INVOKABLE void carregar() { _tarefas.iniciar(_carregar()); }
+  Q_INVOKABLE void carregar();
+  // The page's first load, the page shown in `janela`: with the rows the
+  // state held on screen, it starts once the frame that draws them is out.
+  Q_INVOKABLE void primeiraCarga(QQuickWindow *janela);
   // The sheet of the notice at that index of the visible ones was closed.
   Q_INVOKABLE void fechouAviso(const QString &id, bool eraLida) { _tarefas.iniciar(_fechou(id, eraLida)); }
   Q_INVOKABLE void marcarTudo() { _tarefas.iniciar(_marcarTudo()); }
@@ -182,6 +187,9 @@ private:
   LinhasDosAvisos _linhas;
   bool _carregando = true;
   bool _soNaoLidas = false;
+  bool _algumaNaoLida = false;
+  // The first load waiting for the window's frame.
+  QMetaObject::Connection _espera;
   QString _erro;
   quint64 _geracao = 0;
   TarefasDaTela _tarefas;

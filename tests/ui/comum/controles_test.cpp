@@ -350,7 +350,21 @@ TEST(IconesDoTema, CadaIconeSaiNaCorENoTamanhoPedidos) {
   }
   EXPECT_EQ(p.requestImage(QStringLiteral("marca"), nullptr, QSize(4000, 4000)).size(), QSize(512, 512));
   EXPECT_EQ(p.requestImage(QStringLiteral("marca/ff000080"), nullptr, QSize(16, 16)).size(), QSize(16, 16));
-  for (const char *id : {"../icone", "marca.svg", "", "nada", "../marca/000000", "%2e%2e/marca"})
+  // On a disc: the ground fills the circle and leaves the corners clear, the
+  // icon keeps its colour at the share of the side asked, in the middle.
+  const QImage disco = p.requestImage(QStringLiteral("marca/ffffff/2563eb/50"), nullptr, QSize(40, 40));
+  ASSERT_EQ(disco.size(), QSize(40, 40));
+  EXPECT_EQ(disco.pixelColor(1, 1).alpha(), 0);
+  EXPECT_EQ(disco.pixelColor(20, 2), QColor(0x25, 0x63, 0xeb));
+  int branco = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (disco.pixelColor(x, y) == Qt::white) {
+        ++branco;
+        EXPECT_TRUE(x >= 10 && x < 30 && y >= 10 && y < 30) << x << "," << y;
+      }
+  EXPECT_GT(branco, 8);
+  for (const char *id : {"../icone", "marca.svg", "", "nada", "../marca/000000", "%2e%2e/marca", "marca/000000/ffffff/50/x"})
     EXPECT_TRUE(p.requestImage(QString::fromLatin1(id), nullptr, QSize(16, 16)).isNull()) << id;
   EXPECT_TRUE(ConjuntoDeIcones::tem(QStringLiteral("fechar")));
   EXPECT_FALSE(ConjuntoDeIcones::tem(QStringLiteral("\u2715")));

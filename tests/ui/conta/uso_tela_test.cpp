@@ -235,10 +235,13 @@ TEST_P(TelasDaContaNaRaiz, AvisosMarcadosAbertosNaFolhaEFechadosComEscape) {
   Q_EMIT estado->mudou();
   EXPECT_EQ(avatar->property("nome").toString(), QStringLiteral("ana Souza"));
   foto(QStringLiteral("avisos_lista"));
-  QStringList linhas;
+  QStringList linhas, titulos;
   tela::arvore(QAccessible::queryAccessibleInterface(janela), [&](QAccessibleInterface *a) {
     if (a->role() == QAccessible::ListItem) linhas << a->text(QAccessible::Name);
+    if (a->role() == QAccessible::Heading) titulos << a->text(QAccessible::Name);
   });
+  // A heading above the first notice of each age group.
+  for (const char *grupo : {"HOJE", "ONTEM", "MAIS ANTIGOS"}) EXPECT_TRUE(titulos.contains(QString::fromUtf8(grupo))) << titulos.join(u'|').toStdString();
   EXPECT_TRUE(linhas.contains(QStringLiteral("Você ganhou 7 dias de Pro, há 0 min, não lida"))) << linhas.join(u'|').toStdString();
   EXPECT_TRUE(linhas.contains(QStringLiteral("<b>Mudamos os limites</b>, há 1 d, lida"))) << linhas.join(u'|').toStdString();
 
@@ -254,6 +257,9 @@ TEST_P(TelasDaContaNaRaiz, AvisosMarcadosAbertosNaFolhaEFechadosComEscape) {
   EXPECT_EQ(texto(QStringLiteral("tituloDaFolha")), QStringLiteral("<b>Mudamos os limites</b>"));
   QTest::keyClick(janela, Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::itemVisivel(janela, QStringLiteral("folhaDoAviso")); }, 2000));
+  // The pointer over the second notice (below its heading) lights that row.
+  QTest::mouseMove(janela, lista->mapToScene(QPointF(lista->width() / 2, 160)).toPoint());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lista->property("pairada").toInt() == 1; }, 2000)) << lista->property("pairada").toInt();
   QTest::mouseClick(janela, Qt::LeftButton, {}, lista->mapToScene(QPointF(lista->width() / 2, 40)).toPoint());
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("folhaDoAviso")));
   foto(QStringLiteral("avisos_folha"));

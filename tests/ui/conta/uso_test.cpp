@@ -373,9 +373,9 @@ TEST_F(TelasDoUso, AvisosMarcadosNaHoraContagemSegueEFalhaDasLidasGuardaALista) 
   telas_da_conta::agoraEmSegundos() = [] { return QDateTime::currentSecsSinceEpoch(); };
 }
 
-// The page opens on the answer the unread count read and keeps its rows
-// when its own load brings the same notices: only the changed rows are
-// signalled, and a notice added since resets the list.
+// The page is made with the answer the unread count read and keeps its
+// rows when its own load brings the same notices: only the changed rows
+// are signalled, and a notice added since resets the list.
 TEST_F(TelasDoUso, AvisosGuardadosDesenhadosNaHoraETrocadosPelaCargaPropria) {
   entrar();
   telas_da_conta::agoraEmSegundos() = [] { return qint64(1'750'000'000); };
@@ -388,34 +388,35 @@ TEST_F(TelasDoUso, AvisosGuardadosDesenhadosNaHoraETrocadosPelaCargaPropria) {
   const int inboxes = pedidosDe(QStringLiteral("GET /v1/qb/inbox"));
 
   InboxPageState tela;
+  // In the rows as it is made, without the indicator.
+  EXPECT_FALSE(tela.carregando());
+  EXPECT_EQ(tela.linhas()->rowCount(), 2);
   QSignalSpy reinicios(tela.linhas(), &QAbstractItemModel::modelReset);
   QSignalSpy mudancas(tela.linhas(), &QAbstractItemModel::dataChanged);
   auto carga = tela._carregar();
-  // Drawn before any request of its own came back, without the indicator.
   EXPECT_FALSE(tela.carregando());
   QVariantList v = tela.visiveis();
   ASSERT_EQ(v.size(), 2);
   EXPECT_FALSE(v[0].toMap()[QStringLiteral("lida")].toBool());
   EXPECT_EQ(v[1].toMap()[QStringLiteral("cabecalho")].toString(), QStringLiteral("MAIS ANTIGOS"));
   EXPECT_TRUE(tela.algumaNaoLida());
-  const int reiniciosAntes = int(reinicios.size());
   rodar(std::move(carga));
   EXPECT_GT(pedidosDe(QStringLiteral("GET /v1/qb/inbox")), inboxes);
   v = tela.visiveis();
   ASSERT_EQ(v.size(), 2);
   EXPECT_TRUE(v[0].toMap()[QStringLiteral("lida")].toBool());
   EXPECT_FALSE(tela.algumaNaoLida());
-  EXPECT_EQ(int(reinicios.size()), reiniciosAntes);
+  EXPECT_EQ(reinicios.size(), 0);
   ASSERT_EQ(mudancas.size(), 1);
   EXPECT_EQ(mudancas[0][0].toModelIndex().row(), 0);
-  EXPECT_EQ(mudancas[0][1].toModelIndex().row(), 1);  // its heading follows row 0
+  EXPECT_EQ(mudancas[0][1].toModelIndex().row(), 0);
   // Nothing was marked: the load found every notice read.
   EXPECT_EQ(pedidosDe(QStringLiteral("POST /v1/qb/inbox/lidas")), 1);
 
   // A notice more is another list.
   servico.avisarCom(chave, objeto(R"({"id":"a3","titulo":"Novo","lida":true,"criado_em":1749999000})"));
   rodar(tela._carregar());
-  EXPECT_EQ(int(reinicios.size()), reiniciosAntes + 1);
+  EXPECT_EQ(reinicios.size(), 1);
   EXPECT_EQ(tela.visiveis().size(), 3);
   // The filter still narrows the rows it shares with the state.
   servico.avisarCom(chave, objeto(R"({"id":"a4","titulo":"Agora","lida":false,"criado_em":1749999990})"));
