@@ -20,22 +20,20 @@ Rectangle {
     function iconeDe(tipo: string): string {
         return tipo === "presente" ? "estrela" : tipo === "quimbo" ? "ajuda" : "sino"
     }
-    // What every row shares, worked out once for the page: its fonts, the
-    // words a screen reader adds, and the badge of each kind of notice,
-    // read or not (the icon on its disc, one picture).
+    // What every row shares, worked out once for the page: its fonts and
+    // the badge of each kind of notice, read or not (the icon on its disc,
+    // one picture), in the order of the rows' "selo".
     readonly property font letraDoTitulo: Qt.font({ family: Tema.familia, pixelSize: Tema.tamanho(13.5), weight: Font.Medium })
     readonly property font letraDoTituloNaoLido: Qt.font({ family: Tema.familia, pixelSize: Tema.tamanho(13.5), weight: Font.Bold })
     readonly property font letraDoCorpo: Qt.font({ family: Tema.familia, pixelSize: Tema.tamanho(12.5) })
     readonly property font letraDoTempo: Qt.font({ family: Tema.familia, pixelSize: Tema.tamanho(11) })
-    readonly property string palavraLida: Idioma.t("lida")
-    readonly property string palavraNaoLida: Idioma.t("não lida")
     readonly property var discos: {
-        const r = {}
+        const r = []
         for (const tipo of ["presente", "quimbo", "geral"]) {
             for (const lida of [false, true]) {
                 const cor = lida ? Tema.sobreSuperficieVariante : corDe(tipo)
                 const fundo = lida ? Tema.superficieAlta : Qt.rgba(0.145, 0.388, 0.922, 0.18)
-                r[lida ? tipo + " lida" : tipo] = "image://icone/" + iconeDe(tipo) + "/" + String(cor).slice(1) + "/" + String(fundo).slice(1) + "/47"
+                r.push("image://icone/" + iconeDe(tipo) + "/" + String(cor).slice(1) + "/" + String(fundo).slice(1) + "/47")
             }
         }
         return r
@@ -203,15 +201,16 @@ Rectangle {
                 required property int index
                 required property string titulo
                 required property string texto
-                required property string tipo
                 required property bool lida
                 required property string quando
+                required property string leitura
+                required property int selo
                 width: lista.width
                 height: 72
                 radius: 10
                 color: linha.ListView.isCurrentItem && lista.activeFocus ? Tema.foco : lista.pairada === index ? Tema.pairar : "transparent"
                 Accessible.role: Accessible.ListItem
-                Accessible.name: titulo + ", " + quando + ", " + (lida ? pagina.palavraLida : pagina.palavraNaoLida)
+                Accessible.name: leitura
                 Accessible.onPressAction: pagina.abrir(vm.linhas.linha(index))
                 Image {
                     x: 8
@@ -220,7 +219,7 @@ Rectangle {
                     height: 38
                     sourceSize.width: 38
                     sourceSize.height: 38
-                    source: pagina.discos[linha.lida ? linha.tipo + " lida" : linha.tipo]
+                    source: pagina.discos[linha.selo]
                 }
                 Text {
                     id: tituloDaLinha

@@ -230,13 +230,20 @@ QVariant LinhasDosAvisos::data(const QModelIndex &i, int papel) const {
   case lida: return uso::lida(a);
   case quando: return uso::quando(uso::criadoEm(a), _agora);
   case grupo: return _grupo(size_t(i.row())).toUpper();
+  case leitura:
+    return QString(uso::texto(a, "titulo") + QStringLiteral(", ") + uso::quando(uso::criadoEm(a), _agora) + QStringLiteral(", ") +
+                   traduzir(uso::lida(a) ? "lida" : "não lida"));
+  case selo: {
+    const QString t = uso::texto(a, "tipo");
+    return (t == u"presente" ? 0 : t == u"quimbo" ? 2 : 4) + (uso::lida(a) ? 1 : 0);
+  }
   default: return {};
   }
 }
 
 QHash<int, QByteArray> LinhasDosAvisos::roleNames() const {
   return {{avisoId, "avisoId"},     {titulo, "titulo"}, {texto, "texto"},         {tipo, "tipo"},
-          {lida, "lida"}, {quando, "quando"}, {grupo, "grupo"}};
+          {lida, "lida"}, {quando, "quando"}, {grupo, "grupo"}, {leitura, "leitura"}, {selo, "selo"}};
 }
 
 QVariantMap LinhasDosAvisos::linha(int i) const {

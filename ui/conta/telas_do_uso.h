@@ -113,12 +113,14 @@ class LinhasDosAvisos : public QAbstractListModel {
   Q_OBJECT
   QML_ANONYMOUS
 public:
-  enum Papel { avisoId = Qt::UserRole + 1, titulo, texto, tipo, lida, quando, grupo };
+  enum Papel { avisoId = Qt::UserRole + 1, titulo, texto, tipo, lida, quando, grupo, leitura, selo };
   using QAbstractListModel::QAbstractListModel;
   // The notices `avisos` (objects inside `resposta`, which this keeps),
   // their ages counted from `agora`. The same notices in the same order
   // signal only the rows that changed; anything else resets the list.
-  // Each row names its group; the list draws a heading where it changes.
+  // Each row names its group (the list draws a heading where it changes),
+  // what a screen reader says of it, and its badge: the kind of notice,
+  // "presente", "quimbo" or any other, times two, plus one when read.
   void trocar(std::shared_ptr<const Json> resposta, std::vector<const Json *> avisos, qint64 agora);
   int rowCount(const QModelIndex &pai = {}) const override;
   QVariant data(const QModelIndex &i, int papel) const override;
