@@ -69,7 +69,7 @@ public:
           pedidos << caminho + u' ' + QString::fromLatin1(_lido[c].contains("Cookie:") ? "cookie" : "");
           // A later socket may take this one's address.
           _lido.remove(c);
-          const Resposta r = rotas.value(caminho, Resposta{404, "nada"});
+          const Resposta r = rotas.value(caminho, Resposta{404, "nada", true, -1, {}});
           QByteArray cab = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nConnection: close\r\n";
           if (r.comTamanho) cab += "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\n";
           if (!r.local.isEmpty()) cab += "Location: " + r.local + "\r\n";
@@ -272,9 +272,9 @@ TEST(SaidaDeArquivo, FonteLocalDataERemota) {
 
   ServidorHttp http;
   QByteArray grande(3 << 20, 'x');
-  http.rotas[u("/a.bin")] = {200, grande, true};
-  http.rotas[u("/sem-tamanho")] = {200, "corpo", false};
-  http.rotas[u("/cortado")] = {200, "0123456789", true, 4};
+  http.rotas[u("/a.bin")] = {200, grande, true, -1, {}};
+  http.rotas[u("/sem-tamanho")] = {200, "corpo", false, -1, {}};
+  http.rotas[u("/cortado")] = {200, "0123456789", true, 4, {}};
   EXPECT_EQ(ler(rodar(saida::arquivoDaFonte(http.url(u("/a.bin")), u(""), std::nullopt))), grande);
   EXPECT_EQ(ler(rodar(saida::arquivoDaFonte(http.url(u("/sem-tamanho")), u(""), std::nullopt))), QByteArray("corpo"));
   try {
@@ -472,7 +472,9 @@ TEST(ImagensDaConversa, FormatosReaisEImagensHostis) {
     EXPECT_EQ(q.estado(), u("carregando")) << nome;
     EXPECT_TRUE(QTest::qWaitFor([&] { return q.estado() != u"carregando"; }, 10000)) << nome;
     EXPECT_EQ(q.estado(), u(estado)) << nome;
-    if (q.estado() == u"pronta") EXPECT_EQ(q.tamanhoNatural(), QSize(40, 30)) << nome;
+    if (q.estado() == u"pronta") {
+      EXPECT_EQ(q.tamanhoNatural(), QSize(40, 30)) << nome;
+    }
   }
   // The same bomb given in a data: address.
   QuadroDeImagem d;
@@ -484,9 +486,9 @@ TEST(ImagensDaConversa, FormatosReaisEImagensHostis) {
 TEST(ImagensDaConversa, QuadroCarregaDaRedeEFalhaSemTravar) {
   const QByteArray png = pngDe(Qt::blue);
   ServidorHttp http;
-  http.rotas[u("/a.png")] = {200, png, true};
-  http.rotas[u("/sem-tamanho.png")] = {200, png, false};
-  http.rotas[u("/quebrada.png")] = {200, png.left(20), true};
+  http.rotas[u("/a.png")] = {200, png, true, -1, {}};
+  http.rotas[u("/sem-tamanho.png")] = {200, png, false, -1, {}};
+  http.rotas[u("/quebrada.png")] = {200, png.left(20), true, -1, {}};
   struct Caso { const char *caminho; bool daResposta; const char *estado; };
   const Caso casos[] = {{"/a.png", false, "pronta"}, {"/sem-tamanho.png", false, "pronta"},
                         {"/quebrada.png", false, "falhou"}, {"/nada.png", false, "falhou"},
@@ -498,8 +500,12 @@ TEST(ImagensDaConversa, QuadroCarregaDaRedeEFalhaSemTravar) {
     q.setFonte(http.url(u(c.caminho)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return q.estado() != u"carregando"; }, 10000)) << c.caminho;
     EXPECT_EQ(q.estado(), u(c.estado)) << c.caminho;
-    if (c.daResposta) EXPECT_EQ(http.pedidos.size(), antes);
-    if (q.estado() == u"pronta") EXPECT_EQ(q.tamanhoNatural(), QSize(40, 30));
+    if (c.daResposta) {
+      EXPECT_EQ(http.pedidos.size(), antes);
+    }
+    if (q.estado() == u"pronta") {
+      EXPECT_EQ(q.tamanhoNatural(), QSize(40, 30));
+    }
   }
   QuadroDeImagem d;
   d.setFonte(u("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
@@ -535,17 +541,17 @@ TEST(ImagensDaConversa, QuadroDaRespostaPelaCercaDaRede) {
   ServidorHttp site(QHostAddress(u("192.0.2.10"))), volta;
   const QString nomeDoSite = u("site.exemplo.com");
   const auto redireciona = [](const QString &para) {
-    ServidorHttp::Resposta r{302, QByteArray()};
+    ServidorHttp::Resposta r{302, QByteArray(), true, -1, {}};
     r.local = para.toUtf8();
     return r;
   };
-  site.rotas[u("/a.png")] = {200, png};
+  site.rotas[u("/a.png")] = {200, png, true, -1, {}};
   site.rotas[u("/para-a")] = redireciona(u("/a.png"));
   site.rotas[u("/para-volta")] = redireciona(volta.url(u("/a.png")));
   site.rotas[u("/para-nome-da-volta")] = redireciona(volta.url(u("/a.png"), u("volta.exemplo.com")));
   site.rotas[u("/para-v6")] = redireciona(volta.url(u("/a.png"), u("[::ffff:127.0.0.1]")));
   site.rotas[u("/para-cima")] = redireciona(site.url(u("/para-volta"), nomeDoSite));
-  volta.rotas[u("/a.png")] = {200, png};
+  volta.rotas[u("/a.png")] = {200, png, true, -1, {}};
   struct Caso {
     QString fonte;
     const char *estado;
