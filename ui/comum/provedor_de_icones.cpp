@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
@@ -31,17 +30,6 @@ ConjuntoDeIcones *ConjuntoDeIcones::create(QQmlEngine *, QJSEngine *) {
   static auto *um = new ConjuntoDeIcones(nullptr);
   QJSEngine::setObjectOwnership(um, QJSEngine::CppOwnership);
   return um;
-}
-
-bool ConjuntoDeIcones::tem(const QString &nome) {
-  static QHash<QString, bool> vistos;
-  const auto it = vistos.constFind(nome);
-  if (it != vistos.constEnd()) return *it;
-  const bool existe = ProvedorDeIcones::existe(nome);
-  // Names come from the program's own screens; a bound keeps a stray loop
-  // from growing it.
-  if (vistos.size() < 4096) vistos.insert(nome, existe);
-  return existe;
 }
 
 QImage ProvedorDeIcones::requestImage(const QString &id, QSize *size, const QSize &requestedSize) {

@@ -33,7 +33,5 @@ class ConjuntoDeIcones : public QObject {
 
 public:
   static ConjuntoDeIcones *create(QQmlEngine *, QJSEngine *);
-  // Asked by every icon as it is made, on the window's thread: each name is
-  // looked up in the set once.
-  Q_INVOKABLE static bool tem(const QString &nome);
+  Q_INVOKABLE static bool tem(const QString &nome) { return ProvedorDeIcones::existe(nome); }
 };
