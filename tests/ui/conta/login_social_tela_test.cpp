@@ -340,12 +340,14 @@ TEST_P(LoginSocialNaTela, NavegadorDeVerdadePermiteERecusa) {
   escolher(QStringLiteral("permitir"));
   ASSERT_TRUE(clicar(QStringLiteral("conta-social-google")));
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("conta-termos-dialogo"), 60000));
+  // A browser writes what its page said once that page has loaded, after the
+  // program may already have acted on the answer it carried.
+  for (auto &p : abertos) QTest::qWaitFor([&] { return p->state() == QProcess::NotRunning; }, 30000);
   QFile log(navegadorSh + QStringLiteral(".log"));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QByteArray saida = log.readAll();
   EXPECT_EQ(saida.count("\"decidido\""), 2) << saida.toStdString();
   EXPECT_TRUE(saida.contains("Pode voltar ao Vexora")) << saida.toStdString();
-  for (auto &p : abertos) QTest::qWaitFor([&] { return p->state() == QProcess::NotRunning; }, 30000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, LoginSocialNaTela, ::testing::Values("claro", "escuro"));
