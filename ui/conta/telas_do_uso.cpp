@@ -169,6 +169,12 @@ QCoro::Task<void> UsoPageState::_usarRedefinicao(QString id) {
 
 namespace {
 
+// A notice's kind as the screen draws it: any other than these two is "geral".
+QString tipoDe(const Json &aviso) {
+  const QString t = uso::texto(aviso, "tipo");
+  return t == u"presente" || t == u"quimbo" ? t : QStringLiteral("geral");
+}
+
 bool mesmoId(const Json *a, const Json *b) {
   const auto ia = a->find("id"), ib = b->find("id");
   if (ia == a->end() || ib == b->end()) return ia == a->end() && ib == b->end();
@@ -220,13 +226,8 @@ QVariant LinhasDosAvisos::data(const QModelIndex &i, int papel) const {
   if (!i.isValid() || i.row() < 0 || size_t(i.row()) >= _avisos.size()) return {};
   const Json &a = *_avisos[size_t(i.row())];
   switch (papel) {
-  case avisoId: return uso::texto(a, "id");
   case titulo: return uso::texto(a, "titulo");
   case texto: return uso::texto(a, "texto");
-  case tipo: {
-    const QString t = uso::texto(a, "tipo");
-    return t == u"presente" || t == u"quimbo" ? t : QStringLiteral("geral");
-  }
   case lida: return uso::lida(a);
   case quando: return uso::quando(uso::criadoEm(a), _agora);
   case grupo: return _grupo(size_t(i.row())).toUpper();
@@ -234,7 +235,7 @@ QVariant LinhasDosAvisos::data(const QModelIndex &i, int papel) const {
     return QString(uso::texto(a, "titulo") + QStringLiteral(", ") + uso::quando(uso::criadoEm(a), _agora) + QStringLiteral(", ") +
                    traduzir(uso::lida(a) ? "lida" : "não lida"));
   case selo: {
-    const QString t = uso::texto(a, "tipo");
+    const QString t = tipoDe(a);
     return (t == u"presente" ? 0 : t == u"quimbo" ? 2 : 4) + (uso::lida(a) ? 1 : 0);
   }
   default: return {};
@@ -242,8 +243,8 @@ QVariant LinhasDosAvisos::data(const QModelIndex &i, int papel) const {
 }
 
 QHash<int, QByteArray> LinhasDosAvisos::roleNames() const {
-  return {{avisoId, "avisoId"},     {titulo, "titulo"}, {texto, "texto"},         {tipo, "tipo"},
-          {lida, "lida"}, {quando, "quando"}, {grupo, "grupo"}, {leitura, "leitura"}, {selo, "selo"}};
+  return {{titulo, "titulo"}, {texto, "texto"},     {lida, "lida"},       {quando, "quando"},
+          {grupo, "grupo"},   {leitura, "leitura"}, {selo, "selo"}};
 }
 
 QVariantMap LinhasDosAvisos::linha(int i) const {
@@ -264,12 +265,11 @@ InboxPageState::InboxPageState(QObject *parent) : QObject(parent) {
 }
 
 QVariantMap InboxPageState::linha(const Json &a, qint64 agora) {
-  const QString tipo = uso::texto(a, "tipo");
   const std::optional<qint64> criado = uso::criadoEm(a);
   return {{QStringLiteral("id"), uso::texto(a, "id")},
           {QStringLiteral("titulo"), uso::texto(a, "titulo")},
           {QStringLiteral("texto"), uso::texto(a, "texto")},
-          {QStringLiteral("tipo"), tipo == u"presente" || tipo == u"quimbo" ? tipo : QStringLiteral("geral")},
+          {QStringLiteral("tipo"), tipoDe(a)},
           {QStringLiteral("lida"), uso::lida(a)},
           {QStringLiteral("grupo"), uso::grupo(criado, agora)},
           {QStringLiteral("quando"), uso::quando(criado, agora)}};

@@ -113,7 +113,7 @@ class LinhasDosAvisos : public QAbstractListModel {
   Q_OBJECT
   QML_ANONYMOUS
 public:
-  enum Papel { avisoId = Qt::UserRole + 1, titulo, texto, tipo, lida, quando, grupo, leitura, selo };
+  enum Papel { titulo = Qt::UserRole + 1, texto, lida, quando, grupo, leitura, selo };
   using QAbstractListModel::QAbstractListModel;
   // The notices `avisos` (objects inside `resposta`, which this keeps),
   // their ages counted from `agora`. The same notices in the same order
@@ -167,8 +167,8 @@ public:
   Q_INVOKABLE void fechouAviso(const QString &id, bool eraLida) { _tarefas.iniciar(_fechou(id, eraLida)); }
   Q_INVOKABLE void marcarTudo() { _tarefas.iniciar(_marcarTudo()); }
 
-  // The first load draws at once the answer the application state already
-  // read, then asks for its own.
+  // The first load keeps the rows the state held, drawn as the page was
+  // made, until its own answer comes.
   QCoro::Task<void> _carregar();
   QCoro::Task<void> _fechou(QString id, bool eraLida);
   QCoro::Task<void> _marcarTudo();
