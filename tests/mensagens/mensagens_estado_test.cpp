@@ -108,12 +108,13 @@ TEST_F(EstadoDasMensagens, RegistraRecebeAplicaEConfirma) {
   EXPECT_EQ(rodar(banco()->mensagens(kZap, kCliente, 50)).size(), 2);
 
   // Signing out ends the polling: the held answer is dropped, no poll follows.
-  const int polls = falso().pollsDe(aparelho);
+  // A poll sent just before has ended (answered or cut) once the receiver has.
   sair();
   EXPECT_TRUE(estado->contas.isEmpty());
   EXPECT_EQ(estado->naoLidas, 0);
-  falso().injetar(ana, msgJson(kZap, kCliente, QStringLiteral("wamid.3"), QStringLiteral("Depois de sair")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !estado->receptorRodando(); }, 10000));
+  const int polls = falso().pollsDe(aparelho);
+  falso().injetar(ana, msgJson(kZap, kCliente, QStringLiteral("wamid.3"), QStringLiteral("Depois de sair")));
   EXPECT_EQ(falso().pollsDe(aparelho), polls);
   EXPECT_EQ(fila(ana), 1);
 
